@@ -1,0 +1,132 @@
+#pragma once
+// The in-memory client dataset: a typed table that server data packets and row readers load into,
+// with a cursor, field access by name, locate and per-column display formats.
+//
+// Storage is column-wise with no heap object per cell: numbers live in flat vectors, strings and
+// blobs in one byte pool per column addressed by offset and length, nulls in a bit vector. A table
+// of 100,000 rows by 40 columns is a few tens of megabytes.
+//
+// Threads: a table belongs to one thread at a time. Background loads build a fresh table on the
+// worker and hand it over (move or shared_ptr) to the user-interface thread, which swaps it into
+// its model; a worker never writes to a table that a view shows.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class TFieldType : uint8_t { Int32, Int64, Float, Currency, Bcd, String, Boolean, Date, DateTime, Blob };
+
+// The wire name of a column type ("int32", "int64", "float", "currency", "bcd", "string",
+// "boolean", "date", "datetime", "blob"); FieldTypeFromName throws EDatabaseError for others.
+const char *FieldTypeName(TFieldType t);
+TFieldType FieldTypeFromName(QStringView name);
+
+class TClientDataSet;
+
+// A field of the current record: a light handle (table + column), valid while the table lives.
+class TField {
+public:
+    TField(TClientDataSet *ds, int column) : FDataSet(ds), FColumn(column) {}
+    const QString &FieldName() const;
+    TFieldType DataType() const;
+    int Index() const { return FColumn; }
+    bool IsNull() const;
+    int32_t AsInteger() const;      // null -> 0; floats truncate toward zero; text parsed or EDatabaseError
+    int64_t AsLargeInt() const;
+    double AsFloat() const;         // null -> 0; dates as day numbers since 1899-12-30
+    QString AsString() const;       // null -> ""; numbers in plain C-locale form
+    bool AsBoolean() const;         // null -> false
+    QByteArray AsBytes() const;     // blob bytes; strings as UTF-8
+    QVariant Value() const;         // null -> invalid QVariant
+    QString DisplayText() const;    // the text a grid shows (display format applied)
+    void SetAsInteger(int64_t v);
+    void SetAsFloat(double v);
+    void SetAsString(const QString &v);
+    void SetAsBoolean(bool v);
+    void Clear();                   // set null
+    QString DisplayFormat() const;
+    void SetDisplayFormat(const QString &fmt);
+
+private:
+    TClientDataSet *FDataSet;
+    int FColumn;
+};
+
+class TClientDataSet {
+public:
+    TClientDataSet();
+    ~TClientDataSet();
+    TClientDataSet(TClientDataSet &&) noexcept;
+    TClientDataSet &operator=(TClientDataSet &&) noexcept;
+    TClientDataSet(const TClientDataSet &) = delete;
+    TClientDataSet &operator=(const TClientDataSet &) = delete;
+
+    // --- structure (while closed or empty)
+    int AddColumn(const QString &name, TFieldType type);  // returns the column index
+    int ColumnCount() const;
+    const QString &ColumnName(int col) const;
+    TFieldType ColumnType(int col) const;
+    int ColumnIndex(QStringView name) const;                // case-insensitive; -1 when missing
+    void Reserve(int rows);                                  // a hint; never required
+
+    // --- state
+    void Open();             // Active becomes true; the cursor goes to the first row
+    void Close();            // Active false; rows are kept until EmptyDataSet or a new load
+    bool Active() const;
+    void EmptyDataSet();     // removes every row, keeps the columns
+    void Clear();            // removes rows and columns, closes
+
+    // --- building and editing by row index (0-based); cells start null
+    int AppendRow();
+    void SetNull(int row, int col);
+    void SetInt(int row, int col, int64_t v);     // int32/int64/boolean columns; floats accept too
+    void SetDouble(int row, int col, double v);   // float/currency/bcd/date/datetime columns
+    void SetBool(int row, int col, bool v);
+    void SetString(int row, int col, QStringView v);
+    void SetStringUtf8(int row, int col, const char *utf8, qsizetype len);  // no QString round trip
+    void SetBlob(int row, int col, const QByteArray &v);
+    void SetValue(int row, int col, const QVariant &v);  // null QVariant -> null cell
+
+    // --- reading by row index
+    int RecordCount() const;
+    bool IsNull(int row, int col) const;
+    int64_t GetInt(int row, int col) const;
+    double GetDouble(int row, int col) const;
+    bool GetBool(int row, int col) const;
+    QString GetString(int row, int col) const;
+    QByteArray GetBlob(int row, int col) const;
+    QVariant GetValue(int row, int col) const;   // typed QVariant; invalid for null
+    QString DisplayText(int row, int col) const; // display format applied under QLocale()
+
+    // --- cursor (record numbers are 1-based as the windows count them)
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const;
+    bool Bof() const;
+    int RecNo() const;             // 0 when empty
+    void SetRecNo(int recNo);
+    int CurrentRow() const;        // 0-based row of the cursor; -1 when empty or past the end
+    TField FieldByName(QStringView name);  // EDatabaseError "Field 'NAME' not found" when missing
+    TField Fields(int col);
+    bool Locate(QStringView field, const QVariant &value);  // exact match; moves the cursor
+
+    // --- display formats ("#,###,##0.00" style patterns; empty = plain)
+    void SetDisplayFormat(int col, const QString &fmt);
+    QString DisplayFormat(int col) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class TField;
+};
+
+using TClientDataSetPtr = std::shared_ptr<TClientDataSet>;
+
+// Formats a number with a Delphi-style pattern ("#,###,##0.00", "#,###,##00.00", "0.00") using
+// QLocale()'s group and decimal characters. Used by display formats and money texts.
+QString FormatFloat(const QString &pattern, double value);
