@@ -129,4 +129,14 @@ using TClientDataSetPtr = std::shared_ptr<TClientDataSet>;
 
 // Formats a number with a Delphi-style pattern ("#,###,##0.00", "#,###,##00.00", "0.00") using
 // QLocale()'s group and decimal characters. Used by display formats and money texts.
+// The digits shown are rounded half away from zero on the value's 15-significant-digit text
+// (1.005 with "0.00" shows "1,01"); see numberformat.h for the pattern rules.
 QString FormatFloat(const QString &pattern, double value);
+
+// Dates and date-times as the tables and the wire carry them: day numbers since 1899-12-30, the
+// time of day as the fraction (for days before 1899-12-30 the fraction still counts forward
+// from midnight: -1.25 is 1899-12-29 06:00). Milliseconds are rounded to the nearest.
+double DateToDayNumber(QDate date);
+double DateTimeToDayNumber(const QDateTime &dateTime);  // wall-clock date and time, no zone shift
+QDate DayNumberToDate(double dayNumber);
+QDateTime DayNumberToDateTime(double dayNumber);        // local time
