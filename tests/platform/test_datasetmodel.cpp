@@ -120,6 +120,13 @@ private slots:
         model.Refresh();
         QCOMPARE(reset.count(), 1);
         QCOMPARE(model.rowCount(), 4);
+
+        // Emptied or cleared behind the model's back: the views read nothing, and nothing throws.
+        ds->Clear();
+        QVERIFY(!model.data(model.index(0, 0)).isValid());
+        QVERIFY(!model.data(model.index(0, 3), Qt::EditRole).isValid());
+        model.Refresh();
+        QCOMPARE(model.columnCount(), 0);
     }
 };
 

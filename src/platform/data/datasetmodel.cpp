@@ -91,7 +91,9 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
 {
     const int row = index.row();
     const int col = index.column();
-    if (!FDataSet || row < 0 || row >= FRows || col < 0 || col >= FColumns || row >= FDataSet->RecordCount())
+    // The table may have shrunk since the views last heard of it: never read outside it.
+    if (!FDataSet || row < 0 || row >= FRows || col < 0 || col >= FColumns || row >= FDataSet->RecordCount() ||
+        col >= FDataSet->ColumnCount())
         return {};
     switch (role) {
     case Qt::DisplayRole:
