@@ -132,27 +132,34 @@ private slots:
                             R"("FOemNo":"","FTESLIMID":0,"FResimVar":0,"FResim":""}})"));
     }
 
-    void doubleMembers_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<QByteArray>("text");
-        QTest::newRow("half") << 0.5 << QByteArray("0.5");
-        QTest::newRow("tenth") << 0.1 << QByteArray("0.1");
-        QTest::newRow("small") << 1e-7 << QByteArray("1e-7");
-        QTest::newRow("huge") << 1e21 << QByteArray("1e21");
-        QTest::newRow("negative") << -3.0 << QByteArray("-3");
-        QTest::newRow("money") << 1234567.5 << QByteArray("1234567.5");
-        QTest::newRow("15 digits") << 0.1 + 0.2 << QByteArray("0.3");
-    }
+    // Double members: at most 15 significant digits, a full stop, no trailing zeros, plain digits
+    // between 1e-5 and 1e15 and the exponent form outside; read back to the same values.
     void doubleMembers()
     {
-        QFETCH(double, value);
-        QFETCH(QByteArray, text);
-        TMobilStok stok;
-        stok.SetKDV(value);
-        const QByteArray json = Json(stok);
-        QVERIFY2(json.contains(",\"FKDV\":" + text + ",\"FAlinanSiparis\":0,"), json.constData());
-        QCOMPARE(UnmarshalRecord<TMobilStok>(json)->KDV(), text.toDouble());
+        TMobilCariBilgisi cari;
+        cari.SetTLBORC(0.5);
+        cari.SetTLALACAK(0.1);
+        cari.SetTLBAKIYE(1e-7);
+        TMobilSepet line;
+        line.SetMIKTAR(1e21);
+        line.SetNETTUTAR(-3);
+        line.SetKDVLITUTAR(1234567.5);
+        line.SetKDV(0.1 + 0.2);
+        const QByteArray cariJson = Json(cari);
+        const QByteArray lineJson = Json(line);
+        QVERIFY2(cariJson.contains(R"("FTLBORC":0.5,"FTLALACAK":0.1,)") && cariJson.contains(R"("FTLBAKIYE":1e-7,)"),
+                 cariJson.constData());
+        QVERIFY2(lineJson.contains(R"("FMIKTAR":1e21,"FVERENIDNO":0,"FNETTUTAR":-3,"FKDVLITUTAR":1234567.5,"FKDV":0.3,)"),
+                 lineJson.constData());
+        const auto cariBack = UnmarshalRecord<TMobilCariBilgisi>(cariJson);
+        QCOMPARE(cariBack->TLBORC(), 0.5);
+        QCOMPARE(cariBack->TLALACAK(), 0.1);
+        QCOMPARE(cariBack->TLBAKIYE(), 1e-7);
+        const auto lineBack = UnmarshalRecord<TMobilSepet>(lineJson);
+        QCOMPARE(lineBack->MIKTAR(), 1e21);
+        QCOMPARE(lineBack->NETTUTAR(), -3.0);
+        QCOMPARE(lineBack->KDVLITUTAR(), 1234567.5);
+        QCOMPARE(lineBack->KDV(), 0.3);
     }
 
     void nonFiniteDoubleRaises()
