@@ -1,7 +1,9 @@
 #pragma once
 // Small operations every window uses: what the client knows about the machine it runs on (the
 // computer identifier the server recognises a registered computer by, names, address, folders),
-// the message dialog and the connection opener with retries.
+// the message dialog and the connection opener with retries. The data-set helpers (Round2,
+// SetFloatDisplayFormats, HasRecords, AnyLineSelected) come with dsutils.h.
+#include "dsutils.h"
 #include "sqlconnection.h"
 #include "uiservices.h"
 

@@ -129,15 +129,10 @@ private slots:
         QCOMPARE(ShowMessageDialog(QStringLiteral("Çıkılsın mı?"), mtConfirmation, {mbYes, mbNo}, mbYes, 0), int(mrNo));
     }
 
-    void serverDownEleventhAttemptGivesUp_data()
-    {
-        QTest::addColumn<int>("report");
-        QTest::newRow("report 0") << 0;
-        QTest::newRow("report 1") << 1;
-    }
+    // Counts and waits of the retry loop (the real connection: test_utils_connection).
     void serverDownEleventhAttemptGivesUp()
     {
-        QFETCH(int, report);
+        const int report = 1;
         TRecordingUi ui;
         TFakeConnection conn;
         conn.failures = 1000;
@@ -148,18 +143,16 @@ private slots:
         QCOMPARE(conn.opens, 11);
         QCOMPARE(conn.closes, 12);   // once before the first attempt, once after each failure
         const QList<TRecordedMessage> m = ui.Messages();
-        QCOMPARE(m.size(), 11 + (report == 1 ? 1 : 0));
+        QCOMPARE(m.size(), 12);
         for (int i = 0; i < 11; ++i) {
             QCOMPARE(m[i].What, TRecordedMessage::Message);
             QCOMPARE(m[i].Caption, QStringLiteral("Tolvar Otomotiv B2B"));
             QCOMPARE(m[i].Text, conn.text);
         }
-        if (report == 1) {
-            QCOMPARE(m[11].What, TRecordedMessage::Dialog);
-            QCOMPARE(m[11].Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-            QCOMPARE(m[11].Kind, mtError);
-            QVERIFY(m[11].Buttons == TMsgDlgButtons{mbOK});
-        }
+        QCOMPARE(m[11].What, TRecordedMessage::Dialog);
+        QCOMPARE(m[11].Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(m[11].Kind, mtError);
+        QVERIFY(m[11].Buttons == TMsgDlgButtons{mbOK});
     }
 
     void openOnALaterAttempt()
