@@ -147,7 +147,7 @@ private:
             std::tuple<std::remove_cvref_t<A>...> values;
             Answer answer;
             [&]<size_t... I>(std::index_sequence<I...>) {
-                size_t in = 0;
+                [[maybe_unused]] size_t in = 0;
                 (In<A>(op, op.Params[I], inputs, in, std::get<I>(values)), ...);
             }(std::index_sequence_for<A...>{});
             auto writeOuts = [&]<size_t... I>(std::index_sequence<I...>) {

@@ -134,7 +134,8 @@ WebHost::Response WebHost::Serve(const QByteArray &method, const QByteArray &tar
         return {405, "text/plain; charset=utf-8", QByteArray("Yalnızca GET\n")};
     const QUrl url = QUrl::fromEncoded(target, QUrl::TolerantMode);
     const QString path = url.path(QUrl::FullyDecoded).toLower();
-    const QUrlQuery query(url.query(QUrl::FullyEncoded));
+    // Forms send blanks as "+"; a plus sign itself comes as "%2B".
+    const QUrlQuery query(url.query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")));
     auto value = [&](const char *key) { return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded); };
 
     if (path == QLatin1StringView("/") || path == QLatin1StringView("/index.html")) {

@@ -205,7 +205,7 @@ private slots:
                  QByteArray(R"({"error":"Bilinmeyen hata türü: explode"})"));
         QCOMPARE(control.Ask(RawClient::ExecutePayload(QStringLiteral("TStandinControl.SetFault"), {QJsonObject{{"kind", "error"}}}))
                      .value_or(""),
-                 QByteArray(R"({"error":"Hata tanımında \"operation\" yok"})"));
+                 QByteArray("{\"error\":\"Hata tanımında \\\"operation\\\" yok\"}"));
         // A broken faults file is reported and ignored.
         QFile file(FServer.FaultsPath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

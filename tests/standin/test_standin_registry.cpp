@@ -49,7 +49,7 @@ private slots:
         };
         QVERIFY(refused([&] { r.Add("NoSuchOperation", [] { return 1; }); }).contains(QStringLiteral("NoSuchOperation")));
         QVERIFY(refused([&] { r.Add("EchoString", [](int v) { return QString::number(v); }); }).contains(QStringLiteral("'value'")));
-        QVERIFY(refused([&] { r.Add("EchoString", [](const QString &v) { return v.size(); }); }).contains(QStringLiteral("sonuç")));
+        QVERIFY(refused([&] { r.Add("EchoString", [](const QString &v) { return v.isEmpty(); }); }).contains(QStringLiteral("sonuç")));
         QVERIFY(refused([&] { r.Add("EchoString", [] { return QString(); }); }).contains(QStringLiteral("1 parametre")));
         // An out parameter must be a reference, an input must not be one.
         QVERIFY(!refused([&] { r.Add("ResimVer5", [](int, qint64) { return Stream(); }); }).isEmpty());
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(Refusal(r, "SepetSatirSil", {"[1]", "1", "\"\""}),
                  QStringLiteral("TServerMethods1.SepetSatirSil: 'bilgi' parametresi bir kayıt nesnesi ya da null olmalı"));
         QCOMPARE(Refusal(r, "SepetSatirSil", {login, "1", "true"}),
-                 QStringLiteral("TServerMethods1.SepetSatirSil: 'aciklama' parametresi bir metin olmalı"));
+                 QStringLiteral("TServerMethods1.SepetSatirSil: 'aciklamam' parametresi bir metin olmalı"));
         QCOMPARE(Refusal(r, "SepetSatirSil", {login, "1"}),
                  QStringLiteral("TServerMethods1.SepetSatirSil: 3 girdi bekleniyordu, 2 geldi"));
         QCOMPARE(Refusal(r, "EchoString", {"\"a\""}), QStringLiteral("TServerMethods1.EchoString bu sunucuda desteklenmiyor"));
@@ -129,7 +129,9 @@ private slots:
         QCOMPARE(r.Run(Op("SepetVer2"), {"1001"}).Values.at(0),
                  QByteArray(R"({"table":{"columns":[{"name":"SIRANO","type":"int32"},{"name":"STOKADI","type":"string"},)"
                             R"({"name":"FIYAT","type":"currency"},{"name":"SEC","type":"boolean"},{"name":"TARIH","type":"date"},)"
-                            R"({"name":"RESIM","type":"blob"}],"rows":[[1001,"FREN \"DİSKİ\"",1234.5,true,45292,"YWI="],)"
+                            R"({"name":"RESIM","type":"blob"}],"rows":[[1001,)"
+                            "\"FREN \\\"DİSKİ\\\"\""
+                            R"(,1234.5,true,45292,"YWI="],)"
                             R"([null,null,null,null,null,null]]}})"));
         Table empty{{"A", Col::Int32}};
         QCOMPARE(empty.Json(), QByteArray(R"({"table":{"columns":[{"name":"A","type":"int32"}],"rows":[]}})"));

@@ -80,7 +80,7 @@ private slots:
             QCOMPARE(other.Call(QStringLiteral("EchoString"), {QString::number(i)}).value(QStringLiteral("result")).toArray(),
                      QJsonArray{QString::number(i)});
         // The rest of the frame arrives later and is answered.
-        const QByteArray rest = R"("TServerMethods1.EchoString":["x"]})";
+        const QByteArray rest = R"({"TServerMethods1.EchoString":["x"]}})";
         const QByteArray payload = "{\"execute\":" + rest;
         QVERIFY(stalled.SendRaw(QByteArray(rest).append(QByteArray(100 - payload.size(), ' '))));
         QCOMPARE(stalled.Read().value_or(""), QByteArray(R"({"result":["x"]})"));
