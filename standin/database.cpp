@@ -103,11 +103,6 @@ void Database::Close()
     QSqlDatabase::removeDatabase(FConnection);
 }
 
-bool Database::IsOpen() const
-{
-    return QSqlDatabase::contains(FConnection) && QSqlDatabase::database(FConnection, false).isOpen();
-}
-
 bool Database::HasData()
 {
     return Scalar(QStringLiteral("SELECT COUNT(*) FROM kullanici")).toInt() > 0 ||

@@ -34,7 +34,6 @@ public:
     // holds no data. Throws Failure with the reason.
     void Open(const QString &file, bool seed);
     void Close();
-    bool IsOpen() const;
     // "bellek" or the file name; and whether the demo data is in.
     QString Source() const { return FSource; }
     bool HasData();

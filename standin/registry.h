@@ -16,7 +16,6 @@
 #include "values.h"
 
 #include <QHash>
-#include <QStringList>
 #include <typeinfo>
 #include <functional>
 #include <stdexcept>
@@ -108,7 +107,6 @@ public:
     }
 
     bool Has(QStringView name) const { return FHandlers.contains(name.toString()); }
-    QStringList Names() const { return FHandlers.keys(); }
 
     // Runs an operation with its input values (raw JSON texts, inputs only, in declaration order).
     // Throws Failure for an operation without a handler, a wrong number of inputs, an input of

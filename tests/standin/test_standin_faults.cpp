@@ -13,35 +13,26 @@ class TestStandinFaults : public QObject {
 
     StandinServer FServer;
 
-    static QJsonObject FaultJson(const QString &op, const QString &kind, const QString &message = {}, int delay = 0, int times = 0, qint64 size = -1)
+    // Sets a fault through the faults file (viaControl false) or the control operation.
+    void Set(bool viaControl, const QString &op, StandinFault::Kind kind, const QString &message = {}, int delay = 0,
+             int times = 0, qint64 size = -1)
     {
-        QJsonObject o{{"operation", op}, {"kind", kind}, {"delay", delay}, {"times", times}, {"size", double(size)}};
+        StandinFault f;
+        f.Operation = op;
+        f.FaultKind = kind;
         if (!message.isEmpty())
-            o.insert(QStringLiteral("message"), message);
-        return o;
-    }
-
-    // Sets a fault through the file (viaControl false) or the control operation.
-    void Set(bool viaControl, const QString &op, StandinFault::Kind kind, const QString &kindName,
-             const QString &message = {}, int delay = 0, int times = 0, qint64 size = -1)
-    {
-        if (viaControl) {
-            RawClient control;
-            QVERIFY(control.Open(FServer.Port()));
-            const auto answer = control.Ask(RawClient::ExecutePayload(
-                QStringLiteral("TStandinControl.SetFault"), {FaultJson(op, kindName, message, delay, times, size)}));
-            QCOMPARE(answer.value_or(""), QByteArray(R"({"result":[]})"));
-        } else {
-            StandinFault f;
-            f.Operation = op;
-            f.FaultKind = kind;
-            if (!message.isEmpty())
-                f.Message = message;
-            f.DelayMs = delay;
-            f.Times = times;
-            f.AnnouncedSize = size;
+            f.Message = message;
+        f.DelayMs = delay;
+        f.Times = times;
+        f.AnnouncedSize = size;
+        if (!viaControl) {
             FServer.SetFault(f);
+            return;
         }
+        RawClient control;
+        QVERIFY(control.Open(FServer.Port()));
+        QCOMPARE(control.Ask(RawClient::ExecutePayload(QStringLiteral("TStandinControl.SetFault"), {f.ToJson()})).value_or(""),
+                 QByteArray(R"({"result":[]})"));
     }
 
     void ClearAll()
@@ -68,7 +59,7 @@ private slots:
     void error()
     {
         QFETCH(bool, viaControl);
-        Set(viaControl, QStringLiteral("BuyukGetir"), StandinFault::Error, QStringLiteral("error"), QStringLiteral("Veritabanı meşgul"));
+        Set(viaControl, QStringLiteral("BuyukGetir"), StandinFault::Error, QStringLiteral("Veritabanı meşgul"));
         RawClient c;
         QVERIFY(c.Open(FServer.Port()));
         QCOMPARE(c.Call(QStringLiteral("BuyukGetir"), {QStringLiteral("DEMO-PC")}),
@@ -83,7 +74,7 @@ private slots:
     void delayKeepsOtherConnectionsGoing()
     {
         QFETCH(bool, viaControl);
-        Set(viaControl, QStringLiteral("BuyukGetir"), StandinFault::Delay, QStringLiteral("delay"), {}, 2000);
+        Set(viaControl, QStringLiteral("BuyukGetir"), StandinFault::Delay, {}, 2000);
         RawClient slow, quick;
         QVERIFY(slow.Open(FServer.Port()));
         QVERIFY(quick.Open(FServer.Port()));
@@ -105,7 +96,7 @@ private slots:
     void nullRecord()
     {
         QFETCH(bool, viaControl);
-        Set(viaControl, QStringLiteral("BuyukGetir"), StandinFault::NullResult, QStringLiteral("null"));
+        Set(viaControl, QStringLiteral("BuyukGetir"), StandinFault::NullResult);
         RawClient c;
         QVERIFY(c.Open(FServer.Port()));
         QByteArray raw;
@@ -130,13 +121,13 @@ private slots:
         --stokno;
         QVERIFY(trueSize > 0);
 
-        Set(viaControl, QStringLiteral("ResimVer5"), StandinFault::WrongStreamSize, QStringLiteral("badsize"));
+        Set(viaControl, QStringLiteral("ResimVer5"), StandinFault::WrongStreamSize);
         QJsonArray result = c.Call(QStringLiteral("ResimVer5"), {stokno}).value(QStringLiteral("result")).toArray();
         QCOMPARE(qint64(result[0].toDouble()), trueSize + 1);
         QCOMPARE(qint64(QByteArray::fromBase64(result[1].toObject().value(QStringLiteral("stream")).toString().toLatin1()).size()),
                  trueSize);
 
-        Set(viaControl, QStringLiteral("ResimVer5"), StandinFault::WrongStreamSize, QStringLiteral("badsize"), {}, 0, 0, 10);
+        Set(viaControl, QStringLiteral("ResimVer5"), StandinFault::WrongStreamSize, {}, 0, 0, 10);
         result = c.Call(QStringLiteral("ResimVer5"), {stokno}).value(QStringLiteral("result")).toArray();
         QCOMPARE(result[0].toInt(), 10);
     }
@@ -145,7 +136,7 @@ private slots:
     void dropMidAnswer()
     {
         QFETCH(bool, viaControl);
-        Set(viaControl, QStringLiteral("BuyukGetir"), StandinFault::Drop, QStringLiteral("drop"));
+        Set(viaControl, QStringLiteral("BuyukGetir"), StandinFault::Drop);
         RawClient c;
         QVERIFY(c.Open(FServer.Port()));
         QVERIFY(c.Send(RawClient::ExecutePayload(QStringLiteral("TServerMethods1.BuyukGetir"), {QStringLiteral("DEMO-PC")})));
@@ -163,7 +154,7 @@ private slots:
     void timesCountsCalls()
     {
         QFETCH(bool, viaControl);
-        Set(viaControl, QStringLiteral("EchoString"), StandinFault::Error, QStringLiteral("error"), QStringLiteral("bir kez"), 0, 2);
+        Set(viaControl, QStringLiteral("EchoString"), StandinFault::Error, QStringLiteral("bir kez"), 0, 2);
         RawClient c;
         QVERIFY(c.Open(FServer.Port()));
         QCOMPARE(c.Call(QStringLiteral("EchoString"), {QStringLiteral("a")}).value(QStringLiteral("error")).toString(), QStringLiteral("bir kez"));
@@ -200,7 +191,7 @@ private slots:
     {
         RawClient control;
         QVERIFY(control.Open(FServer.Port()));
-        QCOMPARE(control.Ask(RawClient::ExecutePayload(QStringLiteral("TStandinControl.SetFault"), {FaultJson("EchoString", "explode")}))
+        QCOMPARE(control.Ask(RawClient::ExecutePayload(QStringLiteral("TStandinControl.SetFault"), {QJsonObject{{"operation", "EchoString"}, {"kind", "explode"}}}))
                      .value_or(""),
                  QByteArray(R"({"error":"Bilinmeyen hata türü: explode"})"));
         QCOMPARE(control.Ask(RawClient::ExecutePayload(QStringLiteral("TStandinControl.SetFault"), {QJsonObject{{"kind", "error"}}}))

@@ -34,6 +34,16 @@ const char *KindName(StandinFault::Kind k)
 
 }  // namespace
 
+QJsonObject StandinFault::ToJson() const
+{
+    return QJsonObject{{QStringLiteral("operation"), Operation},
+                       {QStringLiteral("kind"), QString::fromLatin1(KindName(FaultKind))},
+                       {QStringLiteral("message"), Message},
+                       {QStringLiteral("delay"), DelayMs},
+                       {QStringLiteral("times"), Times},
+                       {QStringLiteral("size"), double(AnnouncedSize)}};
+}
+
 StandinServer::StandinServer() = default;
 
 StandinServer::~StandinServer()
@@ -188,12 +198,7 @@ void StandinServer::WriteFaults()
 {
     QJsonArray faults;
     for (const StandinFault &f : FFaults)
-        faults.append(QJsonObject{{QStringLiteral("operation"), f.Operation},
-                                  {QStringLiteral("kind"), QString::fromLatin1(KindName(f.FaultKind))},
-                                  {QStringLiteral("message"), f.Message},
-                                  {QStringLiteral("delay"), f.DelayMs},
-                                  {QStringLiteral("times"), f.Times},
-                                  {QStringLiteral("size"), double(f.AnnouncedSize)}});
+        faults.append(f.ToJson());
     // Written whole and renamed into place, so the server never reads half a file.
     QSaveFile file(FaultsPath());
     if (!file.open(QIODevice::WriteOnly))

@@ -11,6 +11,7 @@
 //   QCOMPARE(s.Calls("BuyukGetir").size(), 1);
 //   QVERIFY(s.Stop());                           // exit code 0: no crash, no sanitizer report
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -38,6 +39,9 @@ struct StandinFault {
     int DelayMs = 0;                // every kind waits this long first
     int Times = 0;                  // how many calls it hits; 0: every call
     qint64 AnnouncedSize = -1;
+
+    // The form of the faults file and of the control operation TStandinControl.SetFault.
+    QJsonObject ToJson() const;
 };
 
 class StandinServer {
