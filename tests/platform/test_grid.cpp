@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -167,9 +168,43 @@ private slots:
                 QVERIFY(grid.ColumnWidth(i) > headerMetrics.horizontalAdvance(QStringLiteral("Sütun 0")));
             QVERIFY(grid.ColumnWidth(0) > QFontMetrics(grid.Style().Font).horizontalAdvance("UZUN BİR AÇIKLAMA METNİ"));
         }
+        // The hidden column keeps its own width for when it is shown.
+        QCOMPARE(grid.ColumnWidth(tags.size()), 100);
         QCOMPARE(ProportionalUnit(1630, 20), std::optional<int>(80));
         QCOMPARE(ProportionalUnit(1630, 0), std::optional<int>());
         QCOMPARE(ProportionalUnit(29, 20), std::optional<int>());
+    }
+
+    void hiddenColumnWidthAndAutoWidth()
+    {
+        auto grid = MakeGrid();
+        // A width set while hidden applies when the column is shown.
+        grid->SetColumnWidth(QStringLiteral("TARIH"), 80);
+        QCOMPARE(grid->ColumnWidth(6), 80);
+        grid->SetColumnVisible(6, true);
+        QCOMPARE(grid->Header()->sectionSize(6), 80);
+        // A width the user dragged survives hiding and showing.
+        grid->Header()->resizeSection(6, 130);
+        grid->SetColumnVisible(6, false);
+        QCOMPARE(grid->ColumnWidth(6), 130);
+        grid->SetColumnVisible(6, true);
+        QCOMPARE(grid->Header()->sectionSize(6), 130);
+
+        // Columns fitted to the view's width: they fill it, keeping their proportions.
+        grid->SetColumnAutoWidth(true);
+        auto filled = [&] {
+            int sum = 0;
+            for (int c : grid->VisibleColumns())
+                sum += grid->ColumnWidth(c);
+            return sum;
+        };
+        QCOMPARE(filled(), grid->TableView()->viewport()->width());
+        grid->resize(700, 400);
+        QTRY_COMPARE(grid->TableView()->viewport()->width(), 700);
+        QCOMPARE(filled(), 700);
+        QCOMPARE(grid->ColumnWidth(2), grid->ColumnWidth(0));
+        // The last column takes what rounding leaves over.
+        QVERIFY(qAbs(grid->ColumnWidth(6) - grid->ColumnWidth(0) * 1.3) <= 8);
     }
 
     void wideAndNarrowTests()
@@ -458,6 +493,30 @@ private slots:
         QVERIFY2(var.green() > 150 && var.red() < 100, qPrintable(var.name()));
         QVERIFY2(yok.red() > 180 && yok.green() < 100, qPrintable(yok.name()));
 
+        // An image column shows the picture held in the row's bytes.
+        auto pictures = std::make_shared<TClientDataSet>();
+        pictures->AddColumn(QStringLiteral("RESIM"), TFieldType::Blob);
+        QImage blue(64, 32, QImage::Format_RGB32);
+        blue.fill(QColor(0, 0, 255));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(blue.save(&buffer, "PNG"));
+        pictures->SetBlob(pictures->AppendRow(), 0, png);
+        pictures->AppendRow();   // no picture
+        pictures->Open();
+        TGridView board;
+        board.SetColumns({TGridColumn::Image(QStringLiteral("RESIM")).WithWidth(300)});
+        board.SetHeaderVisible(false);
+        board.SetRowHeight(120);
+        board.SetDataSet(pictures);
+        board.resize(320, 300);
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        board.SetFocusedRecord(1);
+        const QImage boardShot = board.TableView()->viewport()->grab().toImage();
+        QCOMPARE(boardShot.pixelColor(CellCenter(board, 0, 0)), QColor(0, 0, 255));
+        QCOMPARE(boardShot.pixelColor(CellCenter(board, 1, 0)), board.Style().Selection);
+
         // A value without an item draws nothing.
         QVector<Row> rows = StockRows();
         rows[0].Durum = 9;
@@ -611,6 +670,26 @@ private slots:
         const int fiyat = grid->FindColumn(QStringLiteral("Fiyat Bilgisi"));
         QCOMPARE(shot.pixelColor(CellCenter(*grid, 1, fiyat)), QColor(10, 20, 30));
         QCOMPARE(shot.pixelColor(CellCenter(*grid, 0, fiyat)), grid->Style().Selection);
+        // A word-wrapped column breaks a long text into lines; a plain one keeps one line.
+        grid->SetColumnWidth(QStringLiteral("ADI"), 70);
+        grid->SetColumnWidth(QStringLiteral("SATICI"), 40);
+        const QImage narrow = table->viewport()->grab().toImage();
+        auto inkLines = [&](int row, int column) {
+            const QRect cell = table->visualRect(grid->Model()->index(row, column)).adjusted(1, 1, -2, -2);
+            int lines = 0;
+            bool inInk = false;
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                bool ink = false;
+                for (int x = cell.left(); x <= cell.right() && !ink; ++x)
+                    ink = narrow.pixelColor(x, y).lightness() < 100;
+                lines += ink && !inInk;
+                inInk = ink;
+            }
+            return lines;
+        };
+        QCOMPARE(inkLines(2, grid->FindColumn(QStringLiteral("ADI"))), 2);      // "ŞAFT KAPAĞI"
+        QCOMPARE(inkLines(2, grid->FindColumn(QStringLiteral("SATICI"))), 1);   // "AHMET", cut short
+
         // Alternating rows on the other cells: position 0 even, 1 odd (position 0 is selected).
         const int satici = grid->FindColumn(QStringLiteral("SATICI"));
         QCOMPARE(shot.pixelColor(CellCenter(*grid, 2, satici) + QPoint(0, 20)), grid->Style().EvenRow);

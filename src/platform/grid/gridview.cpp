@@ -45,6 +45,11 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent), d(new Private)
     });
     connect(d->Header, &QHeaderView::sectionClicked, this, &TGridView::OnSectionClicked);
     connect(d->Header, &QHeaderView::sectionResized, d->Footer, qOverload<>(&QWidget::update));
+    // Remember each column's last width, for when it is hidden and shown again.
+    connect(d->Header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (size > 0 && logical < ColumnCount() && !d->Header->isSectionHidden(logical))
+            d->Model->ColumnRef(logical).Width = size;
+    });
     connect(d->Header, &QHeaderView::sectionMoved, d->Footer, qOverload<>(&QWidget::update));
     connect(d->Header, &QHeaderView::customContextMenuRequested, this, &TGridView::OnHeaderContextMenu);
     connect(d->Table->horizontalScrollBar(), &QScrollBar::valueChanged, d->Footer, qOverload<>(&QWidget::update));
@@ -130,7 +135,10 @@ void TGridView::SetColumnOffered(QStringView field, bool offered)
 
 int TGridView::ColumnWidth(int column) const
 {
-    return d->Header->sectionSize(column);
+    if (column < 0 || column >= ColumnCount())
+        return 0;
+    // A hidden column reports the width it will have when shown.
+    return d->Header->isSectionHidden(column) ? d->Model->Column(column).Width : d->Header->sectionSize(column);
 }
 
 void TGridView::SetColumnWidth(int column, int width)
