@@ -2,6 +2,7 @@
 #include "gridexport.h"
 #include "gridmodel.h"
 #include "gridview.h"
+#include "recordingui.h"
 #include "test_grid_fixture.h"
 #include "testsupport.h"
 
@@ -112,7 +113,6 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         QCOMPARE(ExcelFileName(chosen), written);
-        QCOMPARE(QtFileDialogFilter(ExcelFilter), QStringLiteral("Excel (*.xls*)"));
     }
 
     void visibleColumnsInDisplayOrderWithNumbersAsNumbers()
@@ -186,27 +186,27 @@ private slots:
     void saveAsksForTheNameWithTheExcelFilter()
     {
         auto grid = MakeGrid();
-        QString askedFilter;
-        QString answer = FDir.filePath(QStringLiteral("sepet"));
-        TGridView::SetSaveFileNameAsker([&](QWidget *, const QString &filter) {
-            askedFilter = filter;
-            return answer;
-        });
+        TRecordingUi ui;
+        ui.QueueFileName(FDir.filePath(QStringLiteral("sepet")));
         QCOMPARE(grid->SaveToExcel(), TExportResult::Saved);
-        QCOMPARE(askedFilter, QStringLiteral("Excel|*.xls*"));
+        QCOMPARE(ui.SaveRequests().size(), 1);
+        QCOMPARE(ui.SaveRequests().first().Filter, QStringLiteral("Excel|*.xls*"));
         QVERIFY(QFile::exists(FDir.filePath(QStringLiteral("sepet.xlsx"))));
         QCOMPARE(ReadSheet(FDir.filePath(QStringLiteral("sepet.xlsx"))).value("B2").Value, QStringLiteral("CIVATA M8"));
+        QVERIFY(ui.Messages().isEmpty());
 
-        // Cancelled: nothing written.
-        answer.clear();
+        // Cancelled (no name): nothing written, nothing said.
         QCOMPARE(grid->SaveToExcel(), TExportResult::Cancelled);
+        QVERIFY(ui.Messages().isEmpty());
 
-        // A folder that cannot be written: a Turkish error, nothing left behind.
-        answer = FDir.filePath(QStringLiteral("yok/klasor/sepet.xlsx"));
-        QString error;
-        QCOMPARE(grid->SaveToExcel(&error), TExportResult::Failed);
-        QVERIFY2(error.startsWith(QStringLiteral("Excel dosyası kaydedilemedi")), qPrintable(error));
-        TGridView::SetSaveFileNameAsker({});
+        // A folder that does not exist: the Turkish error in the program's error box.
+        ui.QueueFileName(FDir.filePath(QStringLiteral("yok/klasor/sepet.xlsx")));
+        QCOMPARE(grid->SaveToExcel(), TExportResult::Failed);
+        QCOMPARE(ui.Messages().size(), 1);
+        QCOMPARE(ui.Messages().first().What, TRecordedMessage::Error);
+        QVERIFY2(ui.Messages().first().Text.startsWith(QStringLiteral("Excel dosyası kaydedilemedi")),
+                 qPrintable(ui.Messages().first().Text));
+        QVERIFY(!QFileInfo::exists(FDir.filePath(QStringLiteral("yok"))));
     }
 
     void detachedViewExportsHeadersOnly()

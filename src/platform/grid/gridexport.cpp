@@ -2,10 +2,10 @@
 
 #include "gridview.h"
 #include "gridview_p.h"
+#include "uiservices.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryFile>
@@ -14,17 +14,6 @@
 #include <xlsxwriter.h>
 
 namespace {
-
-TAskSaveFileName &SaveFileNameAsker()
-{
-    static TAskSaveFileName ask;
-    return ask;
-}
-
-QString DefaultAskSaveFileName(QWidget *parent, const QString &filter)
-{
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Farklı Kaydet"), QString(), QtFileDialogFilter(filter));
-}
 
 // Excel's own limit on the text of one cell.
 constexpr int MaxCellText = 32767;
@@ -125,27 +114,19 @@ QString ExcelFileName(const QString &chosen)
     return chosen + QStringLiteral(".xlsx");
 }
 
-QString QtFileDialogFilter(const QString &filter)
+TExportResult TGridView::SaveToExcel()
 {
-    const int bar = filter.indexOf(QLatin1Char('|'));
-    if (bar < 0)
-        return filter;
-    return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1).replace(QLatin1Char(';'), QLatin1Char(' '))
-        + QLatin1Char(')');
-}
-
-void TGridView::SetSaveFileNameAsker(const TAskSaveFileName &ask)
-{
-    SaveFileNameAsker() = ask;
-}
-
-TExportResult TGridView::SaveToExcel(QString *error)
-{
-    const TAskSaveFileName &ask = SaveFileNameAsker();
-    const QString chosen = ask ? ask(window(), ExcelFilter) : DefaultAskSaveFileName(window(), ExcelFilter);
+    TFileDialogRequest request;
+    request.Caption = QStringLiteral("Farklı Kaydet");
+    request.Filter = ExcelFilter;
+    const QString chosen = FileDialogs().GetSaveFileName(window(), request);
     if (chosen.isEmpty())
         return TExportResult::Cancelled;
-    return ExportToExcel(ExcelFileName(chosen), error) ? TExportResult::Saved : TExportResult::Failed;
+    QString error;
+    if (ExportToExcel(ExcelFileName(chosen), &error))
+        return TExportResult::Saved;
+    ShowErrorBox(error);
+    return TExportResult::Failed;
 }
 
 bool TGridView::ExportToExcel(const QString &fileName, QString *error) const

@@ -9,6 +9,3 @@ inline const QString ExcelFilter = QStringLiteral("Excel|*.xls*");
 // gets ".xlsx", a name ending in ".xls" is completed to ".xlsx" (Excel warns when .xlsx content
 // is named .xls), and ".xlsx" stays as it is.
 QString ExcelFileName(const QString &chosen);
-
-// The filter in Qt's file dialog form: "Excel|*.xls*" -> "Excel (*.xls*)".
-QString QtFileDialogFilter(const QString &filter);

@@ -18,7 +18,6 @@
 #include "gridcolumn.h"
 
 #include <QWidget>
-#include <functional>
 
 class QHeaderView;
 class QMenu;
@@ -29,9 +28,6 @@ class TGridHeader;
 class TGridFooter;
 
 enum class TExportResult { Saved, Cancelled, Failed };
-
-// Asks for the name of a file to save; filter in the "Caption|*.ext" form. Empty = cancelled.
-using TAskSaveFileName = std::function<QString(QWidget *parent, const QString &filter)>;
 
 class TGridView : public QWidget {
     Q_OBJECT
@@ -130,10 +126,10 @@ public:
     // Writes the visible columns in display order, captions as headers, every shown row with the
     // groups expanded, group footers and the footer, numbers as numbers.
     bool ExportToExcel(const QString &fileName, QString *error = nullptr) const;
-    // Asks for the file name with the filter "Excel|*.xls*" and exports (see ExcelFileName).
-    TExportResult SaveToExcel(QString *error = nullptr);
-    // Replaces how every grid asks for a save file name (default: QFileDialog); empty restores.
-    static void SetSaveFileNameAsker(const TAskSaveFileName &ask);
+    // "Excel Kaydet": asks for the file name through the file-dialog service with the filter
+    // "Excel|*.xls*" and exports (see ExcelFileName); a failure shows its message in the
+    // program's error box.
+    TExportResult SaveToExcel();
 
     // --- parts, for windows that need more and for tests
     QTableView *TableView() const;
