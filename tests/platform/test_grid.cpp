@@ -622,11 +622,24 @@ private slots:
         // Painting an empty view is harmless.
         grid->TableView()->viewport()->grab();
 
+        // Attaching over a focused row: one focus change, to the new table's first row.
+        grid->SetDataSet(MakeTable());
+        grid->ClearFilter();
+        grid->ClearSorting();
+        grid->SetFocusedRecord(4);
+        focus.clear();
+        QVector<Row> two = StockRows().mid(0, 2);
+        grid->SetDataSet(MakeTable(two));
+        QCOMPARE(focus.count(), 1);
+        QCOMPARE(focus.first().at(0).toInt(), 0);
+
         // Updates nest; filters changed meanwhile apply at the outermost end.
         grid->SetDataSet(MakeTable());
+        grid->SetColumnFilter(QStringLiteral("SATICI"), {QStringLiteral("AHMET")});
         grid->BeginUpdate();
         grid->BeginUpdate();
         grid->ClearFilter();
+        QCOMPARE(grid->RowCount(), 2);
         grid->EndUpdate();
         QVERIFY(grid->IsUpdating());
         grid->EndUpdate();

@@ -61,9 +61,12 @@ void TGridHeader::HeightChanged()
     emit geometriesChanged();
 }
 
-QRect TGridHeader::ButtonRectIn(const QRect &section) const
+QRect TGridHeader::ButtonRectIn(int logical, const QRect &section) const
 {
-    if (!FGrid->d->FilterButtons || section.width() < 30)
+    // Only columns bound to a field, and not pictures from bytes, have values to filter by.
+    const TGridColumn &column = FGrid->Column(logical);
+    if (!FGrid->d->FilterButtons || section.width() < 30 || column.FieldName.isEmpty()
+        || column.Kind == TColumnKind::Image)
         return {};
     return QRect(section.right() - 17, section.center().y() - 7, 14, 14);
 }
@@ -72,7 +75,7 @@ QRect TGridHeader::FilterButtonRect(int logical) const
 {
     if (logical < 0 || logical >= count() || isSectionHidden(logical))
         return {};
-    return ButtonRectIn(QRect(sectionViewportPosition(logical), 0, sectionSize(logical), height()));
+    return ButtonRectIn(logical, QRect(sectionViewportPosition(logical), 0, sectionSize(logical), height()));
 }
 
 void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical) const
@@ -86,7 +89,7 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     painter->drawLine(rect.topRight(), rect.bottomRight());
 
     QRect text = rect.adjusted(6, 2, -4, -2);
-    const QRect button = ButtonRectIn(rect);
+    const QRect button = ButtonRectIn(logical, rect);
     if (!button.isNull())
         text.setRight(button.left() - 2);
     if (FGrid->SortingEnabled() && model->SortColumn() == logical) {

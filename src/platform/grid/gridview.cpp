@@ -35,9 +35,9 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent), d(new Private)
 
     connect(d->Model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         d->Resetting = true;
-        d->KeepRecord = FocusedRecord();
         d->KeepColumn = FocusedColumn();
-        d->KeepRow = FocusedRow();
+        d->KeepRecord = d->FreshTable ? -1 : FocusedRecord();
+        d->KeepRow = d->FreshTable ? 0 : FocusedRow();
     });
     connect(d->Model, &QAbstractItemModel::modelReset, this, [this] {
         d->Resetting = false;
@@ -203,10 +203,9 @@ int TGridView::FirstVisibleColumn() const
 void TGridView::SetDataSet(const TClientDataSetPtr &dataSet)
 {
     d->Search.clear();
+    d->FreshTable = true;
     d->Model->SetDataSet(dataSet);
-    // A new table starts at its first row.
-    if (RowCount() > 0)
-        RestoreFocus(-1, d->KeepColumn, 0);
+    d->FreshTable = false;
 }
 
 void TGridView::DetachData()

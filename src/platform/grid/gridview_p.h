@@ -33,6 +33,7 @@ struct TGridView::Private {
     QString Search;
     bool Searching = false;     // the focus moves because of the incremental search
     bool Resetting = false;     // the model is being rebuilt; focus signals wait
+    bool FreshTable = false;    // the rebuild shows another table: focus its first row
     int LastRecord = -1;        // the record last announced by FocusedRecordChanged
     // Focus kept across a rebuild.
     int KeepRecord = -1;
@@ -74,7 +75,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    QRect ButtonRectIn(const QRect &section) const;
+    QRect ButtonRectIn(int logical, const QRect &section) const;
     TGridView *FGrid;
 };
 
