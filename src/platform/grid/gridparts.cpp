@@ -240,7 +240,8 @@ void TGridDelegate::PaintGroupRow(QPainter *painter, const QStyleOptionViewItem 
     // The row's text runs across all columns; each cell draws its own part of it.
     painter->setClipRect(option.rect);
     const int left = FGrid->Header()->sectionViewportPosition(FGrid->FirstVisibleColumn());
-    const QRect line(left, option.rect.top(), qMax(option.rect.right(), left + 2000) - left, option.rect.height());
+    const int right = qMax(option.rect.right(), FGrid->TableView()->viewport()->width());
+    const QRect line(left, option.rect.top(), right - left, option.rect.height());
     const QRect glyph(line.left() + 5, line.center().y() - 5, 11, 11);
     painter->setPen(style.Text);
     painter->setBrush(Qt::white);
