@@ -179,6 +179,7 @@ public:
 
     void Lock() const { CS.lock(); }
     void Unlock() const { CS.unlock(); }
+    bool TryLock() const { return CS.try_lock(); }
     // Ends the current run: the next step starts again with the first item at the entering edge.
     void Reset();
     // Asks for the whole line to be painted again and the link under the mouse to be checked.
