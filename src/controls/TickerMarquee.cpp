@@ -519,13 +519,21 @@ TTickerMarquee::TTickerMarquee(QWidget *Parent, TDrive Drive) : QWidget(Parent),
 
 TTickerMarquee::~TTickerMarquee()
 {
+    Shutdown();
+    std::lock_guard lock(CS);
+    fItems->fDestroying = true;
+    fItems.reset();
+}
+
+void TTickerMarquee::Shutdown()
+{
     {
         std::lock_guard lock(CS);
         StopTimer();
         fWindowCreated = false;
     }
     // A step or a rendering under way ends soon: a DUR pause stops waiting, and the handlers
-    // never wait for this thread. No step starts after the join.
+    // never wait for the user-interface thread. No step starts after the join.
     fPause.Interrupt();
     {
         std::lock_guard lock(fWakeMutex);
@@ -534,9 +542,6 @@ TTickerMarquee::~TTickerMarquee()
     fWake.notify_all();
     if (fThread.joinable())
         fThread.join();
-    std::lock_guard lock(CS);
-    fItems->fDestroying = true;
-    fItems.reset();
 }
 
 // --- properties ----------------------------------------------------------------------------

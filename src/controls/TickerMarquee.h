@@ -176,6 +176,10 @@ public:
 
     explicit TTickerMarquee(QWidget *Parent = nullptr, TDrive Drive = TDrive::Thread);
     ~TTickerMarquee() override;
+    // Stops the marquee for good and waits for its thread, which ends its current step soon
+    // (a DUR pause is cut short). The destructor does it; a subclass that overrides one of the
+    // Do... operations calls it first in its own destructor.
+    void Shutdown();
 
     void Lock() const { CS.lock(); }
     void Unlock() const { CS.unlock(); }
