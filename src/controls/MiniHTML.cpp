@@ -1,9 +1,10 @@
 #include "MiniHTML.h"
 
+#include "gifresim.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -67,14 +68,13 @@ int IntAttribute(const QString &Text, int Low, int High)
     return int(std::clamp<qint64>(v, Low, High));
 }
 
-// The format of a picture file by its extension. It stands in for the shared picture-format
-// registry; it asks Qt's image readers which extensions they know.
+// The format of a picture file by its extension, from the program's picture-format registry.
 QByteArray PictureFormatForFile(const QString &FileName)
 {
-    const QByteArray suffix = QFileInfo(FileName).suffix().toLower().toLatin1();
-    if (suffix.isEmpty() || !QImageReader::supportedImageFormats().contains(suffix))
+    const QString suffix = QFileInfo(FileName).suffix();
+    if (suffix.isEmpty())
         return {};
-    return suffix;
+    return PictureFormatForExtension(suffix).toLatin1();
 }
 
 } // namespace

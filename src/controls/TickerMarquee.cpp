@@ -1,6 +1,7 @@
 #include "TickerMarquee.h"
 
-#include <QDesktopServices>
+#include "uiservices.h"
+
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QMetaObject>
@@ -506,7 +507,6 @@ TTickerMarquee::TTickerMarquee(QWidget *Parent, TDrive Drive) : QWidget(Parent),
     fItems = std::make_unique<TMarqueeCollection>(this);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    fUrlOpener = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
     resize(200, 20);
     {
         std::lock_guard lock(CS);
@@ -1397,7 +1397,7 @@ void TTickerMarquee::DoLink(const QString &Link)
         fOnLink(this, Link);
         return;
     }
-    if (Link.isEmpty() || !fUrlOpener)
+    if (Link.isEmpty())
         return;
     // Links come from server text: only web and mail addresses are opened.
     const QUrl url(Link, QUrl::StrictMode);
@@ -1405,7 +1405,7 @@ void TTickerMarquee::DoLink(const QString &Link)
     if (!url.isValid() || (scheme != u"http" && scheme != u"https" && scheme != u"mailto"))
         return;
     try {
-        fUrlOpener(url);
+        UrlOpener().OpenUrl(url); // a failure to open is ignored
     } catch (...) {
     }
 }

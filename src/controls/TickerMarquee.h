@@ -165,7 +165,6 @@ public:
     using TMarqueeImageEvent = std::function<void(TTickerMarquee *Sender, const QString &URI, QImage &Image)>;
     using TMarqueeLinkEvent = std::function<void(TTickerMarquee *Sender, const QString &Link)>;
     using TMarqueeNotifyEvent = std::function<void(TTickerMarquee *Sender)>;
-    using TUrlOpener = std::function<void(const QUrl &Url)>;
 
     // Thread: the steps run on the marquee's own thread in real time. Manual: no thread; time
     // stands still until AdvanceClock moves it, and the steps that fall due run in that call.
@@ -221,8 +220,6 @@ public:
     void SetOnClick(TMarqueeNotifyEvent Value) { fOnClick = std::move(Value); }
     void SetOnMouseEnter(TMarqueeNotifyEvent Value) { fOnMouseEnter = std::move(Value); }
     void SetOnMouseLeave(TMarqueeNotifyEvent Value) { fOnMouseLeave = std::move(Value); }
-    // Opens links when no OnLink handler is set; only http, https and mailto links reach it.
-    void SetUrlOpener(TUrlOpener Value) { fUrlOpener = std::move(Value); }
 
     // The link under the mouse as found by the last check; empty when none.
     QString ActiveLink() const { return fActiveLink; }
@@ -254,6 +251,8 @@ public:
     virtual void DoMouseEnter();
     virtual void DoMouseLeave();
     virtual void DoWrap();
+    // Without an OnLink handler, opens http, https and mailto links through the program's URL
+    // opener (uiservices.h); other links are ignored.
     virtual void DoLink(const QString &Link);
     virtual void DoImage(const QString &URI, QImage &Image);
     virtual void DoDrawItem(TMarqueeItem *Item, QImage &Bitmap);
@@ -345,5 +344,4 @@ private:
     bool fPressed = false;
     TMarqueeLinkEvent fOnLink;
     TMarqueeNotifyEvent fOnWrap, fOnClick, fOnMouseEnter, fOnMouseLeave;
-    TUrlOpener fUrlOpener;
 };

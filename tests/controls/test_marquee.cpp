@@ -1,6 +1,8 @@
 // Marquee items, their collection and the scrolling on a clock that the test moves.
 #include "TickerMarquee.h"
 
+#include "recordingui.h"
+
 #include <QFontDatabase>
 #include <QPainter>
 #include <QtTest>
@@ -643,8 +645,7 @@ void TestMarquee::hoverAndClickOnLinks()
 {
     auto m = NewMarquee(300, 30);
     TMarqueeItem *item = AddItem(*m, msHTML, QStringLiteral("Yeni <a href=\"http://tolvar.example/kampanya\">kampanya</a>"));
-    QStringList opened;
-    m->SetUrlOpener([&opened](const QUrl &Url) { opened << Url.toString(); });
+    TRecordingUi ui;
     m->SetActive(true);
     m->AdvanceClock(10 * 200);
     QCoreApplication::processEvents();
@@ -660,14 +661,14 @@ void TestMarquee::hoverAndClickOnLinks()
     m->SetOnClick([&clicks](TTickerMarquee *) { ++clicks; });
     QTest::mouseClick(m.get(), Qt::LeftButton, {}, link.center());
     QCOMPARE(clicks, 1);
-    QCOMPARE(opened, QStringList({QStringLiteral("http://tolvar.example/kampanya")}));
+    QCOMPARE(ui.OpenedUrls(), QList<QUrl>({QUrl(QStringLiteral("http://tolvar.example/kampanya"))}));
 
     // With OnLink set, the handler gets the link and nothing is opened.
     QStringList handled;
     m->SetOnLink([&handled](TTickerMarquee *, const QString &Link) { handled << Link; });
     QTest::mouseClick(m.get(), Qt::LeftButton, {}, link.center());
     QCOMPARE(handled, QStringList({QStringLiteral("http://tolvar.example/kampanya")}));
-    QCOMPARE(opened.size(), 1);
+    QCOMPARE(ui.OpenedUrls().size(), 1);
 
     // The mouse rests while the link moves on: after the steps the cursor is normal again.
     m->AdvanceClock(10 * (link.width() + 2));
@@ -679,12 +680,15 @@ void TestMarquee::hoverAndClickOnLinks()
 void TestMarquee::linksOpenOnlyForWebAndMail()
 {
     auto m = NewMarquee(300, 30);
-    QStringList opened;
-    m->SetUrlOpener([&opened](const QUrl &Url) { opened << Url.scheme(); });
+    TRecordingUi ui;
     for (const char *link : {"http://a.example/", "HTTPS://a.example/", "mailto:satis@a.example", "file:///etc/passwd",
                              "javascript:alert(1)", "C:\\Windows\\system32\\cmd.exe", "ftp://a.example/", "", "kampanya.html"})
         m->DoLink(QString::fromUtf8(link));
-    QCOMPARE(opened, QStringList({"http", "https", "mailto"}));
+    QStringList schemes;
+    for (const QUrl &url : ui.OpenedUrls())
+        schemes << url.scheme();
+    QCOMPARE(schemes, QStringList({"http", "https", "mailto"}));
+    QVERIFY(ui.OpenedDocuments().isEmpty());
 }
 
 QTEST_MAIN(TestMarquee)
