@@ -20,6 +20,10 @@ void RegisterLoginOperations(Registry &r, Database &db);
 // Stocks: ResimVer5.
 void RegisterStockOperations(Registry &r, Database &db);
 
+// Customer chooser and order balances: CariAra, SepetSayisi, TusSonuclariVer, CariSepetVer,
+// RaporGetir, BakiyelerVer2, SiparisAytintisiDip, BakiyeDuzenle, BakiyeDegistir, BakiyeFiyatDegistir.
+void RegisterCariOperations(Registry &r, Database &db);
+
 // Every group.
 void RegisterAllOperations(Registry &r, Database &db);
 

@@ -280,8 +280,8 @@ void Tbakiyesiparisler::ApplyColumnRules(TBakiyeOpener opener, int musteriTipi)
     auto show = [this](const char *field, bool on) {
         if (!on)
             return;
-        cxGridDBTableView1->SetColumnVisible(QLatin1String(field), true);
-        cxGridDBTableView1->SetColumnOffered(QLatin1String(field), true);
+        cxGridDBTableView1->SetColumnVisible(QString::fromLatin1(field), true);
+        cxGridDBTableView1->SetColumnOffered(QString::fromLatin1(field), true);
     };
     show("ILKFIYAT", musteriTipi == 2);
     F1->setVisible(musteriTipi == 2);
