@@ -127,6 +127,7 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget *AOwner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);   // sized by its opener, also on small screens
     BuildGrid();
     layout->addWidget(cxGridDBTableView1, 1);
     layout->addWidget(BuildLegend());
@@ -339,6 +340,13 @@ void Tbakiyesiparisler::Goster()
     resize(screen.width() - 100, screen.height() - 150);
 }
 
+void Tbakiyesiparisler::reject()
+{
+    // Embedded in the tab, Escape does not close the window; the tab decides its life.
+    if (!FEmbeddedIn)
+        QDialog::reject();
+}
+
 bool Tbakiyesiparisler::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == FEmbeddedIn && event->type() == QEvent::Resize)
@@ -353,8 +361,13 @@ void Tbakiyesiparisler::BakiyeAlalim()
     const int carino = bilgi->CARINO();
     std::unique_ptr<TClientDataSet> table =
         CallServer(bagim, [&](TServerMethods1Client &p) { return p.BakiyelerVer2(carino); });
+    ShowBalances(TClientDataSetPtr(std::move(table)));
+}
+
+void Tbakiyesiparisler::ShowBalances(TClientDataSetPtr table)
+{
     SetFloatDisplayFormats(*table);
-    Fbakiyesepet = TClientDataSetPtr(std::move(table));
+    Fbakiyesepet = std::move(table);
     cxGridDBTableView1->BeginUpdate();
     cxGridDBTableView1->SetDataSet(Fbakiyesepet);
     cxGridDBTableView1->EndUpdate();

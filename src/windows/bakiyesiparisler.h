@@ -47,6 +47,9 @@ public:
 
     // Loads the balances of bilgi's customer and computes the totals. Raises on failure.
     void BakiyeAlalim();
+    // Shows a loaded balance table: display formats, the list (its first line focused, which
+    // fetches that line's order footer) and the totals.
+    void ShowBalances(TClientDataSetPtr table);
     // Sizes the window for its use as a dialog: 50 px from the left, the screen's width less 100,
     // its height less 150.
     void Goster();
@@ -104,6 +107,8 @@ public:
     void B2Click();
     void F1Click();
     void Button2Click();
+
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
