@@ -177,6 +177,8 @@ void ReadColumns(JsonReader &r, TClientDataSet &table)
             r.Fail("column without name or type");
         if (table.ColumnCount() >= MaxTableColumns)
             r.Fail("too many columns");
+        if (table.ColumnIndex(name) >= 0)
+            r.Fail("two columns of one name");  // fields are found by name, case-insensitively
         table.AddColumn(name, *type);
     }
 }
@@ -284,7 +286,6 @@ void ReadTable(JsonReader &r, TClientDataSet &table)
             r.Fail("table without columns or rows");
         r.Expect(JsonReader::EndObject);
     } catch (const EDatabaseError &e) {
-        // e.g. two columns of one name
         throw EJsonError(e.Message());
     }
     table.Open();
