@@ -102,7 +102,7 @@ R TServerMethods1Client::Call(int no, A &&...args)
 
     // Inputs in declaration order, each at its ordinal.
     int ordinal = 0;
-    auto write = [&](auto &&arg) {
+    [[maybe_unused]] auto write = [&](auto &&arg) {
         TDBXParameter &p = c.Parameter(ordinal);
         using Arg = std::remove_cvref_t<decltype(arg)>;
         if (IsOut<Arg>::value != (p.Direction() == TDBXParameterDirection::Out))
@@ -117,7 +117,7 @@ R TServerMethods1Client::Call(int no, A &&...args)
 
     // Out values first, then the result.
     ordinal = 0;
-    auto read = [&](auto &&arg) {
+    [[maybe_unused]] auto read = [&](auto &&arg) {
         using Arg = std::remove_cvref_t<decltype(arg)>;
         if constexpr (IsOut<Arg>::value)
             Get(c.Parameter(ordinal).Value(), arg.Ref);

@@ -247,6 +247,11 @@ void TDBXCommand::Prepare()
 
 TDBXParameter &TDBXCommand::Parameter(int ordinal)
 {
+    return const_cast<TDBXParameter &>(std::as_const(*this).Parameter(ordinal));
+}
+
+const TDBXParameter &TDBXCommand::Parameter(int ordinal) const
+{
     if (ordinal < 0 || ordinal >= int(FParameters.size()))
         throw EInvalidOperation(QStringLiteral("Parameter ordinal %1 out of range for \"%2\"").arg(ordinal).arg(Text));
     return FParameters[size_t(ordinal)];

@@ -143,6 +143,7 @@ public:
     bool Prepared() const { return FPrepared; }
     int ParameterCount() const { return int(FParameters.size()); }
     TDBXParameter &Parameter(int ordinal);
+    const TDBXParameter &Parameter(int ordinal) const;
     std::vector<TDBXParameter> &Parameters() { return FParameters; }
 
     // Sends the inputs, runs the server method and reads the out parameters and the result into
