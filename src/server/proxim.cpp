@@ -69,7 +69,6 @@ TServerMethods1Client::TServerMethods1Client(TDBXConnection *ADBXConnection) : F
     RegisterServerMethodCatalogue();
 }
 
-// Commands go in declaration order, as the array does.
 TServerMethods1Client::~TServerMethods1Client() = default;
 
 const TDBXCommand *TServerMethods1Client::CommandOf(int no) const
