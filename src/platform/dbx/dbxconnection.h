@@ -21,6 +21,7 @@
 class TClientDataSet;
 
 namespace wire {
+class Payload;
 class WireSocket;
 }
 
@@ -152,7 +153,7 @@ public:
 
 private:
     QByteArray BuildRequest() const;
-    void ReadAnswer(const QByteArray &payload);
+    void ReadAnswer(wire::Payload &payload);
 
     TDBXConnection *FConnection;
     std::vector<TDBXParameter> FParameters;
@@ -176,7 +177,7 @@ public:
 
     // One request and its answer within the call time-out (CallTimeoutMs()). Any failure closes
     // the connection and raises EConnectionError.
-    QByteArray Call(const QByteArray &payload);
+    wire::Payload Call(const QByteArray &payload);
     // Closes the connection and raises EConnectionError with the text.
     [[noreturn]] void Fail(const QString &message);
 
