@@ -345,6 +345,49 @@ private slots:
         QVERIFY(c->Connected());
     }
 
+    void largeTableReadWhilePagesAreReleased()
+    {
+        // Several megabytes of rows: the pages behind the parser are handed back as it goes.
+        constexpr int rows = 40000;
+        TClientDataSet t;
+        t.AddColumn(QStringLiteral("STOKNO"), TFieldType::Int32);
+        t.AddColumn(QStringLiteral("STOKADI"), TFieldType::String);
+        t.AddColumn(QStringLiteral("FIYAT"), TFieldType::Currency);
+        t.Open();
+        for (int i = 0; i < rows; ++i) {
+            const int row = t.AppendRow();
+            t.SetInt(row, 0, i);
+            t.SetString(row, 1, QStringLiteral("Debriyaj seti %1 – uzun açıklama metni ile").arg(i).repeated(1 + i % 3));
+            t.SetDouble(row, 2, i * 0.25);
+        }
+        const QByteArray answer = testwire::Result([&](JsonWriter &w) { wire::WriteTable(w, t); });
+        QVERIFY(answer.size() > 4 * 1024 * 1024);
+        Server server(testwire::Calls([&](const wire::Request &) { return Reply::Answer(answer); }));
+        auto c = ConnectionTo(server.Port());
+        c->Open();
+        auto cmd = Prepared(*c, QStringLiteral("Rows"));
+        cmd->ExecuteUpdate();
+        auto got = cmd->Parameter(1).Value().GetDBXReader();
+        QCOMPARE(got->RecordCount(), rows);
+        for (int row : {0, 1, rows / 2, rows - 2, rows - 1}) {
+            QCOMPARE(got->GetInt(row, 0), t.GetInt(row, 0));
+            QCOMPARE(got->GetString(row, 1), t.GetString(row, 1));
+            QCOMPARE(got->GetDouble(row, 2), t.GetDouble(row, 2));
+        }
+    }
+
+    void hostNameLookup()
+    {
+        Server server(Counter());
+        auto c = ConnectionTo(server.Port());
+        c->SetParam(QStringLiteral("HostName"), QStringLiteral("localhost"));
+        c->Open();
+        QCOMPARE(CallCount(*c), 1);
+        auto bad = ConnectionTo(server.Port());
+        bad->SetParam(QStringLiteral("HostName"), QStringLiteral("no-such-host.invalid"));
+        QVERIFY_THROWS_EXCEPTION(EConnectionError, bad->Open());
+    }
+
     void serverErrorKeepsConnection()
     {
         Server server(testwire::Calls([](const wire::Request &r) {
