@@ -69,7 +69,6 @@ TServerMethods1Client::TServerMethods1Client(TDBXConnection *ADBXConnection) : F
     RegisterServerMethodCatalogue();
 }
 
-// Commands go in declaration order, as the array does.
 TServerMethods1Client::~TServerMethods1Client() = default;
 
 const TDBXCommand *TServerMethods1Client::CommandOf(int no) const
@@ -102,7 +101,7 @@ R TServerMethods1Client::Call(int no, A &&...args)
 
     // Inputs in declaration order, each at its ordinal.
     int ordinal = 0;
-    auto write = [&](auto &&arg) {
+    [[maybe_unused]] auto write = [&](auto &&arg) {
         TDBXParameter &p = c.Parameter(ordinal);
         using Arg = std::remove_cvref_t<decltype(arg)>;
         if (IsOut<Arg>::value != (p.Direction() == TDBXParameterDirection::Out))
@@ -117,7 +116,7 @@ R TServerMethods1Client::Call(int no, A &&...args)
 
     // Out values first, then the result.
     ordinal = 0;
-    auto read = [&](auto &&arg) {
+    [[maybe_unused]] auto read = [&](auto &&arg) {
         using Arg = std::remove_cvref_t<decltype(arg)>;
         if constexpr (IsOut<Arg>::value)
             Get(c.Parameter(ordinal).Value(), arg.Ref);
