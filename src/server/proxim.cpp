@@ -101,7 +101,7 @@ R TServerMethods1Client::Call(int no, A &&...args)
 
     // Inputs in declaration order, each at its ordinal.
     int ordinal = 0;
-    [[maybe_unused]] auto write = [&](auto &&arg) {
+    auto write = [&](auto &&arg) {
         TDBXParameter &p = c.Parameter(ordinal);
         using Arg = std::remove_cvref_t<decltype(arg)>;
         if (IsOut<Arg>::value != (p.Direction() == TDBXParameterDirection::Out))
@@ -111,18 +111,20 @@ R TServerMethods1Client::Call(int no, A &&...args)
         ++ordinal;
     };
     (write(args), ...);
+    (void)write;  // operations without parameters never call it
 
     c.ExecuteUpdate();
 
     // Out values first, then the result.
     ordinal = 0;
-    [[maybe_unused]] auto read = [&](auto &&arg) {
+    auto read = [&](auto &&arg) {
         using Arg = std::remove_cvref_t<decltype(arg)>;
         if constexpr (IsOut<Arg>::value)
             Get(c.Parameter(ordinal).Value(), arg.Ref);
         ++ordinal;
     };
     (read(args), ...);
+    (void)read;
 
     if constexpr (std::is_void_v<R>) {
         return;
