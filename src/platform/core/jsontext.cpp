@@ -16,9 +16,11 @@ QByteArray JsonFormatDouble(double v)
         throw EJsonError(QStringLiteral("JSON cannot hold the number %1").arg(v));
     if (v == 0)
         return QByteArrayLiteral("0");
-    // Round to 15 significant digits once, then lay the digits out ourselves.
+    // Round to 15 significant digits once, then lay the digits out ourselves. std::to_chars, unlike
+    // printf, never uses the C locale's decimal comma (Qt calls setlocale(LC_ALL, "") on Unix).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 14);
+    *r.ptr = '\0';
     const char *p = buf;
     QByteArray out;
     if (*p == '-') {

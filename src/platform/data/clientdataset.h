@@ -37,11 +37,13 @@ public:
     int32_t AsInteger() const;      // null -> 0; floats truncate toward zero; text parsed or EDatabaseError
     int64_t AsLargeInt() const;
     double AsFloat() const;         // null -> 0; dates as day numbers since 1899-12-30
-    QString AsString() const;       // null -> ""; numbers in plain C-locale form
+    QString AsString() const;       // null -> ""; numbers in plain C-locale form; dates ISO 8601
     bool AsBoolean() const;         // null -> false
     QByteArray AsBytes() const;     // blob bytes; strings as UTF-8
     QVariant Value() const;         // null -> invalid QVariant
     QString DisplayText() const;    // the text a grid shows (display format applied)
+    // Reads use the cursor's row (the last row once past the end); with no rows a field reads as
+    // null. Writes with no rows raise EDatabaseError.
     void SetAsInteger(int64_t v);
     void SetAsFloat(double v);
     void SetAsString(const QString &v);
@@ -73,19 +75,21 @@ public:
     void Reserve(int rows);                                  // a hint; never required
 
     // --- state
-    void Open();             // Active becomes true; the cursor goes to the first row
+    void Open();             // Active becomes true; the cursor goes to the first row (no-op when open)
     void Close();            // Active false; rows are kept until EmptyDataSet or a new load
     bool Active() const;
     void EmptyDataSet();     // removes every row, keeps the columns
     void Clear();            // removes rows and columns, closes
 
-    // --- building and editing by row index (0-based); cells start null
+    // --- building and editing by row index (0-based); cells start null. These work whatever the
+    // state; a bad row or column index and a value the column cannot hold (text that is no number,
+    // a fraction or out-of-range value for an integer column) raise EDatabaseError.
     int AppendRow();
     void SetNull(int row, int col);
     void SetInt(int row, int col, int64_t v);     // int32/int64/boolean columns; floats accept too
     void SetDouble(int row, int col, double v);   // float/currency/bcd/date/datetime columns
     void SetBool(int row, int col, bool v);
-    void SetString(int row, int col, QStringView v);
+    void SetString(int row, int col, QStringView v);  // numbers: C form or the user's; dates: ISO
     void SetStringUtf8(int row, int col, const char *utf8, qsizetype len);  // no QString round trip
     void SetBlob(int row, int col, const QByteArray &v);
     void SetValue(int row, int col, const QVariant &v);  // null QVariant -> null cell
@@ -98,10 +102,18 @@ public:
     bool GetBool(int row, int col) const;
     QString GetString(int row, int col) const;
     QByteArray GetBlob(int row, int col) const;
-    QVariant GetValue(int row, int col) const;   // typed QVariant; invalid for null
-    QString DisplayText(int row, int col) const; // display format applied under QLocale()
+    // Typed QVariant (int, qlonglong, double, bool, QString, QDate, QDateTime, QByteArray);
+    // invalid for null.
+    QVariant GetValue(int row, int col) const;
+    // The text a grid shows, under QLocale(): null ""; numbers with the column's pattern, or
+    // without one as plain text (no grouping, up to 15 digits: "1234567,5"); dates in the
+    // locale's short form, or with a QDateTime format string as the display format; date-times
+    // add "HH:mm:ss" unless midnight; booleans "True"/"False"; blobs "(BLOB)".
+    QString DisplayText(int row, int col) const;
 
-    // --- cursor (record numbers are 1-based as the windows count them)
+    // --- cursor (record numbers are 1-based as the windows count them). Next on the last row
+    // goes past the end: Eof() true, CurrentRow() -1, while RecNo() and field reads stay on the
+    // last row. Prior on the first row sets Bof(). The cursor works whether open or closed.
     void First();
     void Next();
     void Prior();
@@ -113,7 +125,9 @@ public:
     int CurrentRow() const;        // 0-based row of the cursor; -1 when empty or past the end
     TField FieldByName(QStringView name);  // EDatabaseError "Field 'NAME' not found" when missing
     TField Fields(int col);
-    bool Locate(QStringView field, const QVariant &value);  // exact match; moves the cursor
+    // Exact match (strings case-sensitive; a null QVariant finds a null cell; QDate/QDateTime
+    // match date columns); moves the cursor to the first match, leaves it alone when none.
+    bool Locate(QStringView field, const QVariant &value);
 
     // --- display formats ("#,###,##0.00" style patterns; empty = plain)
     void SetDisplayFormat(int col, const QString &fmt);
@@ -129,4 +143,14 @@ using TClientDataSetPtr = std::shared_ptr<TClientDataSet>;
 
 // Formats a number with a Delphi-style pattern ("#,###,##0.00", "#,###,##00.00", "0.00") using
 // QLocale()'s group and decimal characters. Used by display formats and money texts.
+// The digits shown are rounded half away from zero on the value's 15-significant-digit text
+// (1.005 with "0.00" shows "1,01"); see numberformat.h for the pattern rules.
 QString FormatFloat(const QString &pattern, double value);
+
+// Dates and date-times as the tables and the wire carry them: day numbers since 1899-12-30, the
+// time of day as the fraction (for days before 1899-12-30 the fraction still counts forward
+// from midnight: -1.25 is 1899-12-29 06:00). Milliseconds are rounded to the nearest.
+double DateToDayNumber(QDate date);
+double DateTimeToDayNumber(const QDateTime &dateTime);  // wall-clock date and time, no zone shift
+QDate DayNumberToDate(double dayNumber);
+QDateTime DayNumberToDateTime(double dayNumber);        // local time

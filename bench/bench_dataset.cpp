@@ -1,0 +1,98 @@
+// Client dataset: filling a 100,000 x 40 packet cell by cell as the wire parser does, reading
+// display texts the way a grid does, a locate, and the memory the table takes.
+#include "clientdataset.h"
+#include "datasetmodel.h"
+#include "dsutils.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+namespace {
+
+long ResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void Report(const char *what, const QElapsedTimer &t, double per = 0)
+{
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (per > 0)
+        std::printf("%-44s %9.1f ms  (%.1f ns each)\n", what, ms, ms * 1e6 / per);
+    else
+        std::printf("%-44s %9.1f ms\n", what, ms);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const int rows = 100000, cols = 40;
+    const long before = ResidentKiB();
+
+    // 10 int32, 10 float, 10 string (about 20 bytes), 5 int64, 5 date columns.
+    auto ds = std::make_shared<TClientDataSet>();
+    for (int c = 0; c < cols; ++c) {
+        const TFieldType type = c < 10   ? TFieldType::Int32
+                                : c < 20 ? TFieldType::Float
+                                : c < 30 ? TFieldType::String
+                                : c < 35 ? TFieldType::Int64
+                                         : TFieldType::Date;
+        ds->AddColumn(QStringLiteral("ALAN%1").arg(c), type);
+    }
+    const char text[] = "FREN BALATASI ÖN SAĞ";
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < rows; ++i) {
+        const int r = ds->AppendRow();
+        for (int c = 0; c < 10; ++c)
+            ds->SetInt(r, c, i + c);
+        for (int c = 10; c < 20; ++c)
+            ds->SetDouble(r, c, i * 1.25 + c);
+        for (int c = 20; c < 30; ++c)
+            ds->SetStringUtf8(r, c, text, qsizetype(sizeof text - 1));
+        for (int c = 30; c < 35; ++c)
+            ds->SetInt(r, c, int64_t(i) << 20);
+        for (int c = 35; c < 40; ++c)
+            ds->SetDouble(r, c, 45000 + i % 1000);
+    }
+    ds->Open();
+    Report("fill 100,000 x 40 cell by cell", t, double(rows) * cols);
+    std::printf("%-44s %9ld KiB\n", "resident memory of the table", ResidentKiB() - before);
+
+    SetFloatDisplayFormats(*ds);
+    TDataSetModel model(ds);
+    size_t chars = 0;
+    t.restart();
+    for (int r = 0; r < rows; ++r)
+        chars += size_t(model.data(model.index(r, 15)).toString().size());
+    Report("model DisplayRole, \"#,###,##0.00\" column", t, rows);
+    t.restart();
+    for (int r = 0; r < rows; ++r)
+        chars += size_t(model.data(model.index(r, 25)).toString().size());
+    Report("model DisplayRole, string column", t, rows);
+    t.restart();
+    for (int r = 0; r < rows; ++r)
+        chars += size_t(model.data(model.index(r, 5)).toString().size());
+    Report("model DisplayRole, int32 column", t, rows);
+    t.restart();
+    double sum = 0;
+    for (int r = 0; r < rows; ++r)
+        sum += Round2(r * 1.005);
+    Report("Round2", t, rows);
+    t.restart();
+    const bool found = ds->Locate(u"ALAN0", rows - 1);
+    Report("Locate on the last row", t);
+    std::printf("(checks: %zu %.2f %d)\n", chars, sum, int(found));
+    return 0;
+}

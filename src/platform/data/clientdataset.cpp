@@ -1,0 +1,959 @@
+#include "clientdataset.h"
+
+#include "errors.h"
+#include "numberformat.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+// Julian day number of 1899-12-30, day 0 of the day numbers.
+constexpr qint64 DayZero = 2415019;
+constexpr double MsPerDay = 86400000.0;
+
+enum class TKind : uint8_t { Int, Real, Bytes };
+
+TKind KindOf(TFieldType t)
+{
+    switch (t) {
+    case TFieldType::Int32:
+    case TFieldType::Int64:
+    case TFieldType::Boolean:
+        return TKind::Int;
+    case TFieldType::String:
+    case TFieldType::Blob:
+        return TKind::Bytes;
+    default:
+        return TKind::Real;
+    }
+}
+
+bool IsNumeric(TFieldType t)
+{
+    switch (t) {
+    case TFieldType::Int32:
+    case TFieldType::Int64:
+    case TFieldType::Float:
+    case TFieldType::Currency:
+    case TFieldType::Bcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One column: its values in flat vectors, strings and blobs in one byte pool, nulls as bits.
+struct TColumn {
+    QString Name;
+    TFieldType Type;
+    TKind Kind;
+    QString Format;
+    TNumberFormat Compiled;         // Format parsed, for numeric columns
+    std::vector<int64_t> Ints;      // Int: the values; Bytes: each cell's offset in Pool
+    std::vector<double> Reals;      // Real: the values
+    std::vector<uint32_t> Lens;     // Bytes: each cell's length
+    std::vector<char> Pool;         // Bytes: cell contents, UTF-8 for strings
+    size_t Garbage = 0;             // Bytes: pool bytes no cell uses any more
+    std::vector<uint64_t> Nulls;    // one bit per row, 1 = null
+
+    bool IsNull(int row) const { return (Nulls[size_t(row) >> 6] >> (row & 63)) & 1; }
+    void MarkSet(int row) { Nulls[size_t(row) >> 6] &= ~(uint64_t(1) << (row & 63)); }
+    void MarkNull(int row) { Nulls[size_t(row) >> 6] |= uint64_t(1) << (row & 63); }
+    const char *BytesAt(int row) const { return Pool.data() + Ints[row]; }
+
+    void Resize(int rows)
+    {
+        if (Kind == TKind::Real)
+            Reals.resize(rows);
+        else
+            Ints.resize(rows);
+        if (Kind == TKind::Bytes)
+            Lens.resize(rows);
+        Nulls.resize((size_t(rows) + 63) / 64, ~uint64_t(0));
+    }
+};
+
+const char *const TypeNames[] = {"int32", "int64",   "float",   "currency", "bcd",
+                                 "string", "boolean", "date",    "datetime", "blob"};
+
+[[noreturn]] void Fail(const QString &message) { throw EDatabaseError(message); }
+
+[[noreturn]] void BadValue(const TColumn &c, const QString &text)
+{
+    Fail(QStringLiteral("'%1' değeri '%2' alanı için geçerli değil").arg(text, c.Name));
+}
+
+void SplitDayNumber(double n, qint64 &days, int &ms)
+{
+    double whole;
+    const double frac = std::modf(n, &whole);
+    days = qint64(whole);
+    ms = int(std::llround(std::fabs(frac) * MsPerDay));
+    if (ms >= int(MsPerDay)) {
+        if (n >= 0) {
+            ++days;
+            ms = 0;
+        } else {
+            ms = int(MsPerDay) - 1;
+        }
+    }
+}
+
+// Day numbers beyond this are not dates (9999-12-31 is 2958465).
+bool DayNumberInRange(double n) { return std::isfinite(n) && std::fabs(n) < 1e8; }
+
+bool ParseBool(QStringView text, bool &value)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty() || t == u"0" || t.compare(u"false", Qt::CaseInsensitive) == 0)
+        value = false;
+    else if (t == u"1" || t.compare(u"true", Qt::CaseInsensitive) == 0)
+        value = true;
+    else
+        return false;
+    return true;
+}
+
+// A number typed as text: C form first ("1234.5"), then the user's locale ("1.234,5").
+bool ParseDouble(QStringView text, double &value)
+{
+    const QStringView t = text.trimmed();
+    bool ok = false;
+    value = t.toDouble(&ok);
+    if (!ok)
+        value = QLocale().toDouble(t, &ok);
+    return ok;
+}
+
+// The value a Locate on an integer or boolean column looks for; false when none can match.
+bool IntKey(TFieldType type, const QVariant &value, int64_t &key)
+{
+    const int id = value.metaType().id();
+    if (type == TFieldType::Boolean) {
+        bool b = false;
+        if (id == QMetaType::QString) {
+            if (!ParseBool(value.toString(), b))
+                return false;
+        } else {
+            b = value.toDouble() != 0;
+        }
+        key = b;
+        return true;
+    }
+    bool ok = false;
+    if (id == QMetaType::Double || id == QMetaType::Float || id == QMetaType::QString) {
+        double v;
+        if (id == QMetaType::QString) {
+            key = QStringView(value.toString()).trimmed().toLongLong(&ok);
+            if (ok)
+                return true;
+            if (!ParseDouble(value.toString(), v))
+                return false;
+        } else {
+            v = value.toDouble();
+        }
+        if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0) || v != std::trunc(v))
+            return false;
+        key = int64_t(v);
+        return true;
+    }
+    key = value.toLongLong(&ok);
+    return ok;
+}
+
+bool RealKey(const QVariant &value, double &key)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        key = DateToDayNumber(value.toDate());
+        return true;
+    case QMetaType::QDateTime:
+        key = DateTimeToDayNumber(value.toDateTime());
+        return true;
+    case QMetaType::QString:
+        return ParseDouble(value.toString(), key);
+    default: {
+        bool ok = false;
+        key = value.toDouble(&ok);
+        return ok;
+    }
+    }
+}
+
+QString PlainNumber(double v) { return GeneralFloatText(v, u"."); }
+
+QString IsoText(TFieldType type, double n)
+{
+    if (type == TFieldType::Date)
+        return DayNumberToDate(n).toString(Qt::ISODate);
+    const QDateTime dt = DayNumberToDateTime(n);
+    return dt.toString(dt.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
+}
+
+}  // namespace
+
+const char *FieldTypeName(TFieldType t) { return TypeNames[int(t)]; }
+
+TFieldType FieldTypeFromName(QStringView name)
+{
+    for (int i = 0; i < int(std::size(TypeNames)); ++i)
+        if (name.compare(QLatin1String(TypeNames[i]), Qt::CaseInsensitive) == 0)
+            return TFieldType(i);
+    Fail(QStringLiteral("Bilinmeyen alan türü: '%1'").arg(name));
+}
+
+double DateToDayNumber(QDate date) { return date.isValid() ? double(date.toJulianDay() - DayZero) : 0.0; }
+
+double DateTimeToDayNumber(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return 0.0;
+    const double days = DateToDayNumber(dateTime.date());
+    const double frac = dateTime.time().msecsSinceStartOfDay() / MsPerDay;
+    return days >= 0 ? days + frac : days - frac;
+}
+
+QDate DayNumberToDate(double dayNumber)
+{
+    if (!DayNumberInRange(dayNumber))
+        return {};
+    qint64 days;
+    int ms;
+    SplitDayNumber(dayNumber, days, ms);
+    return QDate::fromJulianDay(DayZero + days);
+}
+
+QDateTime DayNumberToDateTime(double dayNumber)
+{
+    if (!DayNumberInRange(dayNumber))
+        return {};
+    qint64 days;
+    int ms;
+    SplitDayNumber(dayNumber, days, ms);
+    return QDateTime(QDate::fromJulianDay(DayZero + days), QTime::fromMSecsSinceStartOfDay(ms));
+}
+
+QString FormatFloat(const QString &pattern, double value) { return TNumberFormat(pattern).Format(value); }
+
+struct TClientDataSet::Impl {
+    std::vector<TColumn> Cols;
+    int Rows = 0;
+    bool Active = false;
+    int Pos = 0;        // 0..Rows; Rows = past the last row
+    bool AtBof = true;
+
+    const TColumn &Col(int col) const
+    {
+        if (col < 0 || size_t(col) >= Cols.size())
+            Fail(QStringLiteral("Geçersiz alan numarası: %1").arg(col));
+        return Cols[col];
+    }
+    TColumn &Col(int col) { return const_cast<TColumn &>(std::as_const(*this).Col(col)); }
+    const TColumn &Cell(int row, int col) const
+    {
+        if (row < 0 || row >= Rows)
+            Fail(QStringLiteral("Geçersiz kayıt numarası: %1").arg(row + 1));
+        return Col(col);
+    }
+    TColumn &Cell(int row, int col) { return const_cast<TColumn &>(std::as_const(*this).Cell(row, col)); }
+
+    // The row that field reads and writes use: the cursor's, or the last row once past the end.
+    int FieldRow() const { return Rows == 0 ? -1 : std::min(Pos, Rows - 1); }
+
+    static void StoreBytes(TColumn &c, int row, const char *data, size_t len)
+    {
+        if (len > UINT32_MAX)
+            Fail(QStringLiteral("'%1' alanının değeri çok büyük").arg(c.Name));
+        const size_t old = c.IsNull(row) ? 0 : c.Lens[row];
+        if (len <= old) {
+            if (len)
+                std::memmove(c.Pool.data() + c.Ints[row], data, len);
+            c.Garbage += old - len;
+        } else {
+            c.Garbage += old;
+            c.Lens[row] = 0;
+            c.MarkNull(row);
+            if (c.Garbage > (size_t(1) << 20) && c.Garbage > c.Pool.size() / 2)
+                Compact(c);
+            c.Ints[row] = int64_t(c.Pool.size());
+            c.Pool.insert(c.Pool.end(), data, data + len);
+        }
+        c.Lens[row] = uint32_t(len);
+        c.MarkSet(row);
+    }
+
+    static void Compact(TColumn &c)
+    {
+        std::vector<char> pool;
+        pool.reserve(c.Pool.size() - c.Garbage);
+        const int rows = int(c.Lens.size());
+        for (int r = 0; r < rows; ++r) {
+            if (c.IsNull(r) || c.Lens[r] == 0)
+                continue;
+            const int64_t off = int64_t(pool.size());
+            pool.insert(pool.end(), c.BytesAt(r), c.BytesAt(r) + c.Lens[r]);
+            c.Ints[r] = off;
+        }
+        c.Pool.swap(pool);
+        c.Garbage = 0;
+    }
+
+    void StoreText(TColumn &c, int row, QStringView text)
+    {
+        switch (c.Kind) {
+        case TKind::Bytes: {
+            const QByteArray utf8 = text.toUtf8();
+            StoreBytes(c, row, utf8.constData(), size_t(utf8.size()));
+            return;
+        }
+        case TKind::Int: {
+            if (c.Type == TFieldType::Boolean) {
+                bool b;
+                if (!ParseBool(text, b))
+                    BadValue(c, text.toString());
+                c.Ints[row] = b;
+                c.MarkSet(row);
+                return;
+            }
+            bool ok = false;
+            const qlonglong v = text.trimmed().toLongLong(&ok);
+            if (!ok)
+                BadValue(c, text.toString());
+            StoreInt(c, row, v);
+            return;
+        }
+        case TKind::Real: {
+            if (c.Type == TFieldType::Date || c.Type == TFieldType::DateTime) {
+                const QDateTime dt = QDateTime::fromString(text.trimmed().toString(), Qt::ISODateWithMs);
+                if (dt.isValid()) {
+                    StoreReal(c, row, DateTimeToDayNumber(dt));
+                    return;
+                }
+                const QDate date = QDate::fromString(text.trimmed().toString(), Qt::ISODate);
+                if (date.isValid()) {
+                    StoreReal(c, row, DateToDayNumber(date));
+                    return;
+                }
+            }
+            double v;
+            if (!ParseDouble(text, v))
+                BadValue(c, text.toString());
+            StoreReal(c, row, v);
+            return;
+        }
+        }
+    }
+
+    static void StoreInt(TColumn &c, int row, int64_t v)
+    {
+        if (c.Type == TFieldType::Int32 && (v < INT32_MIN || v > INT32_MAX))
+            BadValue(c, QString::number(v));
+        c.Ints[row] = c.Type == TFieldType::Boolean ? int64_t(v != 0) : v;
+        c.MarkSet(row);
+    }
+
+    static void StoreReal(TColumn &c, int row, double v)
+    {
+        c.Reals[row] = v;
+        c.MarkSet(row);
+    }
+
+    int64_t ReadInt(const TColumn &c, int row) const
+    {
+        if (c.IsNull(row))
+            return 0;
+        switch (c.Kind) {
+        case TKind::Int:
+            return c.Ints[row];
+        case TKind::Real: {
+            const double v = std::trunc(c.Reals[row]);
+            if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
+                BadValue(c, PlainNumber(c.Reals[row]));
+            return int64_t(v);
+        }
+        case TKind::Bytes:
+            break;
+        }
+        const QString text = ReadString(c, row);
+        bool ok = false;
+        const qlonglong v = QStringView(text).trimmed().toLongLong(&ok);
+        if (!ok)
+            Fail(QStringLiteral("'%1' geçerli bir tam sayı değil").arg(text));
+        return v;
+    }
+
+    double ReadDouble(const TColumn &c, int row) const
+    {
+        if (c.IsNull(row))
+            return 0.0;
+        switch (c.Kind) {
+        case TKind::Int:
+            return double(c.Ints[row]);
+        case TKind::Real:
+            return c.Reals[row];
+        case TKind::Bytes:
+            break;
+        }
+        const QString text = ReadString(c, row);
+        double v;
+        if (!ParseDouble(text, v))
+            Fail(QStringLiteral("'%1' geçerli bir sayı değil").arg(text));
+        return v;
+    }
+
+    bool ReadBool(const TColumn &c, int row) const
+    {
+        if (c.IsNull(row))
+            return false;
+        switch (c.Kind) {
+        case TKind::Int:
+            return c.Ints[row] != 0;
+        case TKind::Real:
+            return c.Reals[row] != 0;
+        case TKind::Bytes:
+            break;
+        }
+        const QString text = ReadString(c, row);
+        bool b;
+        if (!ParseBool(text, b))
+            Fail(QStringLiteral("'%1' geçerli bir mantıksal değer değil").arg(text));
+        return b;
+    }
+
+    static QString ReadString(const TColumn &c, int row)
+    {
+        if (c.IsNull(row))
+            return {};
+        switch (c.Kind) {
+        case TKind::Bytes:
+            return QString::fromUtf8(c.BytesAt(row), qsizetype(c.Lens[row]));
+        case TKind::Int:
+            if (c.Type == TFieldType::Boolean)
+                return c.Ints[row] ? QStringLiteral("True") : QStringLiteral("False");
+            return QString::number(c.Ints[row]);
+        case TKind::Real:
+            if (c.Type == TFieldType::Date || c.Type == TFieldType::DateTime)
+                return IsoText(c.Type, c.Reals[row]);
+            return PlainNumber(c.Reals[row]);
+        }
+        return {};
+    }
+
+    static QByteArray ReadBytes(const TColumn &c, int row)
+    {
+        if (c.Kind == TKind::Bytes)
+            return c.IsNull(row) ? QByteArray() : QByteArray(c.BytesAt(row), qsizetype(c.Lens[row]));
+        return ReadString(c, row).toUtf8();
+    }
+
+    static QVariant ReadValue(const TColumn &c, int row)
+    {
+        if (c.IsNull(row))
+            return {};
+        switch (c.Type) {
+        case TFieldType::Int32:
+            return QVariant(int(c.Ints[row]));
+        case TFieldType::Int64:
+            return QVariant(qlonglong(c.Ints[row]));
+        case TFieldType::Boolean:
+            return QVariant(c.Ints[row] != 0);
+        case TFieldType::Float:
+        case TFieldType::Currency:
+        case TFieldType::Bcd:
+            return QVariant(c.Reals[row]);
+        case TFieldType::Date:
+            return QVariant(DayNumberToDate(c.Reals[row]));
+        case TFieldType::DateTime:
+            return QVariant(DayNumberToDateTime(c.Reals[row]));
+        case TFieldType::String:
+            return QVariant(ReadString(c, row));
+        case TFieldType::Blob:
+            return QVariant(ReadBytes(c, row));
+        }
+        return {};
+    }
+
+    static QString ReadDisplay(const TColumn &c, int row)
+    {
+        if (c.IsNull(row))
+            return {};
+        switch (c.Type) {
+        case TFieldType::Int32:
+        case TFieldType::Int64:
+            return c.Compiled.IsEmpty() ? QString::number(c.Ints[row]) : c.Compiled.Format(double(c.Ints[row]));
+        case TFieldType::Float:
+        case TFieldType::Currency:
+        case TFieldType::Bcd:
+            return c.Compiled.Format(c.Reals[row]);
+        case TFieldType::Date: {
+            const QDate date = DayNumberToDate(c.Reals[row]);
+            return c.Format.isEmpty() ? QLocale().toString(date, QLocale::ShortFormat)
+                                      : QLocale().toString(date, c.Format);
+        }
+        case TFieldType::DateTime: {
+            const QDateTime dt = DayNumberToDateTime(c.Reals[row]);
+            const QLocale locale;
+            if (!c.Format.isEmpty())
+                return locale.toString(dt, c.Format);
+            QString text = locale.toString(dt.date(), QLocale::ShortFormat);
+            if (dt.time().msecsSinceStartOfDay() != 0)
+                text += QLatin1Char(' ') + locale.toString(dt.time(), QStringLiteral("HH:mm:ss"));
+            return text;
+        }
+        case TFieldType::Boolean:
+        case TFieldType::String:
+            return ReadString(c, row);
+        case TFieldType::Blob:
+            return QStringLiteral("(BLOB)");
+        }
+        return {};
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// TClientDataSet
+
+TClientDataSet::TClientDataSet() : d(std::make_unique<Impl>()) {}
+TClientDataSet::~TClientDataSet() = default;
+TClientDataSet::TClientDataSet(TClientDataSet &&other) noexcept
+    : d(std::exchange(other.d, std::make_unique<Impl>()))
+{
+}
+TClientDataSet &TClientDataSet::operator=(TClientDataSet &&other) noexcept
+{
+    std::swap(d, other.d);
+    return *this;
+}
+
+int TClientDataSet::AddColumn(const QString &name, TFieldType type)
+{
+    TColumn c;
+    c.Name = name;
+    c.Type = type;
+    c.Kind = KindOf(type);
+    c.Resize(d->Rows);
+    d->Cols.push_back(std::move(c));
+    return int(d->Cols.size()) - 1;
+}
+
+int TClientDataSet::ColumnCount() const { return int(d->Cols.size()); }
+const QString &TClientDataSet::ColumnName(int col) const { return d->Col(col).Name; }
+TFieldType TClientDataSet::ColumnType(int col) const { return d->Col(col).Type; }
+
+int TClientDataSet::ColumnIndex(QStringView name) const
+{
+    for (size_t i = 0; i < d->Cols.size(); ++i)
+        if (name.compare(d->Cols[i].Name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void TClientDataSet::Reserve(int rows)
+{
+    if (rows <= 0)
+        return;
+    for (TColumn &c : d->Cols) {
+        if (c.Kind == TKind::Real)
+            c.Reals.reserve(size_t(rows));
+        else
+            c.Ints.reserve(size_t(rows));
+        if (c.Kind == TKind::Bytes)
+            c.Lens.reserve(size_t(rows));
+        c.Nulls.reserve((size_t(rows) + 63) / 64);
+    }
+}
+
+void TClientDataSet::Open()
+{
+    if (d->Active)
+        return;
+    d->Active = true;
+    First();
+}
+
+void TClientDataSet::Close() { d->Active = false; }
+bool TClientDataSet::Active() const { return d->Active; }
+
+void TClientDataSet::EmptyDataSet()
+{
+    for (TColumn &c : d->Cols) {
+        c.Ints = {};
+        c.Reals = {};
+        c.Lens = {};
+        c.Pool = {};
+        c.Nulls = {};
+        c.Garbage = 0;
+    }
+    d->Rows = 0;
+    d->Pos = 0;
+    d->AtBof = true;
+}
+
+void TClientDataSet::Clear()
+{
+    d->Cols.clear();
+    d->Rows = 0;
+    d->Pos = 0;
+    d->AtBof = true;
+    d->Active = false;
+}
+
+int TClientDataSet::AppendRow()
+{
+    if (d->Rows == INT_MAX)
+        Fail(QStringLiteral("Veri kümesi dolu"));
+    const int row = d->Rows;
+    const bool newWord = (row & 63) == 0;
+    for (TColumn &c : d->Cols) {
+        if (c.Kind == TKind::Real) {
+            c.Reals.push_back(0.0);
+        } else {
+            c.Ints.push_back(0);
+            if (c.Kind == TKind::Bytes)
+                c.Lens.push_back(0);
+        }
+        if (newWord)
+            c.Nulls.push_back(~uint64_t(0));
+    }
+    ++d->Rows;
+    return row;
+}
+
+void TClientDataSet::SetNull(int row, int col)
+{
+    TColumn &c = d->Cell(row, col);
+    if (c.Kind == TKind::Bytes && !c.IsNull(row)) {
+        c.Garbage += c.Lens[row];
+        c.Lens[row] = 0;
+    }
+    c.MarkNull(row);
+}
+
+void TClientDataSet::SetInt(int row, int col, int64_t v)
+{
+    TColumn &c = d->Cell(row, col);
+    switch (c.Kind) {
+    case TKind::Int:
+        Impl::StoreInt(c, row, v);
+        return;
+    case TKind::Real:
+        Impl::StoreReal(c, row, double(v));
+        return;
+    case TKind::Bytes:
+        d->StoreText(c, row, QString::number(v));
+        return;
+    }
+}
+
+void TClientDataSet::SetDouble(int row, int col, double v)
+{
+    TColumn &c = d->Cell(row, col);
+    switch (c.Kind) {
+    case TKind::Real:
+        Impl::StoreReal(c, row, v);
+        return;
+    case TKind::Int:
+        // A whole number sent as a floating-point value is accepted; a fraction is not.
+        if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0) || v != std::trunc(v))
+            BadValue(c, PlainNumber(v));
+        Impl::StoreInt(c, row, int64_t(v));
+        return;
+    case TKind::Bytes:
+        d->StoreText(c, row, PlainNumber(v));
+        return;
+    }
+}
+
+void TClientDataSet::SetBool(int row, int col, bool v)
+{
+    TColumn &c = d->Cell(row, col);
+    switch (c.Kind) {
+    case TKind::Int:
+        Impl::StoreInt(c, row, v ? 1 : 0);
+        return;
+    case TKind::Real:
+        Impl::StoreReal(c, row, v ? 1.0 : 0.0);
+        return;
+    case TKind::Bytes:
+        d->StoreText(c, row, v ? u"True" : u"False");
+        return;
+    }
+}
+
+void TClientDataSet::SetString(int row, int col, QStringView v)
+{
+    d->StoreText(d->Cell(row, col), row, v);
+}
+
+void TClientDataSet::SetStringUtf8(int row, int col, const char *utf8, qsizetype len)
+{
+    TColumn &c = d->Cell(row, col);
+    if (c.Kind == TKind::Bytes)
+        Impl::StoreBytes(c, row, utf8, size_t(std::max<qsizetype>(len, 0)));
+    else
+        d->StoreText(c, row, QString::fromUtf8(utf8, len));
+}
+
+void TClientDataSet::SetBlob(int row, int col, const QByteArray &v)
+{
+    TColumn &c = d->Cell(row, col);
+    if (c.Kind == TKind::Bytes)
+        Impl::StoreBytes(c, row, v.constData(), size_t(v.size()));
+    else
+        d->StoreText(c, row, QString::fromUtf8(v));
+}
+
+void TClientDataSet::SetValue(int row, int col, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        SetNull(row, col);
+        return;
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        SetBool(row, col, v.toBool());
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        SetInt(row, col, v.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const qulonglong u = v.toULongLong();
+        if (u > qulonglong(INT64_MAX))
+            BadValue(d->Cell(row, col), v.toString());
+        SetInt(row, col, qlonglong(u));
+        return;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        SetDouble(row, col, v.toDouble());
+        return;
+    case QMetaType::QDate:
+        SetDouble(row, col, DateToDayNumber(v.toDate()));
+        return;
+    case QMetaType::QDateTime:
+        SetDouble(row, col, DateTimeToDayNumber(v.toDateTime()));
+        return;
+    case QMetaType::QByteArray:
+        SetBlob(row, col, v.toByteArray());
+        return;
+    default:
+        SetString(row, col, v.toString());
+    }
+}
+
+int TClientDataSet::RecordCount() const { return d->Rows; }
+bool TClientDataSet::IsNull(int row, int col) const { return d->Cell(row, col).IsNull(row); }
+int64_t TClientDataSet::GetInt(int row, int col) const { return d->ReadInt(d->Cell(row, col), row); }
+double TClientDataSet::GetDouble(int row, int col) const { return d->ReadDouble(d->Cell(row, col), row); }
+bool TClientDataSet::GetBool(int row, int col) const { return d->ReadBool(d->Cell(row, col), row); }
+QString TClientDataSet::GetString(int row, int col) const { return Impl::ReadString(d->Cell(row, col), row); }
+QByteArray TClientDataSet::GetBlob(int row, int col) const { return Impl::ReadBytes(d->Cell(row, col), row); }
+QVariant TClientDataSet::GetValue(int row, int col) const { return Impl::ReadValue(d->Cell(row, col), row); }
+QString TClientDataSet::DisplayText(int row, int col) const
+{
+    return Impl::ReadDisplay(d->Cell(row, col), row);
+}
+
+void TClientDataSet::First()
+{
+    d->Pos = 0;
+    d->AtBof = true;
+}
+
+void TClientDataSet::Next()
+{
+    if (d->Pos < d->Rows) {
+        ++d->Pos;
+        d->AtBof = false;
+    }
+}
+
+void TClientDataSet::Prior()
+{
+    if (d->Pos > 0) {
+        --d->Pos;
+        d->AtBof = false;
+    } else {
+        d->AtBof = true;
+    }
+}
+
+void TClientDataSet::Last()
+{
+    d->Pos = std::max(d->Rows - 1, 0);
+    d->AtBof = d->Rows == 0;
+}
+
+bool TClientDataSet::Eof() const { return d->Pos >= d->Rows; }
+bool TClientDataSet::Bof() const { return d->AtBof || d->Rows == 0; }
+int TClientDataSet::RecNo() const { return d->FieldRow() + 1; }
+
+void TClientDataSet::SetRecNo(int recNo)
+{
+    if (d->Rows == 0)
+        return;
+    d->Pos = std::clamp(recNo, 1, d->Rows) - 1;
+    d->AtBof = false;
+}
+
+int TClientDataSet::CurrentRow() const { return d->Pos < d->Rows ? d->Pos : -1; }
+
+TField TClientDataSet::FieldByName(QStringView name)
+{
+    const int col = ColumnIndex(name);
+    if (col < 0)
+        Fail(QStringLiteral("Field '%1' not found").arg(name));
+    return TField(this, col);
+}
+
+TField TClientDataSet::Fields(int col)
+{
+    d->Col(col);  // range check
+    return TField(this, col);
+}
+
+bool TClientDataSet::Locate(QStringView field, const QVariant &value)
+{
+    const TColumn &c = d->Col(FieldByName(field).Index());
+    const int rows = d->Rows;
+    int found = -1;
+    if (!value.isValid() || value.isNull()) {
+        for (int r = 0; r < rows && found < 0; ++r)
+            if (c.IsNull(r))
+                found = r;
+    } else if (c.Kind == TKind::Bytes) {
+        const QByteArray want = c.Type == TFieldType::Blob && value.metaType().id() == QMetaType::QByteArray
+                                    ? value.toByteArray()
+                                    : value.toString().toUtf8();
+        const size_t len = size_t(want.size());
+        for (int r = 0; r < rows && found < 0; ++r)
+            if (!c.IsNull(r) && c.Lens[r] == len && std::memcmp(c.BytesAt(r), want.constData(), len) == 0)
+                found = r;
+    } else if (c.Kind == TKind::Int) {
+        int64_t want;
+        if (!IntKey(c.Type, value, want))
+            return false;
+        for (int r = 0; r < rows && found < 0; ++r)
+            if (!c.IsNull(r) && c.Ints[r] == want)
+                found = r;
+    } else {
+        double want;
+        if (!RealKey(value, want))
+            return false;
+        for (int r = 0; r < rows && found < 0; ++r)
+            if (!c.IsNull(r) && c.Reals[r] == want)
+                found = r;
+    }
+    if (found < 0)
+        return false;
+    d->Pos = found;
+    d->AtBof = false;
+    return true;
+}
+
+void TClientDataSet::SetDisplayFormat(int col, const QString &fmt)
+{
+    TColumn &c = d->Col(col);
+    c.Format = fmt;
+    c.Compiled = IsNumeric(c.Type) ? TNumberFormat(fmt) : TNumberFormat();
+}
+
+QString TClientDataSet::DisplayFormat(int col) const { return d->Col(col).Format; }
+
+// ---------------------------------------------------------------------------------------------
+// TField
+
+namespace {
+// Fields read the cursor's row (the last row once past the end); -1 when there are no rows.
+int ReadRowOf(const TClientDataSet *ds) { return ds->RecNo() - 1; }
+
+int WriteRowOf(const TClientDataSet *ds)
+{
+    const int row = ReadRowOf(ds);
+    if (row < 0)
+        Fail(QStringLiteral("Veri kümesinde kayıt yok"));
+    return row;
+}
+}  // namespace
+
+const QString &TField::FieldName() const { return FDataSet->ColumnName(FColumn); }
+TFieldType TField::DataType() const { return FDataSet->ColumnType(FColumn); }
+
+bool TField::IsNull() const
+{
+    const int row = ReadRowOf(FDataSet);
+    return row < 0 || FDataSet->IsNull(row, FColumn);
+}
+
+int32_t TField::AsInteger() const
+{
+    const int64_t v = AsLargeInt();
+    if (v < INT32_MIN || v > INT32_MAX)
+        Fail(QStringLiteral("%1 değeri '%2' alanında tam sayı sınırlarının dışında").arg(v).arg(FieldName()));
+    return int32_t(v);
+}
+
+int64_t TField::AsLargeInt() const
+{
+    const int row = ReadRowOf(FDataSet);
+    return row < 0 ? 0 : FDataSet->GetInt(row, FColumn);
+}
+
+double TField::AsFloat() const
+{
+    const int row = ReadRowOf(FDataSet);
+    return row < 0 ? 0.0 : FDataSet->GetDouble(row, FColumn);
+}
+
+QString TField::AsString() const
+{
+    const int row = ReadRowOf(FDataSet);
+    return row < 0 ? QString() : FDataSet->GetString(row, FColumn);
+}
+
+bool TField::AsBoolean() const
+{
+    const int row = ReadRowOf(FDataSet);
+    return row >= 0 && FDataSet->GetBool(row, FColumn);
+}
+
+QByteArray TField::AsBytes() const
+{
+    const int row = ReadRowOf(FDataSet);
+    return row < 0 ? QByteArray() : FDataSet->GetBlob(row, FColumn);
+}
+
+QVariant TField::Value() const
+{
+    const int row = ReadRowOf(FDataSet);
+    return row < 0 ? QVariant() : FDataSet->GetValue(row, FColumn);
+}
+
+QString TField::DisplayText() const
+{
+    const int row = ReadRowOf(FDataSet);
+    return row < 0 ? QString() : FDataSet->DisplayText(row, FColumn);
+}
+
+void TField::SetAsInteger(int64_t v) { FDataSet->SetInt(WriteRowOf(FDataSet), FColumn, v); }
+void TField::SetAsFloat(double v) { FDataSet->SetDouble(WriteRowOf(FDataSet), FColumn, v); }
+void TField::SetAsString(const QString &v) { FDataSet->SetString(WriteRowOf(FDataSet), FColumn, v); }
+void TField::SetAsBoolean(bool v) { FDataSet->SetBool(WriteRowOf(FDataSet), FColumn, v); }
+void TField::Clear() { FDataSet->SetNull(WriteRowOf(FDataSet), FColumn); }
+QString TField::DisplayFormat() const { return FDataSet->DisplayFormat(FColumn); }
+void TField::SetDisplayFormat(const QString &fmt) { FDataSet->SetDisplayFormat(FColumn, fmt); }
