@@ -46,3 +46,9 @@ std::span<const TOperationSpec> Operations();
 const TOperationSpec *FindOperation(QStringView name);
 // "TServerMethods1." + name.
 QString CommandText(const TOperationSpec &op);
+
+// The ordinal of the result (the number of declared parameters); only meaningful with a result.
+inline int ResultOrdinal(const TOperationSpec &op) { return int(op.Params.size()); }
+// Makes the connection layer prepare server-method commands from this catalogue. Idempotent and
+// thread-safe; the proxy calls it on construction.
+void RegisterServerMethodCatalogue();

@@ -1,19 +1,28 @@
 #pragma once
 // Framing of the wire protocol, shared by the client and the stand-in server: every message is a
 // 4-byte big-endian length L (1 <= L <= MaxFrameSize) followed by L bytes of UTF-8 JSON holding
-// one object. Values inside messages use the forms below.
+// one object. Values inside messages use the forms below; docs/protocol.md describes the whole
+// protocol.
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
+#include <optional>
 
+class JsonReader;
 class JsonWriter;
 class TClientDataSet;
 
 namespace wire {
 
 constexpr uint32_t MaxFrameSize = 256u * 1024 * 1024;
+constexpr int ProtocolVersion = 1;
+// Upper bound on the columns of one table on the wire.
+constexpr int MaxTableColumns = 4096;
 
 // Length prefix + payload. Throws EConnectionError when the payload is empty or too large.
 QByteArray Frame(const QByteArray &payload);
+// The length announced by a 4-byte prefix. Throws EConnectionError when it is 0 or over the limit.
+uint32_t FrameLength(const char prefix[4]);
 
 // Incremental frame splitter for a byte stream. Feed bytes as they arrive; Next() returns whole
 // payloads. A zero or oversized announced length throws EConnectionError; nothing is allocated
@@ -33,5 +42,33 @@ private:
 void WriteTable(JsonWriter &w, const TClientDataSet &table);
 // {"stream":"<base64>"}
 void WriteStream(JsonWriter &w, const QByteArray &bytes);
+
+// Reads a {"table":...} value (the next value of r) into table, which must have no columns; the
+// table is opened with its cursor on the first row. Cells are parsed straight from the text into
+// the table: no document is built. A cell whose JSON kind does not fit its column's type, a row
+// with the wrong number of cells or an unknown column type throws EJsonError.
+void ReadTable(JsonReader &r, TClientDataSet &table);
+// Reads a {"stream":"<base64>"} value or null (std::nullopt). Bad base64 throws EJsonError.
+std::optional<QByteArray> ReadStream(JsonReader &r);
+
+// --- messages
+// {"connect":{"context":"datasnap/","class":"TServerMethods1","protocol":1}}
+QByteArray ConnectMessage();
+// {"connected":{"protocol":1}}
+QByteArray ConnectedMessage();
+// {"error":"message"}
+QByteArray ErrorMessage(const QString &message);
+
+// A request as the server reads it.
+struct Request {
+    enum Kind { Connect, Execute } kind = Connect;
+    int protocol = 0;        // Connect: the client's protocol number
+    QString context;         // Connect: "datasnap/"
+    QString className;       // Connect: "TServerMethods1"
+    QString method;          // Execute: the text after "TServerMethods1.", e.g. "Tolvar"
+    QByteArray arguments;    // Execute: the raw JSON array of the input values
+};
+// Throws EJsonError when the payload is not one of the two request forms.
+Request ParseRequest(const QByteArray &payload);
 
 }  // namespace wire

@@ -1,0 +1,482 @@
+#include "dbxconnection.h"
+
+#include "clientdataset.h"
+#include "errors.h"
+#include "jsontext.h"
+#include "tolvarconfig.h"
+#include "wireframe.h"
+#include "wiresocket.h"
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+// ---------------------------------------------------------------------------------------------
+// Method catalogue
+
+namespace {
+
+std::mutex gResolverMutex;
+TServerMethodResolver gResolver;
+
+const char *TypeName(TDBXDataType t)
+{
+    switch (t) {
+    case TDBXDataType::Int32: return "Int32";
+    case TDBXDataType::Int64: return "Int64";
+    case TDBXDataType::Double: return "Double";
+    case TDBXDataType::Boolean: return "Boolean";
+    case TDBXDataType::WideString: return "WideString";
+    case TDBXDataType::Callback: return "Callback";
+    case TDBXDataType::Object: return "Object";
+    case TDBXDataType::JsonArray: return "JsonArray";
+    case TDBXDataType::Reader: return "Reader";
+    case TDBXDataType::DataPacket: return "DataPacket";
+    case TDBXDataType::Stream: return "Stream";
+    }
+    return "?";
+}
+
+QString DurationText(int ms)
+{
+    return ms % 1000 == 0 ? QStringLiteral("%1 saniye").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
+}
+
+}  // namespace
+
+void SetServerMethodResolver(TServerMethodResolver resolver)
+{
+    std::lock_guard lock(gResolverMutex);
+    gResolver = std::move(resolver);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDBXValue
+
+TDBXValue::TDBXValue(TDBXDataType type) : FType(type)
+{
+    Clear();
+}
+
+TDBXValue::~TDBXValue() = default;
+TDBXValue::TDBXValue(TDBXValue &&) noexcept = default;
+TDBXValue &TDBXValue::operator=(TDBXValue &&) noexcept = default;
+
+void TDBXValue::Check(TDBXDataType expected, const char *accessor) const
+{
+    if (FType != expected)
+        throw EInvalidOperation(QStringLiteral("%1 cannot be used on a parameter of type %2")
+                                    .arg(QLatin1String(accessor), QLatin1String(TypeName(FType))));
+}
+
+void TDBXValue::CheckAny(std::initializer_list<TDBXDataType> expected, const char *accessor) const
+{
+    for (TDBXDataType t : expected)
+        if (t == FType)
+            return;
+    Check(*expected.begin(), accessor);
+}
+
+void TDBXValue::Clear()
+{
+    // Scalars start at their zero value; objects, tables and streams start null.
+    FNull = FType == TDBXDataType::Callback || FType == TDBXDataType::Object || FType == TDBXDataType::JsonArray
+        || FType == TDBXDataType::Reader || FType == TDBXDataType::DataPacket || FType == TDBXDataType::Stream;
+    FInt = 0;
+    FDouble = 0;
+    FString.clear();
+    FBytes.clear();
+    FTable.reset();
+}
+
+void TDBXValue::SetInt32(int32_t v)
+{
+    Check(TDBXDataType::Int32, "SetInt32");
+    FInt = v;
+    FNull = false;
+}
+
+void TDBXValue::SetInt64(int64_t v)
+{
+    Check(TDBXDataType::Int64, "SetInt64");
+    FInt = v;
+    FNull = false;
+}
+
+void TDBXValue::SetWideString(const QString &v)
+{
+    Check(TDBXDataType::WideString, "SetWideString");
+    FString = v;
+    FNull = false;
+}
+
+void TDBXValue::SetDouble(double v)
+{
+    Check(TDBXDataType::Double, "SetDouble");
+    FDouble = v;
+    FNull = false;
+}
+
+void TDBXValue::SetBoolean(bool v)
+{
+    Check(TDBXDataType::Boolean, "SetBoolean");
+    FInt = v ? 1 : 0;
+    FNull = false;
+}
+
+void TDBXValue::SetCallbackValue(TDBXCallback *)
+{
+    Check(TDBXDataType::Callback, "SetCallbackValue");
+    FNull = true;
+}
+
+void TDBXValue::SetNull()
+{
+    Clear();
+    FNull = true;
+}
+
+void TDBXValue::SetJSONValue(const QByteArray &json)
+{
+    CheckAny({TDBXDataType::Object, TDBXDataType::JsonArray}, "SetJSONValue");
+    if (json.trimmed() == "null") {
+        SetNull();
+        return;
+    }
+    FBytes = json;
+    FNull = false;
+}
+
+void TDBXValue::SetTable(std::unique_ptr<TClientDataSet> table)
+{
+    CheckAny({TDBXDataType::Reader, TDBXDataType::DataPacket}, "SetTable");
+    FTable = std::move(table);
+    FNull = !FTable;
+}
+
+void TDBXValue::SetStream(std::optional<QByteArray> bytes)
+{
+    Check(TDBXDataType::Stream, "SetStream");
+    FNull = !bytes;
+    FBytes = bytes ? std::move(*bytes) : QByteArray();
+}
+
+int32_t TDBXValue::GetInt32() const
+{
+    Check(TDBXDataType::Int32, "GetInt32");
+    return int32_t(FInt);
+}
+
+int64_t TDBXValue::GetInt64() const
+{
+    Check(TDBXDataType::Int64, "GetInt64");
+    return FInt;
+}
+
+QString TDBXValue::GetWideString() const
+{
+    Check(TDBXDataType::WideString, "GetWideString");
+    return FString;
+}
+
+double TDBXValue::GetDouble() const
+{
+    Check(TDBXDataType::Double, "GetDouble");
+    return FDouble;
+}
+
+bool TDBXValue::GetBoolean() const
+{
+    Check(TDBXDataType::Boolean, "GetBoolean");
+    return FInt != 0;
+}
+
+QByteArray TDBXValue::GetJSONValue() const
+{
+    CheckAny({TDBXDataType::Object, TDBXDataType::JsonArray}, "GetJSONValue");
+    return FNull ? QByteArrayLiteral("null") : FBytes;
+}
+
+std::unique_ptr<TClientDataSet> TDBXValue::GetDBXReader()
+{
+    Check(TDBXDataType::Reader, "GetDBXReader");
+    return std::move(FTable);
+}
+
+std::unique_ptr<TClientDataSet> TDBXValue::GetDataPacket()
+{
+    Check(TDBXDataType::DataPacket, "GetDataPacket");
+    return std::move(FTable);
+}
+
+std::optional<QByteArray> TDBXValue::GetStream() const
+{
+    Check(TDBXDataType::Stream, "GetStream");
+    if (FNull)
+        return std::nullopt;
+    return FBytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDBXCommand
+
+TDBXCommand::TDBXCommand(TDBXConnection *connection) : FConnection(connection)
+{
+}
+
+TDBXCommand::~TDBXCommand() = default;
+
+void TDBXCommand::Prepare()
+{
+    if (CommandType != QLatin1String("DataSnap.ServerMethod"))
+        throw EInvalidOperation(QStringLiteral("Unsupported command type \"%1\"").arg(CommandType));
+    std::optional<std::vector<TDBXParameterInfo>> infos;
+    {
+        std::lock_guard lock(gResolverMutex);
+        if (gResolver)
+            infos = gResolver(Text);
+    }
+    if (!infos)
+        throw EInvalidOperation(QStringLiteral("Unknown server method \"%1\"").arg(Text));
+    FParameters.clear();
+    FParameters.reserve(infos->size());
+    for (TDBXParameterInfo &info : *infos)
+        FParameters.emplace_back(std::move(info));
+    FPrepared = true;
+}
+
+TDBXParameter &TDBXCommand::Parameter(int ordinal)
+{
+    if (ordinal < 0 || ordinal >= int(FParameters.size()))
+        throw EInvalidOperation(QStringLiteral("Parameter ordinal %1 out of range for \"%2\"").arg(ordinal).arg(Text));
+    return FParameters[size_t(ordinal)];
+}
+
+QByteArray TDBXCommand::BuildRequest() const
+{
+    JsonWriter w;
+    w.BeginObject().Key("execute").BeginObject().Key(Text.toStdString()).BeginArray();
+    for (const TDBXParameter &p : FParameters) {
+        if (p.Direction() != TDBXParameterDirection::In)
+            continue;
+        const TDBXValue &v = p.Value();
+        if (v.IsNull()) {
+            w.Null();
+            continue;
+        }
+        switch (p.DataType()) {
+        case TDBXDataType::Int32: w.Int(v.GetInt32()); break;
+        case TDBXDataType::Int64: w.Int(v.GetInt64()); break;
+        case TDBXDataType::Double: w.Double(v.GetDouble()); break;
+        case TDBXDataType::Boolean: w.Bool(v.GetBoolean()); break;
+        case TDBXDataType::WideString: w.String(v.GetWideString()); break;
+        case TDBXDataType::Object:
+        case TDBXDataType::JsonArray: w.Raw(v.GetJSONValue()); break;
+        default: w.Null(); break;
+        }
+    }
+    w.EndArray().EndObject().EndObject();
+    return w.Take();
+}
+
+void TDBXCommand::ExecuteUpdate()
+{
+    if (!FPrepared)
+        throw EInvalidOperation(QStringLiteral("Command \"%1\" is not prepared").arg(Text));
+    if (!FConnection || !FConnection->IsOpen())
+        throw EConnectionError(QStringLiteral("Sunucu bağlantısı açık değil"));
+    for (TDBXParameter &p : FParameters)
+        if (p.Direction() != TDBXParameterDirection::In)
+            p.Value().Clear();
+    ReadAnswer(FConnection->Call(BuildRequest()));
+}
+
+void TDBXCommand::ReadAnswer(const QByteArray &payload)
+{
+    auto shape = [&](const QString &what) {
+        FConnection->Fail(QStringLiteral("Sunucudan beklenmeyen biçimde yanıt geldi (%1): %2").arg(Text, what));
+    };
+    try {
+        JsonReader r(payload);
+        r.Expect(JsonReader::BeginObject);
+        if (r.Next() != JsonReader::Key)
+            shape(QStringLiteral("boş ileti"));
+        if (r.Utf8() == "error") {
+            if (r.Next() != JsonReader::String)
+                shape(QStringLiteral("hata metni yok"));
+            throw EServerError(r.Text());
+        }
+        if (r.Utf8() != "result")
+            shape(QStringLiteral("\"result\" yok"));
+        if (r.Next() != JsonReader::BeginArray)
+            shape(QStringLiteral("\"result\" bir dizi değil"));
+        for (TDBXParameter &p : FParameters) {
+            if (p.Direction() == TDBXParameterDirection::In)
+                continue;
+            TDBXValue &v = p.Value();
+            const QString what = QStringLiteral("%1 (%2)").arg(p.Name(), QLatin1String(TypeName(p.DataType())));
+            // Tables and streams are read by peeking at their first token; record and array
+            // values are taken as raw text, which cannot follow a peek.
+            const bool raw = p.DataType() == TDBXDataType::Object || p.DataType() == TDBXDataType::JsonArray;
+            const auto t = raw ? JsonReader::Null : r.Peek();
+            if (t == JsonReader::EndArray)
+                shape(QStringLiteral("eksik değer: ") + what);
+            switch (p.DataType()) {
+            case TDBXDataType::Int32:
+            case TDBXDataType::Int64: {
+                if (r.Next() != JsonReader::Number)
+                    shape(QStringLiteral("tamsayı bekleniyordu: ") + what);
+                const int64_t n = r.Int64();
+                if (p.DataType() == TDBXDataType::Int32) {
+                    if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
+                        shape(QStringLiteral("değer aralık dışında: ") + what);
+                    v.SetInt32(int32_t(n));
+                } else {
+                    v.SetInt64(n);
+                }
+                break;
+            }
+            case TDBXDataType::Double: {
+                if (r.Next() != JsonReader::Number)
+                    shape(QStringLiteral("sayı bekleniyordu: ") + what);
+                const double d = r.Double();
+                if (!std::isfinite(d))
+                    shape(QStringLiteral("değer aralık dışında: ") + what);
+                v.SetDouble(d);
+                break;
+            }
+            case TDBXDataType::Boolean: {
+                const auto b = r.Next();
+                if (b != JsonReader::True && b != JsonReader::False)
+                    shape(QStringLiteral("true/false bekleniyordu: ") + what);
+                v.SetBoolean(b == JsonReader::True);
+                break;
+            }
+            case TDBXDataType::WideString:
+                if (r.Next() != JsonReader::String)
+                    shape(QStringLiteral("metin bekleniyordu: ") + what);
+                v.SetWideString(r.Text());
+                break;
+            case TDBXDataType::Object:
+            case TDBXDataType::JsonArray: {
+                const QByteArray json = r.RawValue();
+                const char open = p.DataType() == TDBXDataType::Object ? '{' : '[';
+                if (json == "null")
+                    v.SetNull();
+                else if (json.startsWith(open))
+                    v.SetJSONValue(json);
+                else
+                    shape(QStringLiteral("nesne bekleniyordu: ") + what);
+                break;
+            }
+            case TDBXDataType::Reader:
+            case TDBXDataType::DataPacket: {
+                if (t == JsonReader::Null) {
+                    r.Next();
+                    v.SetTable(nullptr);
+                } else {
+                    auto table = std::make_unique<TClientDataSet>();
+                    wire::ReadTable(r, *table);
+                    v.SetTable(std::move(table));
+                }
+                break;
+            }
+            case TDBXDataType::Stream:
+                v.SetStream(wire::ReadStream(r));
+                break;
+            case TDBXDataType::Callback:
+                shape(QStringLiteral("geri çağrı değeri okunamaz: ") + what);
+            }
+        }
+        if (r.Next() != JsonReader::EndArray)
+            shape(QStringLiteral("fazla değer"));
+        r.Expect(JsonReader::EndObject);
+        r.Expect(JsonReader::End);
+    } catch (const EJsonError &e) {
+        FConnection->Fail(QStringLiteral("Sunucudan gelen yanıt okunamadı (%1): %2").arg(Text, e.Message()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDBXConnection
+
+TDBXConnection::TDBXConnection() = default;
+
+TDBXConnection::~TDBXConnection() = default;
+
+void TDBXConnection::Open(const QString &host, int port)
+{
+    Close();
+    FPeer = QStringLiteral("%1:%2").arg(host).arg(port);
+    const int ms = ConnectTimeoutMs();
+    const auto deadline = wire::Deadline::In(
+        ms, QStringLiteral("Sunucuya %1 içinde bağlanılamadı (%2)").arg(DurationText(ms), FPeer));
+    auto socket = std::make_unique<wire::WireSocket>();
+    socket->Connect(host, port, deadline);
+    socket->SendAll(wire::Frame(wire::ConnectMessage()), deadline);
+    const QByteArray answer = socket->ReadFrame(deadline);
+    const QString bad = QStringLiteral("Sunucu bağlantı isteğine geçersiz yanıt verdi (%1)").arg(FPeer);
+    try {
+        JsonReader r(answer);
+        r.Expect(JsonReader::BeginObject);
+        r.Expect(JsonReader::Key);
+        if (r.Utf8() == "error") {
+            r.Expect(JsonReader::String);
+            throw EConnectionError(r.Text());
+        }
+        if (r.Utf8() != "connected")
+            throw EConnectionError(bad);
+        r.Expect(JsonReader::BeginObject);
+        int64_t protocol = 0;
+        for (auto k = r.Next(); k != JsonReader::EndObject; k = r.Next()) {
+            if (r.Utf8() == "protocol") {
+                r.Expect(JsonReader::Number);
+                protocol = r.Int64();
+            } else {
+                r.SkipValue(r.Next());
+            }
+        }
+        if (protocol != wire::ProtocolVersion)
+            throw EConnectionError(QStringLiteral("Sunucunun protokol sürümü (%1) bu programla uyumsuz").arg(protocol));
+    } catch (const EJsonError &) {
+        throw EConnectionError(bad);
+    }
+    FSocket = std::move(socket);
+}
+
+void TDBXConnection::Close()
+{
+    FSocket.reset();
+}
+
+bool TDBXConnection::IsOpen() const
+{
+    return FSocket && FSocket->IsOpen();
+}
+
+std::unique_ptr<TDBXCommand> TDBXConnection::CreateCommand()
+{
+    return std::make_unique<TDBXCommand>(this);
+}
+
+void TDBXConnection::Fail(const QString &message)
+{
+    Close();
+    throw EConnectionError(message);
+}
+
+QByteArray TDBXConnection::Call(const QByteArray &payload)
+{
+    if (!IsOpen())
+        throw EConnectionError(QStringLiteral("Sunucu bağlantısı açık değil"));
+    const int ms = CallTimeoutMs();
+    const auto deadline = wire::Deadline::In(
+        ms, QStringLiteral("Sunucu %1 içinde yanıt vermedi (%2); bağlantı kapatıldı").arg(DurationText(ms), FPeer));
+    try {
+        FSocket->SendAll(wire::Frame(payload), deadline);
+        return FSocket->ReadFrame(deadline);
+    } catch (const EConnectionError &) {
+        Close();
+        throw;
+    }
+}

@@ -1,0 +1,394 @@
+#include "wireframe.h"
+
+#include "clientdataset.h"
+#include "errors.h"
+#include "jsontext.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace wire {
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+QByteArray Frame(const QByteArray &payload)
+{
+    if (payload.isEmpty() || quint64(payload.size()) > MaxFrameSize)
+        throw EConnectionError(QStringLiteral("Gönderilecek ileti boyutu geçersiz (%1 bayt)").arg(payload.size()));
+    const uint32_t n = uint32_t(payload.size());
+    QByteArray out;
+    out.reserve(payload.size() + 4);
+    out.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    out.append(payload);
+    return out;
+}
+
+uint32_t FrameLength(const char prefix[4])
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(prefix);
+    const uint32_t n = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    if (n == 0 || n > MaxFrameSize)
+        throw EConnectionError(QStringLiteral("Geçersiz ileti çerçevesi: bildirilen uzunluk %1 bayt").arg(n));
+    return n;
+}
+
+void FrameReader::Feed(const char *data, qsizetype size)
+{
+    // Drop what has been handed out before the buffer grows further.
+    if (FPos > 0 && (FPos == FBuf.size() || FPos >= FBuf.size() / 2)) {
+        FBuf.remove(0, FPos);
+        FPos = 0;
+    }
+    FBuf.append(data, size);
+}
+
+bool FrameReader::Next(QByteArray &payload)
+{
+    const qsizetype avail = FBuf.size() - FPos;
+    if (avail < 4)
+        return false;
+    const uint32_t n = FrameLength(FBuf.constData() + FPos);
+    if (avail - 4 < qsizetype(n))
+        return false;
+    if (FPos == 0 && avail == qsizetype(n) + 4) {
+        // The buffer holds exactly one frame: hand it over without copying the payload.
+        payload = std::move(FBuf);
+        payload.remove(0, 4);
+        FBuf = QByteArray();
+        return true;
+    }
+    payload = FBuf.mid(FPos + 4, n);
+    FPos += 4 + qsizetype(n);
+    return true;
+}
+
+qsizetype FrameReader::Buffered() const
+{
+    return FBuf.size() - FPos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+void WriteTable(JsonWriter &w, const TClientDataSet &table)
+{
+    const int cols = table.ColumnCount();
+    w.BeginObject().Key("table").BeginObject().Key("columns").BeginArray();
+    for (int c = 0; c < cols; ++c)
+        w.BeginObject()
+            .Key("name").String(table.ColumnName(c))
+            .Key("type").StringUtf8(FieldTypeName(table.ColumnType(c)))
+            .EndObject();
+    w.EndArray().Key("rows").BeginArray();
+    const int rows = table.RecordCount();
+    for (int r = 0; r < rows; ++r) {
+        w.BeginArray();
+        for (int c = 0; c < cols; ++c) {
+            if (table.IsNull(r, c)) {
+                w.Null();
+                continue;
+            }
+            switch (table.ColumnType(c)) {
+            case TFieldType::Int32:
+            case TFieldType::Int64:
+                w.Int(table.GetInt(r, c));
+                break;
+            case TFieldType::Float:
+            case TFieldType::Currency:
+            case TFieldType::Bcd:
+            case TFieldType::Date:
+            case TFieldType::DateTime:
+                w.Double(table.GetDouble(r, c));
+                break;
+            case TFieldType::String:
+                w.String(table.GetString(r, c));
+                break;
+            case TFieldType::Boolean:
+                w.Bool(table.GetBool(r, c));
+                break;
+            case TFieldType::Blob:
+                w.StringUtf8(table.GetBlob(r, c).toBase64().toStdString());
+                break;
+            }
+        }
+        w.EndArray();
+    }
+    w.EndArray().EndObject().EndObject();
+}
+
+namespace {
+
+bool KeyIs(const JsonReader &r, std::string_view key)
+{
+    return r.Utf8() == key;
+}
+
+std::optional<TFieldType> TypeByName(std::string_view name)
+{
+    static constexpr TFieldType all[] = {TFieldType::Int32, TFieldType::Int64, TFieldType::Float,
+                                         TFieldType::Currency, TFieldType::Bcd, TFieldType::String,
+                                         TFieldType::Boolean, TFieldType::Date, TFieldType::DateTime,
+                                         TFieldType::Blob};
+    for (TFieldType t : all)
+        if (name == FieldTypeName(t))
+            return t;
+    return std::nullopt;
+}
+
+QByteArray DecodeBase64(JsonReader &r)
+{
+    const std::string_view s = r.Utf8();
+    auto res = QByteArray::fromBase64Encoding(QByteArray(s.data(), qsizetype(s.size())),
+                                              QByteArray::AbortOnBase64DecodingErrors);
+    if (!res)
+        r.Fail("bad base64");
+    return std::move(*res);
+}
+
+void ReadColumns(JsonReader &r, TClientDataSet &table)
+{
+    r.Expect(JsonReader::BeginArray);
+    for (;;) {
+        const auto t = r.Next();
+        if (t == JsonReader::EndArray)
+            break;
+        if (t != JsonReader::BeginObject)
+            r.Fail("column object expected");
+        QString name;
+        std::optional<TFieldType> type;
+        bool haveName = false;
+        for (auto k = r.Next(); k != JsonReader::EndObject; k = r.Next()) {
+            if (KeyIs(r, "name")) {
+                r.Expect(JsonReader::String);
+                name = r.Text();
+                haveName = true;
+            } else if (KeyIs(r, "type")) {
+                r.Expect(JsonReader::String);
+                type = TypeByName(r.Utf8());
+                if (!type)
+                    r.Fail("unknown column type");
+            } else {
+                r.SkipValue(r.Next());
+            }
+        }
+        if (!haveName || !type)
+            r.Fail("column without name or type");
+        if (table.ColumnCount() >= MaxTableColumns)
+            r.Fail("too many columns");
+        table.AddColumn(name, *type);
+    }
+}
+
+void ReadRows(JsonReader &r, TClientDataSet &table)
+{
+    const int cols = table.ColumnCount();
+    std::vector<TFieldType> types(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c)
+        types[size_t(c)] = table.ColumnType(c);
+
+    r.Expect(JsonReader::BeginArray);
+    for (;;) {
+        auto t = r.Next();
+        if (t == JsonReader::EndArray)
+            break;
+        if (t != JsonReader::BeginArray)
+            r.Fail("row array expected");
+        const int row = table.AppendRow();
+        int c = 0;
+        for (t = r.Next(); t != JsonReader::EndArray; t = r.Next(), ++c) {
+            if (c >= cols)
+                r.Fail("row has more cells than columns");
+            if (t == JsonReader::Null)
+                continue;  // cells start null
+            switch (types[size_t(c)]) {
+            case TFieldType::Int32: {
+                if (t != JsonReader::Number)
+                    r.Fail("integer cell expected");
+                const int64_t v = r.Int64();
+                if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+                    r.Fail("int32 cell out of range");
+                table.SetInt(row, c, v);
+                break;
+            }
+            case TFieldType::Int64:
+                if (t != JsonReader::Number)
+                    r.Fail("integer cell expected");
+                table.SetInt(row, c, r.Int64());
+                break;
+            case TFieldType::Float:
+            case TFieldType::Currency:
+            case TFieldType::Bcd:
+            case TFieldType::Date:
+            case TFieldType::DateTime: {
+                if (t != JsonReader::Number)
+                    r.Fail("number cell expected");
+                const double v = r.Double();
+                if (!std::isfinite(v))
+                    r.Fail("number cell out of range");
+                table.SetDouble(row, c, v);
+                break;
+            }
+            case TFieldType::String: {
+                if (t != JsonReader::String)
+                    r.Fail("string cell expected");
+                const std::string_view s = r.Utf8();
+                table.SetStringUtf8(row, c, s.data(), qsizetype(s.size()));
+                break;
+            }
+            case TFieldType::Boolean:
+                if (t != JsonReader::True && t != JsonReader::False)
+                    r.Fail("boolean cell expected");
+                table.SetBool(row, c, t == JsonReader::True);
+                break;
+            case TFieldType::Blob:
+                if (t != JsonReader::String)
+                    r.Fail("base64 cell expected");
+                table.SetBlob(row, c, DecodeBase64(r));
+                break;
+            }
+        }
+        if (c != cols)
+            r.Fail("row has fewer cells than columns");
+    }
+}
+
+}  // namespace
+
+void ReadTable(JsonReader &r, TClientDataSet &table)
+{
+    if (table.ColumnCount() != 0)
+        throw EInvalidOperation(QStringLiteral("ReadTable needs a table without columns"));
+    try {
+        r.Expect(JsonReader::BeginObject);
+        r.Expect(JsonReader::Key);
+        if (!KeyIs(r, "table"))
+            r.Fail("\"table\" expected");
+        r.Expect(JsonReader::BeginObject);
+        bool haveColumns = false, haveRows = false;
+        for (auto k = r.Next(); k != JsonReader::EndObject; k = r.Next()) {
+            if (KeyIs(r, "columns") && !haveColumns) {
+                ReadColumns(r, table);
+                haveColumns = true;
+            } else if (KeyIs(r, "rows") && !haveRows) {
+                if (!haveColumns)
+                    r.Fail("\"rows\" before \"columns\"");
+                ReadRows(r, table);
+                haveRows = true;
+            } else {
+                r.SkipValue(r.Next());
+            }
+        }
+        if (!haveColumns || !haveRows)
+            r.Fail("table without columns or rows");
+        r.Expect(JsonReader::EndObject);
+    } catch (const EDatabaseError &e) {
+        // e.g. two columns of one name
+        throw EJsonError(e.Message());
+    }
+    table.Open();
+}
+
+void WriteStream(JsonWriter &w, const QByteArray &bytes)
+{
+    w.BeginObject().Key("stream").StringUtf8(bytes.toBase64().toStdString()).EndObject();
+}
+
+std::optional<QByteArray> ReadStream(JsonReader &r)
+{
+    const auto t = r.Next();
+    if (t == JsonReader::Null)
+        return std::nullopt;
+    if (t != JsonReader::BeginObject)
+        r.Fail("stream object expected");
+    std::optional<QByteArray> bytes;
+    for (auto k = r.Next(); k != JsonReader::EndObject; k = r.Next()) {
+        if (KeyIs(r, "stream") && !bytes) {
+            r.Expect(JsonReader::String);
+            bytes = DecodeBase64(r);
+        } else {
+            r.SkipValue(r.Next());
+        }
+    }
+    if (!bytes)
+        r.Fail("stream object without \"stream\"");
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+QByteArray ConnectMessage()
+{
+    JsonWriter w;
+    w.BeginObject().Key("connect").BeginObject()
+        .Key("context").StringUtf8("datasnap/")
+        .Key("class").StringUtf8("TServerMethods1")
+        .Key("protocol").Int(ProtocolVersion)
+        .EndObject().EndObject();
+    return w.Take();
+}
+
+QByteArray ConnectedMessage()
+{
+    JsonWriter w;
+    w.BeginObject().Key("connected").BeginObject().Key("protocol").Int(ProtocolVersion).EndObject().EndObject();
+    return w.Take();
+}
+
+QByteArray ErrorMessage(const QString &message)
+{
+    JsonWriter w;
+    w.BeginObject().Key("error").String(message).EndObject();
+    return w.Take();
+}
+
+Request ParseRequest(const QByteArray &payload)
+{
+    JsonReader r(payload);
+    Request req;
+    r.Expect(JsonReader::BeginObject);
+    r.Expect(JsonReader::Key);
+    if (KeyIs(r, "connect")) {
+        req.kind = Request::Connect;
+        r.Expect(JsonReader::BeginObject);
+        for (auto k = r.Next(); k != JsonReader::EndObject; k = r.Next()) {
+            if (k != JsonReader::Key)
+                r.Fail("member expected");
+            if (KeyIs(r, "context")) {
+                r.Expect(JsonReader::String);
+                req.context = r.Text();
+            } else if (KeyIs(r, "class")) {
+                r.Expect(JsonReader::String);
+                req.className = r.Text();
+            } else if (KeyIs(r, "protocol")) {
+                r.Expect(JsonReader::Number);
+                req.protocol = int(r.Int64());
+            } else {
+                r.SkipValue(r.Next());
+            }
+        }
+    } else if (KeyIs(r, "execute")) {
+        req.kind = Request::Execute;
+        r.Expect(JsonReader::BeginObject);
+        r.Expect(JsonReader::Key);
+        static constexpr std::string_view prefix = "TServerMethods1.";
+        const std::string_view text = r.Utf8();
+        if (text.size() <= prefix.size() || text.substr(0, prefix.size()) != prefix)
+            r.Fail("command text must start with \"TServerMethods1.\"");
+        const std::string_view name = text.substr(prefix.size());
+        req.method = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        req.arguments = r.RawValue();
+        if (!req.arguments.startsWith('['))
+            r.Fail("argument array expected");
+        r.Expect(JsonReader::EndObject);
+    } else {
+        r.Fail("\"connect\" or \"execute\" expected");
+    }
+    r.Expect(JsonReader::EndObject);
+    r.Expect(JsonReader::End);
+    return req;
+}
+
+}  // namespace wire

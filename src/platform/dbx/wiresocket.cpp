@@ -1,0 +1,235 @@
+#include "wiresocket.h"
+
+#include "errors.h"
+#include "wireframe.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace wire {
+
+namespace {
+
+QString ErrnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+struct Address {
+    sockaddr_storage Storage;
+    socklen_t Length;
+    int Family;
+};
+
+std::vector<Address> CopyAddresses(const addrinfo *list)
+{
+    std::vector<Address> out;
+    for (const addrinfo *ai = list; ai; ai = ai->ai_next) {
+        if (ai->ai_addrlen > sizeof(sockaddr_storage))
+            continue;
+        Address a{};
+        std::memcpy(&a.Storage, ai->ai_addr, ai->ai_addrlen);
+        a.Length = ai->ai_addrlen;
+        a.Family = ai->ai_family;
+        out.push_back(a);
+    }
+    return out;
+}
+
+// Name lookup bounded by the deadline: numeric addresses are resolved at once; a host name is
+// looked up on a helper thread, which is left to finish on its own when the deadline passes.
+std::vector<Address> Resolve(const QString &host, int port, const Deadline &deadline)
+{
+    const QByteArray name = host.toUtf8();
+    const QByteArray service = QByteArray::number(port);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo *res = nullptr;
+    if (getaddrinfo(name.constData(), service.constData(), &hints, &res) == 0) {
+        std::vector<Address> out = CopyAddresses(res);
+        freeaddrinfo(res);
+        return out;
+    }
+
+    struct Lookup {
+        std::mutex Mutex;
+        std::condition_variable Done;
+        bool Finished = false;
+        int Result = 0;
+        std::vector<Address> Addresses;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, name, service] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
+        addrinfo *res = nullptr;
+        const int rc = getaddrinfo(name.constData(), service.constData(), &hints, &res);
+        std::vector<Address> found = rc == 0 ? CopyAddresses(res) : std::vector<Address>{};
+        if (res)
+            freeaddrinfo(res);
+        std::lock_guard lock(lookup->Mutex);
+        lookup->Result = rc;
+        lookup->Addresses = std::move(found);
+        lookup->Finished = true;
+        lookup->Done.notify_all();
+    }).detach();
+
+    std::unique_lock lock(lookup->Mutex);
+    if (!lookup->Done.wait_until(lock, deadline.At, [&] { return lookup->Finished; }))
+        throw EConnectionError(deadline.TimeoutMessage);
+    if (lookup->Result != 0)
+        throw EConnectionError(QStringLiteral("Sunucu adı çözülemedi (%1): %2")
+                                   .arg(host, QString::fromLocal8Bit(gai_strerror(lookup->Result))));
+    return lookup->Addresses;
+}
+
+int RemainingMs(const Deadline &deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.At - Clock::now()).count();
+    if (left <= 0)
+        return 0;
+    return left > 1000000 ? 1000000 : int(left);
+}
+
+}  // namespace
+
+WireSocket::~WireSocket()
+{
+    Close();
+}
+
+void WireSocket::Close()
+{
+    if (FFd >= 0) {
+        ::close(FFd);
+        FFd = -1;
+    }
+}
+
+void WireSocket::Wait(short events, const Deadline &deadline)
+{
+    for (;;) {
+        const int ms = RemainingMs(deadline);
+        if (ms == 0)
+            throw EConnectionError(deadline.TimeoutMessage);
+        pollfd p{FFd, events, 0};
+        const int rc = ::poll(&p, 1, ms);
+        if (rc > 0)
+            return;  // ready, or an error/hang-up that the next read or write reports
+        if (rc < 0 && errno != EINTR)
+            throw EConnectionError(QStringLiteral("Sunucu bağlantısında hata: %1").arg(ErrnoText(errno)));
+    }
+}
+
+void WireSocket::Connect(const QString &host, int port, const Deadline &deadline)
+{
+    Close();
+    const std::vector<Address> addresses = Resolve(host, port, deadline);
+    if (addresses.empty())
+        throw EConnectionError(QStringLiteral("Sunucu adı çözülemedi (%1)").arg(host));
+    QString lastError;
+    for (const Address &a : addresses) {
+        FFd = ::socket(a.Family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (FFd < 0) {
+            lastError = ErrnoText(errno);
+            continue;
+        }
+        int rc = ::connect(FFd, reinterpret_cast<const sockaddr *>(&a.Storage), a.Length);
+        if (rc < 0 && errno == EINPROGRESS) {
+            try {
+                Wait(POLLOUT, deadline);
+            } catch (...) {
+                Close();
+                throw;
+            }
+            int err = 0;
+            socklen_t len = sizeof err;
+            ::getsockopt(FFd, SOL_SOCKET, SO_ERROR, &err, &len);
+            rc = err == 0 ? 0 : -1;
+            errno = err;
+        }
+        if (rc == 0) {
+            const int one = 1;
+            ::setsockopt(FFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            return;
+        }
+        lastError = ErrnoText(errno);
+        Close();
+    }
+    throw EConnectionError(QStringLiteral("Sunucuya bağlanılamadı (%1:%2): %3").arg(host).arg(port).arg(lastError));
+}
+
+void WireSocket::SendAll(const QByteArray &bytes, const Deadline &deadline)
+{
+    if (FFd < 0)
+        throw EConnectionError(QStringLiteral("Sunucu bağlantısı açık değil"));
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(FFd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            Wait(POLLOUT, deadline);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            throw EConnectionError(QStringLiteral("Sunucuya gönderilemedi: %1").arg(ErrnoText(errno)));
+        }
+    }
+}
+
+qsizetype WireSocket::ReadSome(char *data, qsizetype size, const Deadline &deadline, bool midFrame)
+{
+    for (;;) {
+        const ssize_t n = ::recv(FFd, data, size_t(size), 0);
+        if (n > 0)
+            return n;
+        if (n == 0)
+            throw EConnectionError(midFrame ? QStringLiteral("Sunucu bağlantısı yanıtın ortasında kesildi")
+                                            : QStringLiteral("Sunucu bağlantıyı kapattı"));
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            Wait(POLLIN, deadline);
+        else if (errno != EINTR)
+            throw EConnectionError(QStringLiteral("Sunucudan okunamadı: %1").arg(ErrnoText(errno)));
+    }
+}
+
+QByteArray WireSocket::ReadFrame(const Deadline &deadline)
+{
+    if (FFd < 0)
+        throw EConnectionError(QStringLiteral("Sunucu bağlantısı açık değil"));
+    char prefix[4];
+    qsizetype got = 0;
+    while (got < 4)
+        got += ReadSome(prefix + got, 4 - got, deadline, got > 0);
+    const qsizetype length = FrameLength(prefix);
+
+    constexpr qsizetype firstChunk = 64 * 1024;
+    QByteArray payload;
+    got = 0;
+    while (got < length) {
+        if (got == payload.size())
+            payload.resize(std::min(length, std::max(firstChunk, got * 2)));
+        got += ReadSome(payload.data() + got, payload.size() - got, deadline, true);
+    }
+    return payload;
+}
+
+}  // namespace wire

@@ -1,0 +1,51 @@
+#pragma once
+// A blocking TCP client socket with deadlines: a plain POSIX socket driven by poll(), usable on
+// any thread without an event loop. Every failure throws EConnectionError; the caller decides
+// whether to close.
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+
+namespace wire {
+
+using Clock = std::chrono::steady_clock;
+
+// A point in time plus the text to raise when it passes.
+struct Deadline {
+    Clock::time_point At;
+    QString TimeoutMessage;
+
+    static Deadline In(int ms, QString timeoutMessage)
+    {
+        return {Clock::now() + std::chrono::milliseconds(ms), std::move(timeoutMessage)};
+    }
+};
+
+class WireSocket {
+public:
+    WireSocket() = default;
+    ~WireSocket();
+    WireSocket(const WireSocket &) = delete;
+    WireSocket &operator=(const WireSocket &) = delete;
+
+    // Resolves host (the lookup is bounded by the deadline too) and connects to the first
+    // address that answers.
+    void Connect(const QString &host, int port, const Deadline &deadline);
+    void Close();
+    bool IsOpen() const { return FFd >= 0; }
+
+    void SendAll(const QByteArray &bytes, const Deadline &deadline);
+    // Reads exactly one frame and returns its payload. Reads nothing beyond the frame. The buffer
+    // grows with the bytes that arrive, never ahead of them from the announced length alone.
+    QByteArray ReadFrame(const Deadline &deadline);
+
+private:
+    // Waits until the socket is ready for events (POLLIN/POLLOUT) or the deadline passes.
+    void Wait(short events, const Deadline &deadline);
+    // Reads up to size bytes; returns the count (> 0). Throws when the peer has closed.
+    qsizetype ReadSome(char *data, qsizetype size, const Deadline &deadline, bool midFrame);
+
+    int FFd = -1;
+};
+
+}  // namespace wire
