@@ -261,7 +261,16 @@ void Tdosyaindir::RunSetup(const QString &path)
     // Downloaded files carry no execute permission.
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ReadOwner);
     ProgramLauncher().StartProgram(path, {QStringLiteral("/silent")});
+    EndProcess();
+}
+
+void Tdosyaindir::EndProcess()
+{
     ExitProgram(0);
+    // Only a test's exit hook comes back here: the window ends as the ended process would, with
+    // "OK", which tells the login that the process has ended.
+    FClosable = true;
+    done(QDialog::Accepted);
 }
 
 void Tdosyaindir::NetHTTPClient1RequestError(const QString &AError)
@@ -272,7 +281,7 @@ void Tdosyaindir::NetHTTPClient1RequestError(const QString &AError)
         FFile = nullptr;
     }
     MessageSink().MessageDialog(QStringLiteral("Hata Oluştu !\nHata: ") + AError, mtError, {mbOK}, mbOK);
-    ExitProgram(0);
+    EndProcess();
 }
 
 void Tdosyaindir::SaveFailed(const QString &error)

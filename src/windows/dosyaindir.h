@@ -20,6 +20,8 @@ class QSaveFile;
 class Tdosyaindir : public QDialog {
     Q_OBJECT
 public:
+    // The window ends with "OK" once it has ended the process, and with "Cancel" when the user
+    // closes it after the file could not be saved.
     // _y: the client version the server expects. The label's last line reads "Version: _y-5".
     Tdosyaindir(QWidget *AOwner, int _y);
     ~Tdosyaindir() override;
@@ -57,6 +59,7 @@ private:
     void ReadBody();
     void Finished();
     void SaveFailed(const QString &error);
+    void EndProcess();
 
     QUrl FUrl;
     QNetworkAccessManager *FNet = nullptr;

@@ -42,11 +42,13 @@ public:
     }
     const QList<TRequest> &Requests() const { return FRequests; }
 
-    // Sends what was held back and closes the connection.
+    // Sends what was held back and closes the connection (at once, when nothing is held yet).
     void Release()
     {
+        FReleased = true;
         if (FHeld) {
-            FHeld->write(Body.mid(HoldAfter));
+            FHeld->write(Body.mid(FTrickled ? HoldAfter : HoldAfter - 1));
+            FTrickled = true;
             Finish(FHeld);
             FHeld = nullptr;
         }
@@ -86,13 +88,17 @@ private:
         if (SendLength)
             out += "Content-Length: " + QByteArray::number(Body.size() + AnnouncedExtra) + "\r\n";
         out += "\r\n";
-        if (HoldAfter >= 0) {
+        if (HoldAfter >= 0 && !FReleased) {
             // The last byte before the pause comes a little later, so that a client that reports
             // progress at most every so often reports the count at the pause.
             out += Body.left(HoldAfter - 1);
             s->write(out);
             FHeld = s;
-            QTimer::singleShot(250, s, [s, last = Body.mid(HoldAfter - 1, 1)] { s->write(last); });
+            QTimer::singleShot(250, s, [this, s, last = Body.mid(HoldAfter - 1, 1)] {
+                if (!FTrickled)
+                    s->write(last);
+                FTrickled = true;
+            });
             return;
         }
         out += Body;
@@ -109,4 +115,6 @@ private:
     QTcpServer FServer;
     QList<TRequest> FRequests;
     QPointer<QTcpSocket> FHeld;
+    bool FReleased = false;
+    bool FTrickled = false;
 };
