@@ -141,61 +141,6 @@ QPixmap LoginBackground(const QSize &size)
     return pm;
 }
 
-QPixmap StatusIcon(int durum)
-{
-    QPixmap pm = Canvas(QSize(16, 16));
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF disc(1.5, 1.5, 13, 13);
-    auto drawDisc = [&](const QColor &c) {
-        p.setPen(QPen(c.darker(140), 1));
-        p.setBrush(c);
-        p.drawEllipse(disc);
-    };
-    p.setFont([] { QFont f(QStringLiteral("DejaVu Sans")); f.setPixelSize(10); f.setBold(true); return f; }());
-    switch (durum) {
-    case 0:  // Yok: red disc with a white bar
-        drawDisc(QColor(214, 40, 40));
-        p.fillRect(QRectF(4.5, 7, 7, 2), Qt::white);
-        break;
-    case 1:  // Var: green disc with a tick
-        drawDisc(QColor(46, 160, 67));
-        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF{QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5.5)});
-        break;
-    case 2:  // Telefon Açınız: blue disc with a handset
-        drawDisc(QColor(30, 110, 200));
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(4.5, 4.5, 7, 7), 200 * 16, 140 * 16);
-        break;
-    case 3:  // Yolda: orange disc with an arrow
-        drawDisc(QColor(240, 140, 20));
-        p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(4, 8), QPointF(12, 8));
-        p.drawPolyline(QPolygonF{QPointF(9, 5), QPointF(12, 8), QPointF(9, 11)});
-        break;
-    case 4:  // Özel Sipariş: purple disc with a star mark
-        drawDisc(QColor(128, 64, 170));
-        p.setPen(Qt::white);
-        p.drawText(disc, Qt::AlignCenter, QStringLiteral("Ö"));
-        break;
-    case 5:  // Tedarik Sürecinde: grey disc with a clock
-        drawDisc(QColor(120, 126, 136));
-        p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(8, 8), QPointF(8, 4.5));
-        p.drawLine(QPointF(8, 8), QPointF(11, 9.5));
-        break;
-    default:  // Kritik Seviye: yellow triangle with an exclamation mark
-        p.setPen(QPen(QColor(150, 110, 0), 1));
-        p.setBrush(QColor(250, 200, 30));
-        p.drawPolygon(QPolygonF{QPointF(8, 1.5), QPointF(15, 14.5), QPointF(1, 14.5)});
-        p.fillRect(QRectF(7.2, 5.5, 1.6, 5), Qt::black);
-        p.fillRect(QRectF(7.2, 11.5, 1.6, 1.6), Qt::black);
-        break;
-    }
-    return pm;
-}
-
 QIcon SearchIcon()
 {
     QPixmap pm = Canvas(QSize(24, 24));

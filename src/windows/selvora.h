@@ -23,9 +23,6 @@ QString StyleSheet();
 QPixmap Logo(int h);
 // The background of the login window.
 QPixmap LoginBackground(const QSize &size);
-// Icons of the stock states 0-5 ("Yok", "Var", "Telefon Açınız", "Yolda", "Özel Sipariş",
-// "Tedarik Sürecinde") and 6 for "Kritik Seviye", 16 x 16.
-QPixmap StatusIcon(int durum);
 QIcon SearchIcon();
 QIcon ClearIcon();
 QIcon MenuIcon();      // the general menu button, 48 x 48

@@ -1,9 +1,10 @@
 #include "startup.h"
 
+#include "Unit1.h"
 #include "selvora.h"
+#include "uiservices.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <unistd.h>
 
@@ -18,6 +19,13 @@ int RunTolvarB2B(int argc, char **argv)
     QApplication app(argc, argv);
     QString error;
     if (!TrySetStyle(app, QStringLiteral("Selvora"), &error))
-        QMessageBox::critical(nullptr, QStringLiteral("Tolvar Otomotiv B2B"), error);
-    return 0;
+        ShowErrorBox(error);  // the program goes on with the default look
+
+    // The main window's creation runs the login; it is shown only after a successful one.
+    TForm1 form;
+    if (!form.FormCreate())
+        return 0;
+    SetMainWindow(&form);
+    form.showMaximized();
+    return app.exec();
 }

@@ -38,10 +38,8 @@ private slots:
     {
         QCOMPARE(selvora::Logo(60).height(), 60);
         QVERIFY(!selvora::LoginBackground(QSize(344, 548)).isNull());
-        for (int i = 0; i <= 6; ++i)
-            QVERIFY(!selvora::StatusIcon(i).toImage().allGray());
-        // Each state has its own icon.
-        QVERIFY(selvora::StatusIcon(0).toImage() != selvora::StatusIcon(1).toImage());
+        QVERIFY(!selvora::Logo(60).toImage().allGray());
+        QVERIFY(!selvora::SearchIcon().isNull());
     }
 };
 
