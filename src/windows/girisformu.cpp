@@ -7,6 +7,7 @@
 #include "dosyaindir.h"
 #include "formistekyeni.h"
 #include "proxim.h"
+#include "seccari.h"
 #include "selvora.h"
 #include "sqlconnection.h"
 #include "tolvarconfig.h"
@@ -24,7 +25,7 @@ namespace {
 
 Tgirisform::TCustomerChooser &CustomerChooser()
 {
-    static Tgirisform::TCustomerChooser chooser;
+    static Tgirisform::TCustomerChooser chooser = &Tseccari::Choose;
     return chooser;
 }
 
@@ -357,7 +358,14 @@ bool Tgirisform::ChooseCustomerAtLogin()
     const TCustomerChooser &chooser = CustomerChooser();
     if (!chooser)
         return true;
-    if (chooser(this, bagim, Bilgim) != QDialog::Accepted) {
+    const int result = chooser(this, bagim, Bilgim);
+    if (result == Tseccari::ProcessEnded) {
+        // Its "Vazgeç" has ended the process already.
+        FRunning = false;
+        done(ProcessEnded);
+        return false;
+    }
+    if (result != QDialog::Accepted) {
         EndProcess();
         return false;
     }

@@ -33,8 +33,10 @@ public:
 
     // The customer chooser that representatives see after their login: shows it modally over
     // owner and returns its modal result; on QDialog::Accepted it has written the chosen
-    // customer's CARINO, carikod and CariAdi into the login record. Without one installed the
-    // representative keeps the account of the login record.
+    // customer's CARINO, carikod and CariAdi into the login record. The customer chooser
+    // Tseccari::Choose is installed from the start; with an empty one the representative keeps
+    // the account of the login record. A result of Tseccari::ProcessEnded means the chooser has
+    // ended the process.
     using TCustomerChooser = std::function<int(QWidget *owner, TSQLConnection *bag, TSonucBilgisi *bilgim)>;
     static void SetCustomerChooser(TCustomerChooser chooser);
 
