@@ -106,6 +106,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(Panel5);
     BuildLegend();
     layout->addWidget(Panel3);
+    ConnectCariParts();
 
     araedit->setFocus();
 }
@@ -473,14 +474,18 @@ void TForm1::AnaBilgiAl()
 {
     QPointer<TForm1> self(this);
     Synchronize([self] {
-        if (!self)
-            return;
-        const TSonucBilgisi &b = *self->sbilgi;
-        self->kullanicilbl->setText(b.ADI());
-        self->cariadilbl->setText(b.CariAdi());
-        self->saticilbl->setText(b.SaticiAdi() + QStringLiteral(" Telefonu: ") + b.SaticiTelefon()
-                                 + QStringLiteral(" email: ") + b.SaticiMail());
+        if (self)
+            self->ShowHeaderLabels();
     });
+}
+
+void TForm1::ShowHeaderLabels()
+{
+    const TSonucBilgisi &b = *sbilgi;
+    kullanicilbl->setText(b.ADI());
+    cariadilbl->setText(b.CariAdi());
+    saticilbl->setText(b.SaticiAdi() + QStringLiteral(" Telefonu: ") + b.SaticiTelefon() + QStringLiteral(" email: ")
+                       + b.SaticiMail());
 }
 
 void TForm1::ShowOpeningAdverts()

@@ -21,6 +21,7 @@ class TBusyAnimation;
 class TGridView;
 class TSQLConnection;
 class TSonucBilgisi;
+class Tbakiyesiparisler;
 class TTabBadgeWidget;
 
 // What a customer type does to one grid column: nothing, shown (visible and offered in the
@@ -117,6 +118,13 @@ public:
     QWidget *Panel3 = nullptr;   // status legend
     QWidget *Panel5 = nullptr;   // news strip
 
+    // ---- customer choice and balances (Unit1_cari.cpp)
+    // "Başka Cari Seç": the customer chooser, then the header labels, the basket and an emptied
+    // stock list for the customer now in the login record.
+    void ChooseOtherCustomer();
+    // The balances window of the "Bakiyeler" tab while the tab is shown; nullptr otherwise.
+    Tbakiyesiparisler *benimbakiyesiparisler = nullptr;
+
 protected:
     void closeEvent(QCloseEvent *e) override;
     // The loads of the start-up sequence, in order.
@@ -139,6 +147,13 @@ private:
     bool FormCloseQuery();
     void G1Click();
     void websitesi1Click();
+
+    // ---- customer choice and balances (Unit1_cari.cpp)
+    void ConnectCariParts();
+    void ShowHeaderLabels();
+    void musteritusClick();
+    void sTabbakiyelerShow();
+    void sTabbakiyelerHide();
 
     int FCustomerType = 0;
     bool FLoadsFinished = false;

@@ -1,0 +1,189 @@
+// The main window with the customer chooser: a representative logs in and chooses the customer,
+// "Başka Cari Seç" switches to another one, and the "Bakiyeler" tab holds the balances window
+// while it is shown.
+#include "Unit1.h"
+#include "bakiyesiparisler.h"
+#include "baglantiu.h"
+#include "girisformu.h"
+#include "gridview.h"
+#include "modaltest.h"
+#include "recordingui.h"
+#include "seccari.h"
+#include "standinprocess.h"
+#include "tabbadgestyle.h"
+#include "testsupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// Lists every customer in the chooser and chooses the one with the account number, or closes the
+// chooser by its title bar when carino is 0. Returns the chosen customer's name through *name.
+void ChooseInChooser(int carino, QString *name)
+{
+    OnModal<Tseccari>([carino, name](Tseccari *w) {
+        if (carino == 0) {
+            w->close();
+            return;
+        }
+        QTest::mouseClick(w->sBitBtn2, Qt::LeftButton);
+        if (!w->CARILER()->Locate(u"CARINO", carino)) {
+            qWarning("customer %d not listed", carino);
+            w->close();
+            return;
+        }
+        w->cxGrid1DBTableView1->SetFocusedRecord(w->CARILER()->CurrentRow());
+        *name = w->CARILER()->FieldByName(u"CARIADI").AsString();
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+    });
+}
+} // namespace
+
+class TestForm1Cari : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FHome;
+    StandinServer FServer;
+
+    // A representative's main window after his login, with the customer carino chosen.
+    std::unique_ptr<TForm1> LoggedIn(int carino, QString *chosenName)
+    {
+        auto w = std::make_unique<TForm1>();
+        OnModal<Tgirisform>([](Tgirisform *g) {
+            g->adi->clear();
+            g->sifre->clear();
+            QTest::keyClicks(g->adi, QStringLiteral("temsilci"));
+            QTest::keyClicks(g->sifre, QStringLiteral("temsilci1"));
+            QTest::keyClick(g->sifre, Qt::Key_Return);
+        });
+        ChooseInChooser(carino, chosenName);
+        const bool ok = w->FormCreate();
+        [&] {
+            QVERIFY(ok);
+            QTRY_VERIFY(w->LoadsFinished());
+        }();
+        w->show();
+        w->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(w.get())); }();
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::UseTurkishLocale();
+        QVERIFY(FHome.isValid());
+        qputenv("HOME", FHome.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (FHome.path() + "/data").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (FHome.path() + "/config").toLocal8Bit());
+        QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
+        FServer.ExportClientEnvironment(QStringLiteral("DEMO-PC-1"));
+    }
+    void cleanup() { FServer.ClearCallLog(); }
+    void cleanupTestCase() { QVERIFY(FServer.Stop()); }
+
+    void representativeChoosesAtLogin()
+    {
+        TRecordingUi ui;
+        QString name;
+        auto w = LoggedIn(1001, &name);
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(w->sbilgi->CARINO(), 1001);
+        QCOMPARE(w->sbilgi->CariAdi(), name);
+        QCOMPARE(w->sbilgi->ADI(), QStringLiteral("TEMSILCI"));
+        QCOMPARE(w->kullanicilbl->text(), QStringLiteral("TEMSILCI"));
+        QCOMPARE(w->cariadilbl->text(), name);
+        QVERIFY(w->saticilbl->text().contains(QStringLiteral(" Telefonu: ")));
+        QVERIFY(w->musteritus->isVisible());
+        // The chooser's counters were asked for before it showed.
+        QCOMPARE(FServer.Calls(QStringLiteral("SepetSayisi")).size(), 1);
+        QCOMPARE(FServer.Calls(QStringLiteral("TusSonuclariVer")).size(), 1);
+        QVERIFY(ui.ExitCodes().isEmpty());
+    }
+
+    void cancelledChoiceAtLoginEndsTheProgram()
+    {
+        TRecordingUi ui;
+        auto w = std::make_unique<TForm1>();
+        OnModal<Tgirisform>([](Tgirisform *g) {
+            g->adi->clear();
+            g->sifre->clear();
+            QTest::keyClicks(g->adi, QStringLiteral("temsilci"));
+            QTest::keyClicks(g->sifre, QStringLiteral("temsilci1"));
+            QTest::keyClick(g->sifre, Qt::Key_Return);
+        });
+        OnModal<Tseccari>([](Tseccari *c) { QTest::mouseClick(c->Button2, Qt::LeftButton); });   // "Vazgeç"
+        QVERIFY(!w->FormCreate());
+        QCOMPARE(ui.ExitCodes(), QList<int>{0});   // once
+        QVERIFY(!w->isVisible());
+    }
+
+    void anotherCustomer()
+    {
+        TRecordingUi ui;
+        QString first, second;
+        auto w = LoggedIn(1001, &first);
+        w->sPageControl1->setCurrentWidget(w->sbakiyeler);
+        QVERIFY(w->benimbakiyesiparisler);
+        w->sPageControl1->setTabText(0, QStringLiteral("12=Stok Listesi"));
+
+        ChooseInChooser(1004, &second);
+        QTest::mouseClick(w->musteritus, Qt::LeftButton);
+        QVERIFY(!second.isEmpty() && second != first);
+        QCOMPARE(w->sbilgi->CARINO(), 1004);
+        QCOMPARE(w->cariadilbl->text(), second);
+        QCOMPARE(w->kullanicilbl->text(), QStringLiteral("TEMSILCI"));
+        QCOMPARE(w->sPageControl1->tabText(0), QStringLiteral("0=Stok Listesi"));
+        QCOMPARE(w->sPageControl1->currentWidget(), w->sstoklistesi);
+        QVERIFY(!w->benimbakiyesiparisler);   // the balances tab was left
+        // (The offscreen platform activates no window after a modal one; the window's own focus
+        // widget is what the user gets back.)
+        QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->araedit));
+
+        // Closed by its title bar: the record stays, the window is refreshed all the same.
+        w->araedit->setText(QStringLiteral("FREN"));
+        w->sPageControl1->setCurrentWidget(w->sonceki);
+        w->cariadilbl->clear();
+        ChooseInChooser(0, nullptr);
+        QTest::mouseClick(w->musteritus, Qt::LeftButton);
+        QCOMPARE(w->sbilgi->CARINO(), 1004);
+        QCOMPARE(w->cariadilbl->text(), second);
+        QCOMPARE(w->sPageControl1->currentWidget(), w->sstoklistesi);
+        QCOMPARE(w->araedit->selectedText(), QStringLiteral("FREN"));
+        QVERIFY(ui.ExitCodes().isEmpty());
+    }
+
+    void balancesTabLivesWhileShown()
+    {
+        TRecordingUi ui;
+        QString name;
+        auto w = LoggedIn(1001, &name);
+        QVERIFY(!w->benimbakiyesiparisler);
+        FServer.ClearCallLog();
+        w->sPageControl1->setCurrentWidget(w->sbakiyeler);
+        Tbakiyesiparisler *b = w->benimbakiyesiparisler;
+        QVERIFY(b);
+        QCOMPARE(b->parentWidget(), w->sbakiyeler);
+        QVERIFY(b->isVisible());
+        QVERIFY(b->Button1->isHidden());
+        QCOMPARE(b->size(), w->sbakiyeler->size());
+        TGridView *g = b->cxGridDBTableView1;
+        QVERIFY(g->ColumnVisible(g->FindColumn(u"ELDEKI")));   // a representative's tab
+        QVERIFY(g->ColumnVisible(g->FindColumn(u"ALINANSIPARIS")));
+        QCOMPARE(FServer.Calls(QStringLiteral("BakiyelerVer2")).size(), 1);
+        QCOMPARE(FServer.Calls(QStringLiteral("BakiyelerVer2"))[0].Inputs, QJsonArray{1001});
+
+        w->sPageControl1->setCurrentWidget(w->ssepet);
+        QVERIFY(!w->benimbakiyesiparisler);
+        w->sPageControl1->setCurrentWidget(w->sbakiyeler);
+        QVERIFY(w->benimbakiyesiparisler);
+        QCOMPARE(FServer.Calls(QStringLiteral("BakiyelerVer2")).size(), 2);
+        QVERIFY(ui.Messages().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestForm1Cari)
+#include "test_form1_cari.moc"
