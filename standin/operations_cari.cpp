@@ -442,24 +442,16 @@ void RegisterCariOperations(Registry &r, Database &db)
     });
     // Deleting a balance closes the undelivered part of the line: the ordered quantity becomes
     // what was delivered.
-    r.Add("BakiyeDuzenle", [&db](const RecordIn &k, int stokno, int sepetsirano, int siparissirano, double Adet,
-                                 double Bakiye, const QString &barkod) {
-        Q_UNUSED(stokno);
-        Q_UNUSED(sepetsirano);
-        Q_UNUSED(Adet);
-        Q_UNUSED(Bakiye);
-        Q_UNUSED(barkod);
+    // The line is named by its order line number; the other identifiers are not needed here.
+    r.Add("BakiyeDuzenle", [&db](const RecordIn &k, int /*stokno*/, int /*sepetsirano*/, int siparissirano,
+                                 double /*Adet*/, double /*Bakiye*/, const QString & /*barkod*/) {
         CheckBalanceLine(db, k, siparissirano);
         db.Exec(QStringLiteral("UPDATE siparis_satir SET MIKTAR = COALESCE(GELEN, 0) WHERE SIRANO = ?"), {siparissirano});
         return 1;
     });
     // A new balance: the ordered quantity becomes the delivered one plus the new balance.
-    r.Add("BakiyeDegistir", [&db](const RecordIn &k, int stokno, int sepetsirano, int siparissirano, double Adet,
-                                  double Bakiye, const QString &barkod) {
-        Q_UNUSED(stokno);
-        Q_UNUSED(sepetsirano);
-        Q_UNUSED(Adet);
-        Q_UNUSED(barkod);
+    r.Add("BakiyeDegistir", [&db](const RecordIn &k, int /*stokno*/, int /*sepetsirano*/, int siparissirano,
+                                  double /*Adet*/, double Bakiye, const QString & /*barkod*/) {
         CheckBalanceLine(db, k, siparissirano);
         if (!(Bakiye >= 0))
             throw Failure(QStringLiteral("Geçersiz bakiye"));
@@ -467,13 +459,9 @@ void RegisterCariOperations(Registry &r, Database &db)
                 {Bakiye, siparissirano});
         return 1;
     });
-    r.Add("BakiyeFiyatDegistir", [&db](const RecordIn &k, int stokno, int sepetsirano, int siparissirano, double Adet,
-                                       double Bakiye, const QString &barkod, double fiyat, double ind) {
-        Q_UNUSED(stokno);
-        Q_UNUSED(sepetsirano);
-        Q_UNUSED(Adet);
-        Q_UNUSED(Bakiye);
-        Q_UNUSED(barkod);
+    r.Add("BakiyeFiyatDegistir", [&db](const RecordIn &k, int /*stokno*/, int /*sepetsirano*/, int siparissirano,
+                                       double /*Adet*/, double /*Bakiye*/, const QString & /*barkod*/, double fiyat,
+                                       double ind) {
         CheckBalanceLine(db, k, siparissirano);
         if (!(fiyat >= 0) || !(ind >= 0 && ind <= 100))
             throw Failure(QStringLiteral("Geçersiz fiyat veya indirim oranı"));

@@ -1,6 +1,6 @@
 #include "bakiyedegistir.h"
 
-#include "windowfonts.h"
+#include "dialogparts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,11 +32,8 @@ QLabel *AddRow(QGridLayout *grid, QWidget *parent, const QString &caption, const
 
 Tbakiyedegistir::Tbakiyedegistir(QWidget *AOwner) : QDialog(AOwner)
 {
-    setObjectName(QStringLiteral("bakiyedegistir"));
-    setWindowTitle(QStringLiteral("Bakiye Değiştir"));
-    setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetUpToolDialog(this, QStringLiteral("bakiyedegistir"), QStringLiteral("Bakiye Değiştir"));
     setFixedSize(545, 320);
-    setFont(TahomaPx(13, true));
 
     auto *layout = new QVBoxLayout(this);
 
@@ -70,20 +67,11 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *AOwner) : QDialog(AOwner)
     lg->addWidget(adet, row, 1);
     layout->addWidget(lower, 1);
 
-    auto *buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Değiştir"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Vazgeç"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton *b : {Button1, Button2}) {
-        // A click leaves the focus in the quantity box, so that the box does not replace a
-        // quantity it cannot hold by its last one before "Değiştir" looks at it.
-        b->setFocusPolicy(Qt::TabFocus);
-        b->setAutoDefault(false);
-        b->setMinimumHeight(36);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(ChangeButtons(this, Button1, Button2));
+    // A click leaves the focus in the quantity box, so that the box does not replace a quantity
+    // it cannot hold by its last one before "Değiştir" looks at it.
+    Button1->setFocusPolicy(Qt::TabFocus);
+    Button2->setFocusPolicy(Qt::TabFocus);
     connect(Button1, &QPushButton::clicked, this, &Tbakiyedegistir::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &Tbakiyedegistir::Button2Click);
 

@@ -11,7 +11,7 @@
 #include "servercall.h"
 #include "uiservices.h"
 #include "utils.h"
-#include "windowfonts.h"
+#include "dialogparts.h"
 
 #include <QAction>
 #include <QEvent>
@@ -334,9 +334,8 @@ void Tbakiyesiparisler::ShowOrderBalances(QWidget *owner, TSQLConnection *bagc, 
 
 void Tbakiyesiparisler::Goster()
 {
-    const QRect screen = this->screen()->geometry();
     // Centred on the owner when shown; the width and height are the screen's less the margins.
-    move(50, y());
+    const QRect screen = this->screen()->geometry();
     resize(screen.width() - 100, screen.height() - 150);
 }
 
@@ -453,61 +452,64 @@ void Tbakiyesiparisler::FitColumns(int screenWidth)
 
 // ---- changes
 
-int Tbakiyesiparisler::FocusLine()
+std::optional<Tbakiyesiparisler::TLine> Tbakiyesiparisler::FocusedLine()
 {
     const int record = cxGridDBTableView1->FocusedRecord();
     if (record < 0 || !Fbakiyesepet)
-        return -1;
-    Fbakiyesepet->SetRecNo(record + 1);
-    return record;
+        return std::nullopt;
+    TClientDataSet &ds = *Fbakiyesepet;
+    ds.SetRecNo(record + 1);
+    TLine line;
+    line.StokNo = ds.FieldByName(u"STOK_STOKNO").AsInteger();
+    line.SiraNo = ds.FieldByName(u"SIRANO").AsInteger();
+    line.StokharNo = ds.FieldByName(u"STOKHAR_NO").AsInteger();
+    line.Miktar = ds.FieldByName(u"MIKTAR").AsFloat();
+    line.Kalan = ds.FieldByName(u"KALAN").AsFloat();
+    line.Barkod = ds.FieldByName(u"BARKOD").AsString();
+    return line;
 }
 
-void Tbakiyesiparisler::DeleteBalance(int stokno, int sepetsirano, int siparissirano, double adet, double bakiye,
-                                      const QString &barkod)
+template <class F>
+void Tbakiyesiparisler::ChangeOnServer(F call)
 {
     TSonucBilgisi k;
     k.Kopyala(*bilgi);
-    CallServer(bagim, [&](TServerMethods1Client &p) {
-        return p.BakiyeDuzenle(&k, stokno, sepetsirano, siparissirano, adet, bakiye, barkod);
+    CallServer(bagim, [&](TServerMethods1Client &p) { return call(p, &k); });
+}
+
+void Tbakiyesiparisler::DeleteBalance(const TLine &l)
+{
+    ChangeOnServer([&](TServerMethods1Client &p, const TSonucBilgisi *k) {
+        return p.BakiyeDuzenle(k, l.StokNo, l.SiraNo, l.StokharNo, l.Miktar, l.Kalan, l.Barkod);
     });
 }
 
-void Tbakiyesiparisler::ChangeBalance(int stokno, int sepetsirano, int siparissirano, double adet, double bakiye,
-                                      const QString &barkod)
+void Tbakiyesiparisler::ChangeBalance(const TLine &l, double yeni)
 {
-    TSonucBilgisi k;
-    k.Kopyala(*bilgi);
-    CallServer(bagim, [&](TServerMethods1Client &p) {
-        return p.BakiyeDegistir(&k, stokno, sepetsirano, siparissirano, adet, bakiye, barkod);
+    // The new value goes as the quantity and as the balance.
+    ChangeOnServer([&](TServerMethods1Client &p, const TSonucBilgisi *k) {
+        return p.BakiyeDegistir(k, l.StokNo, l.SiraNo, l.StokharNo, yeni, yeni, l.Barkod);
     });
 }
 
-void Tbakiyesiparisler::ChangePrice(int stokno, int sepetsirano, int siparissirano, double adet, double bakiye,
-                                    const QString &barkod, double fiyat, double ind)
+void Tbakiyesiparisler::ChangePrice(const TLine &l, double fiyat, double ind)
 {
-    TSonucBilgisi k;
-    k.Kopyala(*bilgi);
-    CallServer(bagim, [&](TServerMethods1Client &p) {
-        return p.BakiyeFiyatDegistir(&k, stokno, sepetsirano, siparissirano, adet, bakiye, barkod, fiyat, ind);
+    // No stock number; the ordered quantity goes as the quantity and as the balance.
+    ChangeOnServer([&](TServerMethods1Client &p, const TSonucBilgisi *k) {
+        return p.BakiyeFiyatDegistir(k, 0, l.SiraNo, l.StokharNo, l.Miktar, l.Miktar, l.Barkod, fiyat, ind);
     });
 }
 
 void Tbakiyesiparisler::B1Click()
 {
     Guarded([&] {
-        if (FocusLine() < 0)
+        const std::optional<TLine> line = FocusedLine();
+        if (!line)
             return;
-        TClientDataSet &ds = *Fbakiyesepet;
-        const int stokno = ds.FieldByName(u"STOK_STOKNO").AsInteger();
-        const int sirano = ds.FieldByName(u"SIRANO").AsInteger();
-        const int stokharNo = ds.FieldByName(u"STOKHAR_NO").AsInteger();
-        const double miktar = ds.FieldByName(u"MIKTAR").AsFloat();
-        const double kalan = ds.FieldByName(u"KALAN").AsFloat();
-        const QString barkod = ds.FieldByName(u"BARKOD").AsString();
         if (ShowMessageDialog(QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?"), mtConfirmation,
                               {mbYes, mbNo}, mbNo) != mrYes)
             return;
-        DeleteBalance(stokno, sirano, stokharNo, miktar, kalan, barkod);
+        DeleteBalance(*line);
         BakiyeAlalim();
     });
 }
@@ -515,15 +517,10 @@ void Tbakiyesiparisler::B1Click()
 void Tbakiyesiparisler::B2Click()
 {
     Guarded([&] {
-        if (FocusLine() < 0)
+        const std::optional<TLine> line = FocusedLine();
+        if (!line)
             return;
         TClientDataSet &ds = *Fbakiyesepet;
-        const int stokno = ds.FieldByName(u"STOK_STOKNO").AsInteger();
-        const int sirano = ds.FieldByName(u"SIRANO").AsInteger();
-        const int stokharNo = ds.FieldByName(u"STOKHAR_NO").AsInteger();
-        const double miktar = ds.FieldByName(u"MIKTAR").AsFloat();
-        const double kalan = ds.FieldByName(u"KALAN").AsFloat();
-        const QString barkod = ds.FieldByName(u"BARKOD").AsString();
         const QString aciklama = ds.FieldByName(u"ACIKLAMA").AsString();
         const QString finishkod = ds.FieldByName(u"FINISHKOD").AsString();
         const QString marka = ds.FieldByName(u"MARKA").AsString();
@@ -535,21 +532,20 @@ void Tbakiyesiparisler::B2Click()
             return;
         const QString decimal = CurrentLocaleSymbols().Decimal;
         Tbakiyedegistir d(this);
-        d.barkod->setText(barkod);
+        d.barkod->setText(line->Barkod);
         d.adi->setText(aciklama);
         d.finishkod->setText(finishkod);
         d.marka->setText(marka);
         d.model->setText(model);
-        d.alinansiparis->setText(GeneralFloatText(miktar, decimal));
+        d.alinansiparis->setText(GeneralFloatText(line->Miktar, decimal));
         d.teslimedilen->setText(GeneralFloatText(teslimedilen, decimal));
         d.elimizde->setText(GeneralFloatText(eldeki, decimal));
-        d.eskibakiye->setText(GeneralFloatText(kalan, decimal));
+        d.eskibakiye->setText(GeneralFloatText(line->Kalan, decimal));
         if (bilgi->MusteriTipi() == 0)
             d.elimizde->hide();
         if (d.exec() != QDialog::Accepted)
             return;
-        const double yeni = d.AdetValue();
-        ChangeBalance(stokno, sirano, stokharNo, yeni, yeni, barkod);
+        ChangeBalance(*line, d.AdetValue());
         BakiyeAlalim();
         ShowMessageDialog(QStringLiteral("Bakiye Değiştirildi !"), mtInformation, {mbOK}, mbOK);
     });
@@ -558,23 +554,18 @@ void Tbakiyesiparisler::B2Click()
 void Tbakiyesiparisler::F1Click()
 {
     Guarded([&] {
-        if (FocusLine() < 0)
+        const std::optional<TLine> line = FocusedLine();
+        if (!line)
             return;
         TClientDataSet &ds = *Fbakiyesepet;
-        const double miktar = ds.FieldByName(u"MIKTAR").AsFloat();
         const double oran = ds.FieldByName(u"INDIRIMORANI1").AsFloat();
         const double fiyat = ds.FieldByName(u"BIRIMFIYAT").AsFloat();
-        const int sirano = ds.FieldByName(u"SIRANO").AsInteger();
-        const int stokharNo = ds.FieldByName(u"STOKHAR_NO").AsInteger();
-        const QString barkod = ds.FieldByName(u"BARKOD").AsString();
         Tfiyatdegistir d(this);
         d._fiyat->SetValue(fiyat);
         d._iskonto->SetValue(oran);
         if (d.exec() != QDialog::Accepted)
             return;
-        const double ind = d._iskonto->Value();
-        const double yeniFiyat = d._fiyat->Value();
-        ChangePrice(0, sirano, stokharNo, miktar, miktar, barkod, yeniFiyat, ind);
+        ChangePrice(*line, d._fiyat->Value(), d._iskonto->Value());
         BakiyeAlalim();
         MessageSink().ShowMessage(QStringLiteral("Bilgi"), QStringLiteral("Fiyat Değiştirildi !"));
     });

@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -50,8 +51,8 @@ public:
     // Shows a loaded balance table: display formats, the list (its first line focused, which
     // fetches that line's order footer) and the totals.
     void ShowBalances(TClientDataSetPtr table);
-    // Sizes the window for its use as a dialog: 50 px from the left, the screen's width less 100,
-    // its height less 150.
+    // Sizes the window for its use as a dialog: the screen's width less 100, its height less 150;
+    // it is centred on its owner when shown.
     void Goster();
     // The opener's column rules for the customer type of the login record: "İlk Fiyat" and
     // "Fiyat Değiştir" for type 2; "Eldeki", "ALINANSIPARIS" and "VERILENSIPARIS" by opener;
@@ -121,14 +122,20 @@ private:
     void ShowFooter();
     void LoadFooter(TSiparisDipAyrinti &footer, int idno);
     void FocusedRecordChanged(int record);
-    // The focused line, with the cursor of the table on it; -1 when none.
-    int FocusLine();
-    void DeleteBalance(int stokno, int sepetsirano, int siparissirano, double adet, double bakiye,
-                       const QString &barkod);
-    void ChangeBalance(int stokno, int sepetsirano, int siparissirano, double adet, double bakiye,
-                       const QString &barkod);
-    void ChangePrice(int stokno, int sepetsirano, int siparissirano, double adet, double bakiye,
-                     const QString &barkod, double fiyat, double ind);
+    // What the changing calls send of a line.
+    struct TLine {
+        int StokNo = 0, SiraNo = 0, StokharNo = 0;
+        double Miktar = 0, Kalan = 0;
+        QString Barkod;
+    };
+    // The focused line, with the cursor of the table on it; nullopt when none.
+    std::optional<TLine> FocusedLine();
+    // A changing call with a fresh copy of bilgi.
+    template <class F>
+    void ChangeOnServer(F call);
+    void DeleteBalance(const TLine &l);
+    void ChangeBalance(const TLine &l, double yeni);
+    void ChangePrice(const TLine &l, double fiyat, double ind);
     // Runs a handler; a failure is shown in the error box.
     template <class F>
     void Guarded(F &&f);

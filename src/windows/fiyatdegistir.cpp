@@ -2,7 +2,7 @@
 
 #include "currencyedit.h"
 #include "dsutils.h"
-#include "windowfonts.h"
+#include "dialogparts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,11 +21,8 @@ QString Tfiyatdegistir::AmountFormat()
 
 Tfiyatdegistir::Tfiyatdegistir(QWidget *AOwner) : QDialog(AOwner)
 {
-    setObjectName(QStringLiteral("fiyatdegistir"));
-    setWindowTitle(QStringLiteral("Fiyat Değiştir"));
-    setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetUpToolDialog(this, QStringLiteral("fiyatdegistir"), QStringLiteral("Fiyat Değiştir"));
     resize(432, 246);
-    setFont(TahomaPx(13, true));
 
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
@@ -36,19 +33,18 @@ Tfiyatdegistir::Tfiyatdegistir(QWidget *AOwner) : QDialog(AOwner)
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(l, row, 0);
     };
-    caption(QStringLiteral("Fiyat:"), 0);
-    _fiyat = new TCurrencyEdit(this);
-    _fiyat->setObjectName(QStringLiteral("_fiyat"));
-    _fiyat->SetDisplayFormat(AmountFormat());
-    _fiyat->SetRange(0, 1e12);
-    grid->addWidget(_fiyat, 0, 1);
-
-    caption(QStringLiteral("İndirim Oranı %:"), 1);
-    _iskonto = new TCurrencyEdit(this);
-    _iskonto->setObjectName(QStringLiteral("_iskonto"));
-    _iskonto->SetDisplayFormat(AmountFormat());
-    _iskonto->SetRange(0, 100);
-    grid->addWidget(_iskonto, 1, 1);
+    auto amount = [&](const QString &text, const char *name, int row, double maxValue) {
+        caption(text, row);
+        auto *e = new TCurrencyEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->SetDisplayFormat(AmountFormat());
+        e->SetRange(0, maxValue);
+        grid->addWidget(e, row, 1);
+        connect(e, &TCurrencyEdit::KeyReleased, this, &Tfiyatdegistir::UpdatePreview);
+        return e;
+    };
+    _fiyat = amount(QStringLiteral("Fiyat:"), "_fiyat", 0, 1e12);
+    _iskonto = amount(QStringLiteral("İndirim Oranı %:"), "_iskonto", 1, 100);
 
     caption(QStringLiteral("Net Fiyat:"), 2);
     LBLNET = new QLabel(QStringLiteral("Net Fiyat:"), this);
@@ -66,21 +62,9 @@ Tfiyatdegistir::Tfiyatdegistir(QWidget *AOwner) : QDialog(AOwner)
     }
     layout->addLayout(grid, 1);
 
-    auto *buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Değiştir"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Vazgeç"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton *b : {Button1, Button2}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(36);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(ChangeButtons(this, Button1, Button2));
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_fiyat, &TCurrencyEdit::KeyReleased, this, &Tfiyatdegistir::UpdatePreview);
-    connect(_iskonto, &TCurrencyEdit::KeyReleased, this, &Tfiyatdegistir::UpdatePreview);
 }
 
 void Tfiyatdegistir::UpdatePreview()

@@ -29,17 +29,6 @@ Tgirisform::TCustomerChooser &CustomerChooser()
     return chooser;
 }
 
-// Trimming drops characters 0 to 32 at both ends.
-QString TrimControls(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
-
 QFont Px(const QString &family, int px, bool bold)
 {
     QFont f(family);

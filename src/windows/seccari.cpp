@@ -10,7 +10,7 @@
 #include "uiservices.h"
 #include "upperedit.h"
 #include "utils.h"
-#include "windowfonts.h"
+#include "dialogparts.h"
 
 #include <QAction>
 #include <QFile>
@@ -256,13 +256,7 @@ void Tseccari::Guarded(F &&f)
 
 QString Tseccari::SearchText(QString text)
 {
-    text.replace(QChar(u'ı'), QChar(u'i'));
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b].unicode() <= 32)
-        ++b;
-    while (e > b && text[e - 1].unicode() <= 32)
-        --e;
-    return text.mid(b, e - b);
+    return TrimControls(text.replace(QChar(u'ı'), QChar(u'i')));
 }
 
 int Tseccari::Choose(QWidget *owner, TSQLConnection *bag, TSonucBilgisi *bilgim)
@@ -484,30 +478,27 @@ bool Tseccari::ShowReport(int raporno, int carino, QDate tarih1, QDate tarih2, c
     return saved && UrlOpener().OpenDocument(fileName);
 }
 
-void Tseccari::C1Click()
+void Tseccari::RowReport(int raporno, bool twoDates)
 {
-    Guarded([this] {
+    Guarded([&] {
         const std::optional<int> carino = FocusedCarino();
         if (!carino)
             return;
         const QString satici = FocusedText("SATICISI");
         QDate d1, d2;
-        if (AskDates(false, d1, d2))
-            ShowReport(6, *carino, d1, d2, satici);
+        if (AskDates(twoDates, d1, d2))
+            ShowReport(raporno, *carino, d1, d2, satici);
     });
+}
+
+void Tseccari::C1Click()
+{
+    RowReport(6, false);
 }
 
 void Tseccari::CariAlSatTablosuSatcl1Click()
 {
-    Guarded([this] {
-        const std::optional<int> carino = FocusedCarino();
-        if (!carino)
-            return;
-        const QString satici = FocusedText("SATICISI");
-        QDate d1, d2;
-        if (AskDates(true, d1, d2))
-            ShowReport(7, *carino, d1, d2, satici);
-    });
+    RowReport(7, true);
 }
 
 void Tseccari::CariTopluAlacakVadeleri1Click()

@@ -120,6 +120,8 @@ private:
     // The focused row's CARINO when a row is focused and it is above 0.
     std::optional<int> FocusedCarino() const;
     QString FocusedText(const char *field) const;
+    // A report of the focused customer (CARINO above 0) with its sales person.
+    void RowReport(int raporno, bool twoDates);
     // Asks for the report date (twoDates: the two dates) with Ttarihsec; false when cancelled.
     bool AskDates(bool twoDates, QDate &tarih1, QDate &tarih2);
     template <class F>

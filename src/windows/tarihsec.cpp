@@ -1,6 +1,6 @@
 #include "tarihsec.h"
 
-#include "windowfonts.h"
+#include "dialogparts.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -9,11 +9,8 @@
 
 Ttarihsec::Ttarihsec(QWidget *AOwner) : QDialog(AOwner)
 {
-    setObjectName(QStringLiteral("tarihsec"));
-    setWindowTitle(QStringLiteral("Tarih Seç"));
-    setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetUpToolDialog(this, QStringLiteral("tarihsec"), QStringLiteral("Tarih Seç"));
     setFixedSize(366, 160);
-    setFont(TahomaPx(13, true));
 
     auto *grid = new QGridLayout(this);
     grid->setColumnStretch(1, 1);

@@ -20,6 +20,18 @@
 #include <QtTest>
 
 namespace {
+// Logs in as the representative of DEMO-PC-1 once the login window shows.
+void LogInAsRepresentative()
+{
+    OnModal<Tgirisform>([](Tgirisform *g) {
+        g->adi->clear();
+        g->sifre->clear();
+        QTest::keyClicks(g->adi, QStringLiteral("temsilci"));
+        QTest::keyClicks(g->sifre, QStringLiteral("temsilci1"));
+        QTest::keyClick(g->sifre, Qt::Key_Return);
+    });
+}
+
 // Lists every customer in the chooser and chooses the one with the account number, or closes the
 // chooser by its title bar when carino is 0. Returns the chosen customer's name through *name.
 void ChooseInChooser(int carino, QString *name)
@@ -52,13 +64,7 @@ class TestForm1Cari : public QObject {
     std::unique_ptr<TForm1> LoggedIn(int carino, QString *chosenName)
     {
         auto w = std::make_unique<TForm1>();
-        OnModal<Tgirisform>([](Tgirisform *g) {
-            g->adi->clear();
-            g->sifre->clear();
-            QTest::keyClicks(g->adi, QStringLiteral("temsilci"));
-            QTest::keyClicks(g->sifre, QStringLiteral("temsilci1"));
-            QTest::keyClick(g->sifre, Qt::Key_Return);
-        });
+        LogInAsRepresentative();
         ChooseInChooser(carino, chosenName);
         const bool ok = w->FormCreate();
         [&] {
@@ -108,13 +114,7 @@ private slots:
     {
         TRecordingUi ui;
         auto w = std::make_unique<TForm1>();
-        OnModal<Tgirisform>([](Tgirisform *g) {
-            g->adi->clear();
-            g->sifre->clear();
-            QTest::keyClicks(g->adi, QStringLiteral("temsilci"));
-            QTest::keyClicks(g->sifre, QStringLiteral("temsilci1"));
-            QTest::keyClick(g->sifre, Qt::Key_Return);
-        });
+        LogInAsRepresentative();
         OnModal<Tseccari>([](Tseccari *c) { QTest::mouseClick(c->Button2, Qt::LeftButton); });   // "Vazgeç"
         QVERIFY(!w->FormCreate());
         QCOMPARE(ui.ExitCodes(), QList<int>{0});   // once

@@ -1,0 +1,36 @@
+#include "dialogparts.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+QFont TahomaPx(int px, bool bold)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+void SetUpToolDialog(QDialog *d, const QString &name, const QString &caption)
+{
+    d->setObjectName(name);
+    d->setWindowTitle(caption);
+    d->setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    d->setFont(TahomaPx(13, true));
+}
+
+QHBoxLayout *ChangeButtons(QDialog *d, QPushButton *&Button1, QPushButton *&Button2)
+{
+    auto *row = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Değiştir"), d);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Vazgeç"), d);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    for (QPushButton *b : {Button1, Button2}) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(36);
+        row->addWidget(b);
+    }
+    return row;
+}
