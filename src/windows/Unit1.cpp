@@ -106,6 +106,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(Panel5);
     BuildLegend();
     layout->addWidget(Panel3);
+    SetupStockTab();
 
     araedit->setFocus();
 }
@@ -269,7 +270,10 @@ QVector<TGridColumn> TForm1::StockColumns() const
         TGridColumn("INDIRIMYAZI", "İndirim Oran", 2).Center(),
         label("NETFIYAT", "Net Fiyatı", 2).Hidden(),
         label("KDVDAHIL", "KDV Dahil Fiyat", 3),
-        TGridColumn::Custom("Fiyat Bilgisi", 2, [](QPainter &, const TGridCellDraw &) { return false; }),
+        TGridColumn::Custom("Fiyat Bilgisi", 2,
+                            [this](QPainter &p, const TGridCellDraw &cell) {
+                                return cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(p, cell);
+                            }),
     };
 }
 
