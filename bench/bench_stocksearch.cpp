@@ -1,16 +1,29 @@
 // Stock search: a search that answers 10,000 and 100,000 rows, through the stand-in server
-// running as its own process. Measured: the call itself (server, transfer and decoding into a
-// client dataset on this thread) and peak memory.
+// running as its own process (Release build, offscreen).
+//
+// Measured:
+// - the call alone: server, transfer and decoding into a client dataset on this thread;
+// - the main window's search: from Enter in the search box to the stock grid holding the rows and
+//   painted (background call and decoding included), the longest time the user-interface thread
+//   went without handling events while the search ran, and peak memory of that search.
+// The stand-in keeps its search rows after the first search, which is made before measuring.
 #include "baglantiu.h"
 #include "clientdataset.h"
 #include "database.h"
 #include "proxim.h"
 #include "sqlconnection.h"
+#include "Unit1.h"
+#include "gridview.h"
 #include "standinprocess.h"
+#include "tolvarconfig.h"
 #include "jsontext.h"
 #include "wireframe.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -55,6 +68,53 @@ bool MakeDatabase(const QString &file, int count, int tenThousand)
     }
     db.Commit();
     return true;
+}
+
+// Forgets the peak resident size so far (Linux), so that the next reading is the peak from here.
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct TSearchFigures {
+    double Ms = 0;
+    double LongestStallMs = 0;
+    long PeakKiB = 0;
+    int Rows = 0;
+};
+
+// Enter in the main window's search box, then the event loop runs until the grid holds the rows;
+// a 1 ms timer notes the longest gap between two of its turns.
+TSearchFigures SearchInWindow(QApplication &app, TForm1 &form, const QString &word)
+{
+    TSearchFigures fig;
+    form.araedit->setText(word);
+    QElapsedTimer gap;
+    double longest = 0;
+    QTimer beat;
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+    });
+    ResetPeak();
+    QElapsedTimer t;
+    t.start();
+    gap.start();
+    beat.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(form.araedit, &press);
+    while (form.StockSearchRunning())
+        app.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    form.cxGrid1DBTableView1->TableView()->viewport()->repaint();
+    fig.Ms = t.nsecsElapsed() / 1e6;
+    beat.stop();
+    fig.LongestStallMs = std::max(longest, gap.nsecsElapsed() / 1e6);
+    fig.PeakKiB = StatusKiB("VmHWM:");
+    fig.Rows = form.cxGrid1DBTableView1->ShownRecordCount();
+    return fig;
 }
 
 }  // namespace
@@ -103,7 +163,28 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::printf("peak resident memory                         %9ld KiB\n", StatusKiB("VmHWM:"));
+    std::printf("peak resident memory so far                  %9ld KiB\n", StatusKiB("VmHWM:"));
+
+    // The main window, logged in as the dealer without its login window.
+    TForm1 form;
+    form.sbilgi = std::make_unique<TSonucBilgisi>();
+    form.sbilgi->SetCARINO(1001);
+    form.sbilgi->SetSirano(1);
+    form.bagc->SetParam(QStringLiteral("HostName"), ServerHost());
+    form.bagc->SetParam(QStringLiteral("Port"), QString::number(ServerPort()));
+    form.resize(1300, 800);
+    form.show();
+    app.processEvents();
+    for (const auto &[word, expected] : {std::pair{QStringLiteral("ONBIN"), 10000}, std::pair{QStringLiteral("BENCH"), 100000}}) {
+        for (int round = 0; round < 3; ++round) {
+            // Each round starts from an empty list, as after "Temizle".
+            form.SpeedButton1Click();
+            app.processEvents();
+            const TSearchFigures fig = SearchInWindow(app, form, word);
+            std::printf("window search \"%s\": %6d rows (want %6d) %9.1f ms, longest stall %5.1f ms, peak %7ld KiB\n",
+                        qPrintable(word), fig.Rows, expected, fig.Ms, fig.LongestStallMs, fig.PeakKiB);
+        }
+    }
     server.Stop();
     return 0;
 }
