@@ -1,0 +1,153 @@
+#include "messagedialog.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+QStyle::StandardPixmap IconOf(TMsgDlgType kind)
+{
+    switch (kind) {
+    case mtWarning: return QStyle::SP_MessageBoxWarning;
+    case mtError: return QStyle::SP_MessageBoxCritical;
+    case mtInformation: return QStyle::SP_MessageBoxInformation;
+    case mtConfirmation: return QStyle::SP_MessageBoxQuestion;
+    default: return QStyle::SP_CustomBase;
+    }
+}
+
+// Widest line of the message, capped, so that short messages keep one line and long ones wrap.
+int MessageWidth(const QLabel *label, const QString &msg)
+{
+    const QFontMetrics fm(label->font());
+    int widest = 0;
+    for (const QString &line : msg.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return std::min(widest + 4, 520);
+}
+}  // namespace
+
+TMessageDialog::TMessageDialog(const QString &msg, TMsgDlgType kind, TMsgDlgButtons buttons,
+                               TMsgDlgBtn defaultButton, QWidget *parent)
+    : TMessageDialog(msg, kind, buttons, defaultButton, TOptions{}, parent)
+{
+}
+
+TMessageDialog::TMessageDialog(const QString &msg, TMsgDlgType kind, TMsgDlgButtons buttons,
+                               TMsgDlgBtn defaultButton, const TOptions &options, QWidget *parent)
+    : QDialog(parent)
+{
+    Build(msg, kind, buttons, defaultButton, options);
+}
+
+void TMessageDialog::Build(const QString &msg, TMsgDlgType kind, TMsgDlgButtons buttons,
+                           TMsgDlgBtn defaultButton, const TOptions &options)
+{
+    setWindowTitle(options.Caption.isEmpty() ? MsgDlgTitle(kind) : options.Caption);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setSizeGripEnabled(false);
+    if (buttons.Empty())
+        buttons = {mbOK};
+    if (!buttons.Contains(defaultButton))
+        defaultButton = buttons.Contains(mbOK) ? mbOK : buttons.Contains(mbYes) ? mbYes : mbRetry;
+    FEscapeResult = MsgDlgEscapeResult(buttons);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(16);
+    const QStyle::StandardPixmap icon = IconOf(kind);
+    if (options.ShowIcon && icon != QStyle::SP_CustomBase) {
+        auto *iconLabel = new QLabel(this);
+        iconLabel->setObjectName(QStringLiteral("icon"));
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        iconLabel->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(size, size));
+        iconLabel->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        top->addWidget(iconLabel, 0, Qt::AlignTop);
+    }
+    FMessage = new QLabel(msg, this);
+    FMessage->setObjectName(QStringLiteral("message"));
+    FMessage->setTextFormat(Qt::PlainText);
+    FMessage->setWordWrap(true);
+    FMessage->setTextInteractionFlags(Qt::NoTextInteraction);
+    if (options.MessagePointSize > 0) {
+        QFont f = FMessage->font();
+        f.setPointSize(options.MessagePointSize);
+        FMessage->setFont(f);
+    }
+    FMessage->setMinimumWidth(MessageWidth(FMessage, msg));
+    top->addWidget(FMessage, 1);
+
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (int i = 0; i < kMsgDlgBtnCount; ++i) {
+        const auto b = TMsgDlgBtn(i);
+        if (!buttons.Contains(b))
+            continue;
+        auto *button = new QPushButton(MsgDlgButtonCaption(b), this);
+        button->setObjectName(QStringLiteral("button%1").arg(i));
+        button->setAutoDefault(true);
+        const int result = MsgDlgButtonResult(b);
+        if (b != mbHelp)
+            connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+        FButtons.insert(i, button);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setSpacing(16);
+    layout->addLayout(top);
+    layout->addLayout(row);
+
+    // The default button answers Enter and comes first when the user presses Tab.
+    FDefault = FButtons.value(int(defaultButton));
+    FDefault->setDefault(true);
+    QWidget *previous = FDefault;
+    for (QPushButton *button : std::as_const(FButtons)) {
+        if (button == FDefault)
+            continue;
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    // A fixed size, set before the window exists (the user does not resize a message).
+    setFixedSize(sizeHint());
+}
+
+QPushButton *TMessageDialog::Button(TMsgDlgBtn b) const { return FButtons.value(int(b), nullptr); }
+
+void TMessageDialog::reject() { done(FEscapeResult); }
+
+void TMessageDialog::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!FCentred) {
+        FCentred = true;
+        CentreOnMainWindow();
+    }
+    FDefault->setFocus(Qt::OtherFocusReason);
+}
+
+void TMessageDialog::CentreOnMainWindow()
+{
+    adjustSize();
+    QRect area;
+    if (QWidget *main = MainWindow(); main && main->isVisible() && main != this)
+        area = main->frameGeometry();
+    else if (QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+}
+
+int ExecMessageDialog(const QString &msg, TMsgDlgType kind, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+                      const TMessageDialog::TOptions &options)
+{
+    TMessageDialog dialog(msg, kind, buttons, defaultButton, options, MainWindow());
+    if (MsgDlgBeep(kind) >= 0)
+        QApplication::beep();
+    return dialog.exec();
+}

@@ -1,0 +1,241 @@
+#include "uiservices.h"
+
+#include "errors.h"
+#include "messagedialog.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QThread>
+
+#include <atomic>
+#include <unistd.h>
+
+QString ApplicationTitle() { return QStringLiteral("Tolvar Otomotiv B2B"); }
+
+QString MsgDlgButtonCaption(TMsgDlgBtn b)
+{
+    switch (b) {
+    case mbYes: return QStringLiteral("Evet");
+    case mbNo: return QStringLiteral("Hayır");
+    case mbOK: return QStringLiteral("Tamam");
+    case mbCancel: return QStringLiteral("Vazgeç");
+    case mbAbort: return QStringLiteral("İptal");
+    case mbRetry: return QStringLiteral("Tekrar");
+    case mbIgnore: return QStringLiteral("Atla");
+    case mbAll: return QStringLiteral("Tümü");
+    case mbNoToAll: return QStringLiteral("Tümüne Hayır");
+    case mbYesToAll: return QStringLiteral("Tümüne Evet");
+    case mbHelp: return QStringLiteral("Yardım");
+    case mbClose: return QStringLiteral("Kapat");
+    }
+    return {};
+}
+
+int MsgDlgButtonResult(TMsgDlgBtn b)
+{
+    switch (b) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbOK: return mrOk;
+    case mbCancel: return mrCancel;
+    case mbAbort: return mrAbort;
+    case mbRetry: return mrRetry;
+    case mbIgnore: return mrIgnore;
+    case mbAll: return mrAll;
+    case mbNoToAll: return mrNoToAll;
+    case mbYesToAll: return mrYesToAll;
+    case mbHelp: return mrNone;
+    case mbClose: return mrClose;
+    }
+    return mrNone;
+}
+
+QString MsgDlgTitle(TMsgDlgType kind)
+{
+    switch (kind) {
+    case mtWarning: return QStringLiteral("Uyarı");
+    case mtError: return QStringLiteral("Hata");
+    case mtInformation: return QStringLiteral("Bilgi");
+    case mtConfirmation: return QStringLiteral("Soru");
+    default: return ApplicationTitle();
+    }
+}
+
+int MsgDlgBeep(TMsgDlgType kind)
+{
+    switch (kind) {
+    case mtWarning: return 48;
+    case mtError: return 16;
+    case mtInformation: return 64;
+    case mtConfirmation: return 32;
+    default: return -1;
+    }
+}
+
+int MsgDlgEscapeResult(TMsgDlgButtons buttons)
+{
+    if (buttons.Contains(mbCancel))
+        return mrCancel;
+    if (buttons.Contains(mbNo))
+        return mrNo;
+    if (buttons.Contains(mbOK))
+        return mrOk;
+    return mrCancel;
+}
+
+namespace {
+// Delphi-style filters ("Excel|*.xls*|Tümü|*.*") become Qt filters ("Excel (*.xls*);;Tümü (*.*)").
+QString QtFilter(const QString &filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+class TWidgetMessageSink final : public TMessageSink {
+public:
+    void ShowMessage(const QString &caption, const QString &text) override
+    {
+        TMessageDialog::TOptions o;
+        o.Caption = caption;
+        o.ShowIcon = false;
+        ExecMessageDialog(text, mtCustom, {mbOK}, mbOK, o);
+    }
+    void ShowError(const QString &text) override
+    {
+        TMessageDialog::TOptions o;
+        o.Caption = ApplicationTitle();
+        ExecMessageDialog(text, mtError, {mbOK}, mbOK, o);
+    }
+    int MessageDialog(const QString &msg, TMsgDlgType kind, TMsgDlgButtons buttons,
+                      TMsgDlgBtn defaultButton) override
+    {
+        TMessageDialog::TOptions o;
+        o.MessagePointSize = 15;
+        return ExecMessageDialog(msg, kind, buttons, defaultButton, o);
+    }
+};
+
+class TProcessExit final : public TExitHook {
+public:
+    void Exit(int code) override { ::_exit(code); }
+};
+
+class TDesktopOpener final : public TUrlOpener {
+public:
+    bool OpenUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    bool OpenDocument(const QString &path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+};
+
+class TWidgetFileDialogs final : public TFileDialogs {
+public:
+    QString GetSaveFileName(QWidget *parent, const TFileDialogRequest &r) override
+    {
+        QString start = r.Directory;
+        if (!r.FileName.isEmpty())
+            start = start.isEmpty() ? r.FileName : start + QLatin1Char('/') + r.FileName;
+        return QFileDialog::getSaveFileName(parent, r.Caption, start, QtFilter(r.Filter));
+    }
+    QString GetOpenFileName(QWidget *parent, const TFileDialogRequest &r) override
+    {
+        return QFileDialog::getOpenFileName(parent, r.Caption, r.Directory, QtFilter(r.Filter));
+    }
+};
+
+class TDetachedLauncher final : public TProgramLauncher {
+public:
+    bool StartProgram(const QString &program, const QStringList &arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
+    }
+};
+
+template <class T>
+struct TSlot {
+    T *Default;
+    std::atomic<T *> Current{nullptr};
+    T &Get() const
+    {
+        T *c = Current.load();
+        return c ? *c : *Default;
+    }
+    T *Set(T *replacement) { return Current.exchange(replacement); }
+};
+
+TWidgetMessageSink gWidgetSink;
+TProcessExit gProcessExit;
+TDesktopOpener gDesktopOpener;
+TWidgetFileDialogs gWidgetFileDialogs;
+TDetachedLauncher gDetachedLauncher;
+
+TSlot<TMessageSink> gSink{&gWidgetSink};
+TSlot<TExitHook> gExit{&gProcessExit};
+TSlot<TUrlOpener> gOpener{&gDesktopOpener};
+TSlot<TFileDialogs> gFileDialogs{&gWidgetFileDialogs};
+TSlot<TProgramLauncher> gLauncher{&gDetachedLauncher};
+
+QPointer<QWidget> gMainWindow;
+}  // namespace
+
+TMessageSink &MessageSink() { return gSink.Get(); }
+TExitHook &ExitHook() { return gExit.Get(); }
+TUrlOpener &UrlOpener() { return gOpener.Get(); }
+TFileDialogs &FileDialogs() { return gFileDialogs.Get(); }
+TProgramLauncher &ProgramLauncher() { return gLauncher.Get(); }
+
+TMessageSink *SetMessageSink(TMessageSink *sink) { return gSink.Set(sink); }
+TExitHook *SetExitHook(TExitHook *hook) { return gExit.Set(hook); }
+TUrlOpener *SetUrlOpener(TUrlOpener *opener) { return gOpener.Set(opener); }
+TFileDialogs *SetFileDialogs(TFileDialogs *dialogs) { return gFileDialogs.Set(dialogs); }
+TProgramLauncher *SetProgramLauncher(TProgramLauncher *launcher) { return gLauncher.Set(launcher); }
+
+void ShowMessage(const QString &text) { MessageSink().ShowMessage(ApplicationTitle(), text); }
+
+void ShowErrorBox(const QString &text) { MessageSink().ShowError(text); }
+
+QString ExceptionText(const std::exception_ptr &e)
+{
+    try {
+        if (e)
+            std::rethrow_exception(e);
+    } catch (const Exception &ex) {
+        return ex.Message();
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Beklenmeyen bir hata oluştu.");
+}
+
+void ShowException(const std::exception_ptr &e) { ShowErrorBox(ExceptionText(e)); }
+
+void ExitProgram(int code) { ExitHook().Exit(code); }
+
+void SetMainWindow(QWidget *w) { gMainWindow = w; }
+
+QWidget *MainWindow()
+{
+    if (gMainWindow)
+        return gMainWindow;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+bool IsUiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}

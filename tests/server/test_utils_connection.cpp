@@ -1,0 +1,152 @@
+// The connection opener on the real connection component: a server that is down costs eleven
+// attempts and eleven boxes (on the user-interface thread also from a worker); a server that is
+// up opens at the first attempt without a box.
+#include "beklesinu.h"
+#include "recordingui.h"
+#include "utils.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QtTest>
+#include <QtEndian>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+// Accepts connections on its own thread and answers the opening handshake; keeps the sockets open.
+class THandshakeServer : public QThread {
+public:
+    std::atomic<int> Accepted{0};
+    std::atomic<bool> Stop{false};
+    int Port = 0;
+
+    void StartListening()
+    {
+        start();
+        FReady.acquire();
+    }
+    ~THandshakeServer() override
+    {
+        Stop = true;
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        Port = server.serverPort();
+        FReady.release();
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        while (!Stop) {
+            if (!server.waitForNewConnection(20))
+                continue;
+            std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
+            ++Accepted;
+            QByteArray in;
+            while (in.size() < 4 || in.size() < 4 + qFromBigEndian<quint32>(in.constData())) {
+                if (!s->waitForReadyRead(2000))
+                    break;
+                in += s->readAll();
+            }
+            const QByteArray answer = R"({"connected":{"protocol":1}})";
+            char length[4];
+            qToBigEndian<quint32>(quint32(answer.size()), length);
+            s->write(length, 4);
+            s->write(answer);
+            s->waitForBytesWritten(2000);
+            sockets.push_back(std::move(s));
+        }
+    }
+
+private:
+    QSemaphore FReady;
+};
+
+// A loopback port on which nothing listens.
+int ClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+void PointAt(TSQLConnection &conn, int port)
+{
+    conn.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    conn.SetParam(QStringLiteral("Port"), QString::number(port));
+}
+
+void CheckElevenBoxes(const QList<TRecordedMessage> &m, bool finalDialog)
+{
+    QCOMPARE(m.size(), 11 + (finalDialog ? 1 : 0));
+    for (int i = 0; i < 11; ++i) {
+        QCOMPARE(m[i].What, TRecordedMessage::Message);
+        QCOMPARE(m[i].Caption, QStringLiteral("Tolvar Otomotiv B2B"));
+        QVERIFY(!m[i].Text.isEmpty());
+        QCOMPARE(m[i].Text, m[0].Text);   // the connection layer's own text
+        QVERIFY(m[i].OnUiThread);
+    }
+    if (finalDialog) {
+        QCOMPARE(m[11].What, TRecordedMessage::Dialog);
+        QCOMPARE(m[11].Kind, mtError);
+        QCOMPARE(m[11].Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QVERIFY(m[11].OnUiThread);
+    }
+}
+}  // namespace
+
+class TestUtilsConnection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void serverUpOpensAtOnce()
+    {
+        TRecordingUi ui;
+        THandshakeServer server;
+        server.StartListening();
+        TSQLConnection conn;
+        PointAt(conn, server.Port);
+        QVERIFY(OpenConnection(&conn, 1));
+        QVERIFY(conn.Connected());
+        QCOMPARE(server.Accepted.load(), 1);
+        QVERIFY(ui.Messages().isEmpty());
+        // An open connection is closed and opened again.
+        QVERIFY(OpenConnection(&conn, 0));
+        QVERIFY(conn.Connected());
+        QTRY_COMPARE(server.Accepted.load(), 2);
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    void serverDownOnTheUiThread()
+    {
+        TRecordingUi ui;
+        TSQLConnection conn;
+        PointAt(conn, ClosedPort());
+        QVERIFY(!OpenConnection(&conn, 0));
+        QVERIFY(!conn.Connected());
+        CheckElevenBoxes(ui.Messages(), false);
+    }
+
+    void serverDownFromAWorker()
+    {
+        TRecordingUi ui;
+        const int port = ClosedPort();
+        std::atomic<int> result{-1};
+        CreateAwait([port, &result] {
+            TSQLConnection conn;   // created and used on the worker
+            PointAt(conn, port);
+            result = OpenConnection(&conn, 1) ? 1 : 0;
+        })->Await(nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(result.load(), 0, 30000);
+        CheckElevenBoxes(ui.Messages(), true);
+    }
+};
+
+QTEST_MAIN(TestUtilsConnection)
+#include "test_utils_connection.moc"
