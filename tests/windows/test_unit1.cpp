@@ -7,7 +7,7 @@
 #include "gridview.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
-#include "standinfixture.h"
+#include "standinprocess.h"
 #include "tabbadgestyle.h"
 #include "tolvarconfig.h"
 
@@ -104,14 +104,13 @@ private slots:
         qputenv("HOME", FHome.path().toLocal8Bit());
         qputenv("XDG_DATA_HOME", (FHome.path() + "/data").toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (FHome.path() + "/config").toLocal8Bit());
-        FServer = std::make_unique<TStandinFixture>();
-        QVERIFY2(FServer->Started(), qPrintable(FServer->Output()));
+        FServer = std::make_unique<StandinServer>();
+        QVERIFY2(FServer->Start(), qPrintable(FServer->LastError()));
     }
 
     void init()
     {
-        qputenv("TOLVAR_COMPUTER_ID", "DEMO-PC");
-        FServer->PointClientHere();
+        FServer->ExportClientEnvironment("DEMO-PC");
     }
 
     void loginCancelledEndsBeforeTheWindowShows_data()
@@ -326,7 +325,7 @@ private slots:
 
 private:
     QTemporaryDir FHome;
-    std::unique_ptr<TStandinFixture> FServer;
+    std::unique_ptr<StandinServer> FServer;
 };
 
 QTEST_MAIN(TestUnit1)
