@@ -11,6 +11,7 @@
 #include "standinprocess.h"
 #include "tolvarconfig.h"
 #include "utils.h"
+#include "windowtests.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,18 +26,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class TFakeView final : public TWebView {
-public:
-    explicit TFakeView(QWidget *parent) : FWidget(new QWidget(parent)) {}
-    QWidget *Widget() override { return FWidget; }
-    void Navigate(const QUrl &url) override { FUrl = url; }
-    QUrl Url() const override { return FUrl; }
-
-private:
-    QWidget *FWidget;
-    QUrl FUrl;
-};
 
 // A login window on its own connection and login record, as the main window hands them over.
 struct TLogin {
@@ -64,22 +53,6 @@ struct TLogin {
     bool Idle() const { return W->Button1->isEnabled() && !W->LoginRunning(); }
 };
 
-// Polls for a top-level window of type T and hands it to f once.
-template <class T>
-void WhenShown(std::function<void(T *)> f)
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, f] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                timer->deleteLater();
-                timer->stop();
-                f(t);
-                return;
-            }
-    });
-    timer->start(20);
-}
 
 QByteArray ReadFile(const QString &path)
 {
@@ -101,7 +74,7 @@ private slots:
         qputenv("HOME", FHome.path().toLocal8Bit());
         qputenv("XDG_DATA_HOME", (FHome.path() + "/data").toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (FHome.path() + "/config").toLocal8Bit());
-        SetWebViewFactory([](QWidget *parent) { return std::make_unique<TFakeView>(parent); });
+        UseFakeWebView();
         FServer = std::make_unique<StandinServer>();
         QVERIFY2(FServer->Start(), qPrintable(FServer->LastError()));
     }

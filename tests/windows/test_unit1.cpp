@@ -10,6 +10,7 @@
 #include "standinprocess.h"
 #include "tabbadgestyle.h"
 #include "tolvarconfig.h"
+#include "windowtests.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,22 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T>
-void WhenShown(std::function<void(T *)> f)
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, f] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                f(t);
-                return;
-            }
-    });
-    timer->start(20);
-}
 
 // Logs in through the login window as the user types it.
 void LoginAs(const QString &name, const QString &password)
