@@ -86,9 +86,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FHome.isValid());
-        qputenv("HOME", FHome.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (FHome.path() + "/data").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (FHome.path() + "/config").toLocal8Bit());
+        UseHomeFolder(FHome.path());
         FServer = std::make_unique<StandinServer>();
         QVERIFY2(FServer->Start(), qPrintable(FServer->LastError()));
     }

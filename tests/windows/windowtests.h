@@ -20,6 +20,14 @@ private:
     QUrl FUrl;
 };
 
+// Makes folder the user's home: settings, data and downloads folders all lie below it.
+inline void UseHomeFolder(const QString &folder)
+{
+    qputenv("HOME", folder.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (folder + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (folder + "/config").toLocal8Bit());
+}
+
 inline void UseFakeWebView()
 {
     SetWebViewFactory([](QWidget *parent) { return std::make_unique<TFakeView>(parent); });
