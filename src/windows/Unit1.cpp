@@ -27,14 +27,6 @@
 
 namespace {
 
-QFont Px(const QString &family, int px, bool bold)
-{
-    QFont f(family);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-
 constexpr TColumnRule K = TColumnRule::Keep;
 constexpr TColumnRule S = TColumnRule::Show;
 constexpr TColumnRule H = TColumnRule::Hide;
@@ -77,7 +69,7 @@ const QList<TCustomerTypeColumnRule> &CustomerTypeColumnRules()
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setFont(Px(QStringLiteral("Tahoma"), 13, true));
+    setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, true));
     bagc = std::make_unique<TSQLConnection>();
     // The stored settings of the DataSnap connection are the component's defaults; the host and
     // port are set at creation.
@@ -204,7 +196,7 @@ void TForm1::BuildSearchRow()
     araedit = new QLineEdit(Panel2);
     araedit->setObjectName(QStringLiteral("araedit"));
     araedit->setFixedWidth(340);
-    araedit->setFont(Px(QStringLiteral("Tahoma"), 20, true));
+    araedit->setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 20, true));
     MakeUpperCase(araedit);
     row->addWidget(araedit);
     SpeedButton2 = new QToolButton(Panel2);
@@ -337,7 +329,7 @@ void TForm1::BuildLegend()
     auto *row = new QHBoxLayout(Panel3);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(0);
-    const QFont font = Px(QStringLiteral("Tahoma"), 11, true);
+    const QFont font = selvora::PixelFont(QStringLiteral("Tahoma"), 11, true);
     auto text = [&](const QString &t) {
         auto *l = new QLabel(t, Panel3);
         l->setFont(font);
