@@ -27,6 +27,7 @@ QString TrimControls(const QString &s)
 }
 
 namespace {
+
 QString ReadSmallFile(const QString &path)
 {
     QFile f(path);

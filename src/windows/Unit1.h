@@ -3,6 +3,7 @@
 // whole run. Its creation runs the login; nothing of it is shown before the login succeeded. The
 // customer type of the login then shapes it (columns, tabs, buttons, menu items), and the start-up
 // loads fill its labels, news line, banners and tab counters on one worker, one after another.
+#include "clientdataset.h"
 #include "gridcolumn.h"
 
 #include <QList>
@@ -19,6 +20,7 @@ class QPushButton;
 class QToolButton;
 class TBusyAnimation;
 class TGridView;
+class TImage;
 class TSQLConnection;
 class TSonucBilgisi;
 class Tbakiyesiparisler;
@@ -125,7 +127,53 @@ public:
     // The balances window of the "Bakiyeler" tab while the tab is shown; nullptr otherwise.
     Tbakiyesiparisler *benimbakiyesiparisler = nullptr;
 
+    // ---- stock list and adding to the basket (Unit1_stok.cpp)
+    TClientDataSetPtr stok;    // the stock list; null until the first successful search
+    TClientDataSetPtr sepet;   // the basket lines; null until the basket is first loaded
+    QMenu *popstok = nullptr;  // the stock grid's popup menu
+    QAction *S2 = nullptr;     // "Sepete Ekle"
+    QAction *Siparisbakiyeleriniz1 = nullptr;
+    QAction *Siparisgoster1 = nullptr;
+    QAction *Stokhareketleri1 = nullptr;
+
+    // A typed character of the search box: the Turkish letters are folded (ş -> s, İ -> I,
+    // ı -> I...); Enter (13) starts a search unless one is running.
+    void araeditKeyPress(QChar &Key);
+    void SpeedButton2Click();   // "Ara": Enter in the search box, while it is enabled
+    void SpeedButton1Click();   // "Temizle"
+    bool StockSearchRunning() const;
+    // The text of a "Fiyat Bilgisi" cell; the campaign line only when asked and kamp > 0.
+    static QString FiyatBilgisiText(double liste, double kamp, double net, double kdvdahil, bool campaignLine);
+    bool cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(QPainter &ACanvas, const TGridCellDraw &AViewInfo) const;
+    // The width rules of the stock, basket, new-stock and campaign grids.
+    void FitStockColumns();
+    void FitBasketColumns();
+    void FitNewStockColumns();
+    void FitCampaignColumns();
+    // The weights of the width rule in the basket, new-stock and campaign grids, by field.
+    static int BasketColumnWeight(const QString &field);
+    static int NewStockColumnWeight(const QString &field);
+    static int CampaignColumnWeight(const QString &field);
+
+    // Adding the focused stock to the basket (or opening its line when it is there already).
+    void cxGrid1DBTableView1DblClick();
+    void S2Click();
+    void AddStockToBasket(int stokno);
+    // Changes the basket line sirano of sepet in the dialog.
+    void EditBasketLine(int sirano);
+    // Loads the basket lines of the login record's customer into sepet (user-interface thread).
+    void LoadBasket();
+    // The stock's picture from the server into image; nothing when there is none.
+    void LoadStockPicture(int stokno, TImage *image);
+
+signals:
+    // sepet has been replaced by a fresh load.
+    void BasketLoaded();
+
 protected:
+    // The width of the screen the window is on (the width rules of three grids look at it).
+    virtual int ScreenWidth() const;
+
     void closeEvent(QCloseEvent *e) override;
     // The loads of the start-up sequence, in order.
     virtual QList<TStartupLoad> StartupLoads();
@@ -154,6 +202,20 @@ private:
     void musteritusClick();
     void sTabbakiyelerShow();
     void sTabbakiyelerHide();
+
+    // ---- stock list (Unit1_stok.cpp)
+    struct TStockSearchJob;
+    struct TStockRow;
+    struct TBasketLine;
+    void SetupStockTab();
+    void SetStockTabCaption(const QString &caption);
+    void StartStockSearch();
+    static bool SearchStock(TStockSearchJob &job);
+    void StockSearchDone(TStockSearchJob &job);
+    void FitGridColumns(TGridView *view, int (*weight)(const QString &field));
+    void InsertBasketLine(const TStockRow &row, double miktar, double fiyat, double ind1, double ind2, double ind3,
+                          double ind4);
+    void UpdateBasketLine(const TBasketLine &line, double miktar, double fiyat);
 
     int FCustomerType = 0;
     bool FLoadsFinished = false;

@@ -3,7 +3,9 @@
 
 #include "bakiyesiparisler.h"
 #include "seccari.h"
+#include "gridview.h"
 #include "tabbadgestyle.h"
+#include "uiservices.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +32,18 @@ void TForm1::ChooseOtherCustomer()
     // Whatever the chooser ends with, the window shows the customer the login record now holds.
     Tseccari::Choose(this, bagc.get(), sbilgi.get());
     ShowHeaderLabels();
-    sPageControl1->setTabText(sPageControl1->indexOf(sstoklistesi), QStringLiteral("0=Stok Listesi"));
+    // Only the lines: the basket totals follow at the next showing of the basket tab.
+    try {
+        LoadBasket();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+    // The stock list was searched for the previous customer's prices.
+    if (stok && stok->Active()) {
+        stok->EmptyDataSet();
+        cxGrid1DBTableView1->DataChanged();
+    }
+    SetStockTabCaption(QStringLiteral("0=Stok Listesi"));
     if (sPageControl1->currentWidget() != sstoklistesi)
         sPageControl1->setCurrentWidget(sstoklistesi);
     araedit->selectAll();

@@ -1,30 +1,49 @@
 #include "currencyedit.h"
 
 #include "clientdataset.h"
-#include "numberformat.h"
+#include "dsutils.h"
 
-#include <QKeyEvent>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QValidator>
 #include <algorithm>
+#include <limits>
 
 namespace {
-// Lets through what an amount can be typed with; the value is read leniently by ReadValue.
+// The characters a display format shows of its own (" TL"), beside digits and separators.
+QString FormatText(const QString &format)
+{
+    QString own;
+    for (const QChar c : format)
+        if (!QStringLiteral("0#,.;-'\"").contains(c) && !own.contains(c))
+            own += c;
+    return own;
+}
+
+// Digits, the locale's group and decimal characters, a leading minus where negative values are
+// allowed, and the format's own characters.
 class TAmountValidator : public QValidator {
 public:
-    TAmountValidator(TCurrencyEdit *edit) : QValidator(edit), FEdit(edit) {}
+    explicit TAmountValidator(TCurrencyEdit *edit) : QValidator(edit), FEdit(edit) {}
     State validate(QString &input, int &) const override
     {
-        const TLocaleSymbols &sym = CurrentLocaleSymbols();
-        for (const QChar c : input) {
-            if (c.isDigit() || c == u' ' || c == u'T' || c == u'L' || sym.Decimal.contains(c) ||
-                sym.Group.contains(c) || c == u'.' || c == u',')
-                continue;
-            if (c == u'-' && FEdit->MinValue() < 0)
-                continue;
-            return Invalid;
+        const QString own = FormatText(FEdit->DisplayFormat());
+        QString number;
+        for (const QChar c : input)
+            if (!own.contains(c))
+                number += c;
+        const QLocale locale;
+        const QString group = QRegularExpression::escape(locale.groupSeparator());
+        const QString decimal = QRegularExpression::escape(locale.decimalPoint());
+        const QString minus = FEdit->MinValue() < 0 ? QStringLiteral("-?") : QString();
+        static thread_local QString lastPattern;
+        static thread_local QRegularExpression re;
+        const QString pattern = QStringLiteral("^%1[0-9%2]*(%3[0-9]*)?$").arg(minus, group, decimal);
+        if (pattern != lastPattern) {
+            lastPattern = pattern;
+            re.setPattern(pattern);
         }
-        return Acceptable;
+        return re.match(number).hasMatch() ? Acceptable : Invalid;
     }
 
 private:
@@ -32,25 +51,14 @@ private:
 };
 } // namespace
 
-TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
+TCurrencyEdit::TCurrencyEdit(QWidget *parent)
+    : QLineEdit(parent), FDisplayFormat(FloatDisplayFormat), FMin(std::numeric_limits<double>::lowest()),
+      FMax(std::numeric_limits<double>::max())
 {
-    setValidator(new TAmountValidator(this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::editingFinished, this, &TCurrencyEdit::Reformat);
-    SetValue(0);
-}
-
-void TCurrencyEdit::SetDisplayFormat(const QString &format)
-{
-    FDisplayFormat = format;
-    Reformat();
-}
-
-void TCurrencyEdit::SetRange(double minValue, double maxValue)
-{
-    FMin = minValue;
-    FMax = std::max(minValue, maxValue);
-    Reformat();
+    setValidator(new TAmountValidator(this));
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { FValue = Clamp(ParseAmount(text)); });
+    ShowValue();
 }
 
 double TCurrencyEdit::Clamp(double v) const
@@ -58,45 +66,51 @@ double TCurrencyEdit::Clamp(double v) const
     return std::clamp(v, FMin, FMax);
 }
 
-std::optional<double> TCurrencyEdit::ReadValue() const
-{
-    const TLocaleSymbols &sym = CurrentLocaleSymbols();
-    QString t = text();
-    t.remove(QStringLiteral("TL"));
-    t.remove(u' ');
-    // The group character is dropped; with a group character that is also a common decimal
-    // point (".") it is dropped only when the locale's own decimal character is present too,
-    // so "12.5" typed under tr_TR still reads as 12,5.
-    const bool hasDecimal = t.contains(sym.Decimal);
-    if (hasDecimal || sym.Group != QStringLiteral("."))
-        t.remove(sym.Group);
-    t.replace(sym.Decimal, QStringLiteral("."));
-    if (t.isEmpty() || t == QStringLiteral("-"))
-        return Clamp(0);
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok)
-        return std::nullopt;
-    return Clamp(v);
-}
-
-double TCurrencyEdit::Value() const
-{
-    return ReadValue().value_or(Clamp(0));
-}
-
 void TCurrencyEdit::SetValue(double value)
 {
-    setText(FormatFloat(FDisplayFormat, Clamp(value)));
+    FValue = Clamp(value);
+    ShowValue();
 }
 
-void TCurrencyEdit::Reformat()
+void TCurrencyEdit::SetDisplayFormat(const QString &format)
 {
-    SetValue(Value());
+    FDisplayFormat = format;
+    ShowValue();
 }
 
-void TCurrencyEdit::keyReleaseEvent(QKeyEvent *e)
+void TCurrencyEdit::SetRange(double minValue, double maxValue)
 {
-    QLineEdit::keyReleaseEvent(e);
+    FMin = minValue;
+    FMax = std::max(minValue, maxValue);
+    SetValue(FValue);
+}
+
+double TCurrencyEdit::ParseAmount(const QString &text)
+{
+    const QLocale locale;
+    QString plain;
+    for (const QChar c : text)
+        if (c.isDigit() || c == u'-' || locale.decimalPoint().contains(c))
+            plain += c;
+    plain.replace(locale.decimalPoint(), QStringLiteral("."));
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+void TCurrencyEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    ShowValue();
+}
+
+void TCurrencyEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    QLineEdit::keyReleaseEvent(event);
     emit KeyReleased();
+}
+
+void TCurrencyEdit::ShowValue()
+{
+    setText(FormatFloat(FDisplayFormat, FValue));
 }

@@ -1,45 +1,50 @@
 #pragma once
-// An edit box for an amount. It shows its value with a display format (",0.00 TL;-,0.00 TL"),
-// also while the user edits it; the user types digits, the locale's decimal and group characters
-// and, where negative values are allowed, a minus sign. When the box is left or Enter is pressed,
-// the text is formatted again from the value it holds.
+// TCurrencyEdit: an edit box for an amount. It holds the amount as a number and shows it right-
+// aligned with its display format ("#,###,##0.00" unless changed, e.g. ",0.00 TL;-,0.00 TL"),
+// also while it has the focus.
 //
-// The value always lies between MinValue and MaxValue: text beyond them reads as the nearest
-// bound. An empty text reads as 0 (clamped likewise).
+// The number is exact: a value set by the program keeps all its decimals even though the box
+// shows two (83,333... shows "83,33" and Value() still gives 83,333...). When the user types, the
+// typed text becomes the value at once (group separators and the format's own text such as " TL"
+// dropped, the locale's decimal separator); an empty or unreadable text counts as 0. Leaving the
+// box shows the value formatted again.
+//
+// An optional range keeps the value within bounds: a value beyond it becomes the nearest bound,
+// and with a lower bound of 0 or more no minus sign can be typed.
 #include <QLineEdit>
-#include <optional>
 
 class TCurrencyEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TCurrencyEdit(QWidget *parent = nullptr);
 
-    void SetDisplayFormat(const QString &format);
+    double Value() const { return FValue; }
+    void SetValue(double value);
+
     QString DisplayFormat() const { return FDisplayFormat; }
-    // The allowed range; the text is formatted again to fit it.
+    void SetDisplayFormat(const QString &format);
+
     void SetRange(double minValue, double maxValue);
     double MinValue() const { return FMin; }
     double MaxValue() const { return FMax; }
 
-    // The value of the text, clamped to the range; nullopt when the text is no number.
-    std::optional<double> ReadValue() const;
-    // The value of the text, clamped to the range; 0 (clamped) when the text is no number.
-    double Value() const;
-    // Shows value (clamped) with the display format.
-    void SetValue(double value);
+    // The number a text stands for under the current locale; 0 when it is none.
+    static double ParseAmount(const QString &text);
 
 signals:
-    // Every key release in the box, after the text has changed.
+    // Every key release in the box, after the value has followed the text.
     void KeyReleased();
 
 protected:
-    void keyReleaseEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    void Reformat();
+    void ShowValue();
     double Clamp(double v) const;
 
-    QString FDisplayFormat = QStringLiteral(",0.00 TL;-,0.00 TL");
-    double FMin = -1e15;
-    double FMax = 1e15;
+    double FValue = 0;
+    QString FDisplayFormat;
+    double FMin;
+    double FMax;
 };

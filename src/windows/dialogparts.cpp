@@ -1,15 +1,14 @@
 #include "dialogparts.h"
 
+#include "selvora.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 
 QFont TahomaPx(int px, bool bold)
 {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
+    return selvora::PixelFont(QStringLiteral("Tahoma"), px, bold);
 }
 
 void SetUpToolDialog(QDialog *d, const QString &name, const QString &caption)

@@ -69,8 +69,8 @@ Tfiyatdegistir::Tfiyatdegistir(QWidget *AOwner) : QDialog(AOwner)
 
 void Tfiyatdegistir::UpdatePreview()
 {
-    const double price = _fiyat->ReadValue().value_or(0);
-    const double rate = _iskonto->ReadValue().value_or(0);
+    const double price = _fiyat->Value();
+    const double rate = _iskonto->Value();
     const double net = rate > 0 ? price - price * rate / 100 : price;
     LBLNET->setText(FormatFloat(TotalDisplayFormat, net));
     LABELKDV->setText(FormatFloat(TotalDisplayFormat, net * kVatFactor));

@@ -29,13 +29,6 @@ Tgirisform::TCustomerChooser &CustomerChooser()
     return chooser;
 }
 
-QFont Px(const QString &family, int px, bool bold)
-{
-    QFont f(family);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
 const QString kRedLabel = QStringLiteral("QLabel { color: white; background: rgb(226, 10, 23); font-weight: bold; "
                                          "padding-left: 2px; }");
@@ -94,7 +87,7 @@ Tgirisform::Tgirisform(QWidget *AOwner) : QDialog(AOwner)
     // Tool-window border: no minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(344, 548);
-    setFont(Px(QStringLiteral("Tahoma"), 13, true));
+    setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, true));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -146,7 +139,7 @@ Tgirisform::Tgirisform(QWidget *AOwner) : QDialog(AOwner)
     RxLabel1 = new QLabel(this);
     RxLabel1->setObjectName(QStringLiteral("RxLabel1"));
     RxLabel1->setAlignment(Qt::AlignCenter);
-    RxLabel1->setFont(Px(QStringLiteral("Arial"), 15, true));
+    RxLabel1->setFont(selvora::PixelFont(QStringLiteral("Arial"), 15, true));
     RxLabel1->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
     RxLabel1->setText(QStringLiteral("Sanayi Sitesi 12. Blok No: 34\nYedek Parça Çarşısı\nOstim / Ankara\n"
                                      "siparis@tolvarotomotiv.com.tr\n0 (312) 555 01 23"));

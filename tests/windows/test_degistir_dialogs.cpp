@@ -129,7 +129,7 @@ private slots:
         QFETCH(QString, withVat);
         Tfiyatdegistir d(nullptr);
         d._fiyat->SetValue(price);
-        d._iskonto->setText(QLocale().toString(rate));   // as if pasted, unformatted
+        d._iskonto->SetValue(rate);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         QCOMPARE(d.LBLNET->text(), QStringLiteral("Net Fiyat:"));

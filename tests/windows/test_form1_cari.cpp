@@ -7,6 +7,8 @@
 #include "girisformu.h"
 #include "gridview.h"
 #include "modaltest.h"
+#include "proxim.h"
+#include "sqlconnection.h"
 #include "recordingui.h"
 #include "seccari.h"
 #include "standinprocess.h"
@@ -154,6 +156,43 @@ private slots:
         QCOMPARE(w->sPageControl1->currentWidget(), w->sstoklistesi);
         QCOMPARE(w->araedit->selectedText(), QStringLiteral("FREN"));
         QVERIFY(ui.ExitCodes().isEmpty());
+    }
+
+    void basketAndStockListFollowTheCustomer()
+    {
+        TRecordingUi ui;
+        QString name;
+        auto w = LoggedIn(1004, &name);
+        // A stock search for the first customer.
+        w->araedit->setFocus();
+        QTest::keyClicks(w->araedit, QStringLiteral("FREN"));
+        QTest::keyClick(w->araedit, Qt::Key_Return);
+        QTRY_VERIFY(w->stok && w->stok->RecordCount() > 0);
+        QTRY_VERIFY(w->sPageControl1->tabText(0) != QStringLiteral("Stok Listesi"));
+        FServer.ClearCallLog();
+
+        ChooseInChooser(1001, &name);
+        QTest::mouseClick(w->musteritus, Qt::LeftButton);
+        const QList<StandinCall> baskets = FServer.Calls(QStringLiteral("SepetVer2"));
+        QCOMPARE(baskets.size(), 1);
+        QCOMPARE(baskets[0].Inputs, QJsonArray{1001});
+        QVERIFY(w->sepet);
+        auto con = std::make_unique<TSQLConnection>();
+        con->Open();
+        TServerMethods1Client proxy(con->DBXConnection());
+        const int lines = proxy.SepetVer2(1001)->RecordCount();
+        QVERIFY(lines > 0);
+        QCOMPARE(w->sepet->RecordCount(), lines);
+        QCOMPARE(w->stok->RecordCount(), 0);
+        QCOMPARE(w->cxGrid1DBTableView1->RowCount(), 0);
+        QCOMPARE(w->sPageControl1->tabText(0), QStringLiteral("0=Stok Listesi"));
+
+        // Closed by its title bar: the basket is loaded again all the same.
+        ChooseInChooser(0, nullptr);
+        QTest::mouseClick(w->musteritus, Qt::LeftButton);
+        QCOMPARE(FServer.Calls(QStringLiteral("SepetVer2")).size(), 3);   // the check above, then this one
+        QCOMPARE(FServer.Calls(QStringLiteral("SepetVer2")).last().Inputs, QJsonArray{1001});
+        QVERIFY(ui.Messages().isEmpty());
     }
 
     void balancesTabLivesWhileShown()
