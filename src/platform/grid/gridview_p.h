@@ -1,0 +1,148 @@
+#pragma once
+// Parts of TGridView that only the grid's own sources see.
+#include "gridmodel.h"
+#include "gridview.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class TGridIndicator;
+class TGridDelegate;
+
+struct TGridView::Private {
+    TGridModel *Model = nullptr;
+    TGridTableView *Table = nullptr;
+    TGridHeader *Header = nullptr;
+    TGridIndicator *Indicator = nullptr;
+    TGridFooter *Footer = nullptr;
+    TGridDelegate *Delegate = nullptr;
+    QMenu *Chooser = nullptr;
+    QMenu *Popup = nullptr;
+    TGridStyle Style;
+    bool SortingEnabled = true;
+    bool FilterButtons = true;
+    bool IncrementalSearch = true;
+    bool FooterVisible = false;
+    bool AutoWidth = false;
+    int UpdateCount = 0;
+    QString Search;
+    bool Searching = false;     // the focus moves because of the incremental search
+    bool Resetting = false;     // the model is being rebuilt; focus signals wait
+    bool FreshTable = false;    // the rebuild shows another table: focus its first row
+    int LastRecord = -1;        // the record last announced by FocusedRecordChanged
+    // Focus kept across a rebuild.
+    int KeepRecord = -1;
+    int KeepColumn = -1;
+    int KeepRow = -1;
+};
+
+// The table inside the view: routes keys and mouse events to the grid.
+class TGridTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit TGridTableView(TGridView *grid);
+    // The grid's own incremental search replaces the item view's keyboard search.
+    void keyboardSearch(const QString &) override {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    bool OnGroupGlyph(const QModelIndex &index, const QPoint &pos) const;
+    TGridView *FGrid;
+};
+
+// Column headers in the view's colours, with the sort mark and the filter button.
+class TGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TGridHeader(TGridView *grid);
+    QRect FilterButtonRect(int logical) const;   // in header coordinates; empty when none
+    QSize sizeHint() const override;
+    void HeightChanged();   // the table lays out its header again
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QRect ButtonRectIn(int logical, const QRect &section) const;
+    TGridView *FGrid;
+};
+
+// The row indicator strip at the left of the rows.
+class TGridIndicator : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TGridIndicator(TGridView *grid);
+    QSize sizeHint() const override;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override;
+
+private:
+    TGridView *FGrid;
+};
+
+// The footer band under the rows: summaries under their columns.
+class TGridFooter : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGridFooter(TGridView *grid);
+    QSize sizeHint() const override;
+    int Lines() const;
+    // Column cell in footer coordinates (x follows the header, scrolled).
+    QRect CellRect(int column) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TGridView *FGrid;
+};
+
+// Paints every cell: alternating rows, selection, text, icons, check boxes, pictures, group rows
+// and group footers, and hands custom-drawn columns to their handlers.
+class TGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TGridDelegate(TGridView *grid);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    void PaintGroupRow(QPainter *painter, const QStyleOptionViewItem &option, int row, bool selected) const;
+    void PaintGroupFooter(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void PaintGridLines(QPainter *painter, const QRect &rect) const;
+    TGridView *FGrid;
+};
+
+// The value list that a header's filter button opens.
+class TGridFilterPopup : public QFrame {
+    Q_OBJECT
+public:
+    TGridFilterPopup(TGridView *grid, int column);
+    QListWidget *List() const { return FList; }
+
+private:
+    void Apply(QListWidgetItem *item);
+    TGridView *FGrid;
+    int FColumn;
+    QListWidget *FList;
+    bool FApplied = false;
+};
+
+// Shared by the delegate, the footer and the export.
+namespace GridText {
+QString AllItem();     // "(Tümü)"
+QString BlankItem();   // "(Boş)"
+QString Fold(const QString &text);   // case-folded, Turkish i/ı/I/İ alike
+}

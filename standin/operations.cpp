@@ -1,0 +1,11 @@
+#include "operations.h"
+
+namespace standin {
+
+void RegisterAllOperations(Registry &r, Database &db)
+{
+    RegisterLoginOperations(r, db);
+    RegisterStockOperations(r, db);
+}
+
+}  // namespace standin

@@ -1,0 +1,26 @@
+#pragma once
+// The operations the stand-in answers, registered per group. Handlers run on the data thread.
+//
+// Adding an operation: pick (or start) the group of the window that calls it and add one line
+// with a lambda whose parameters and result follow the catalogue (see registry.h), e.g.
+//
+//   r.Add("SepetSayisi", [&db](const RecordIn &bil) {
+//       return db.Scalar("SELECT COUNT(DISTINCT CARINO) FROM sepet", {}).toInt();
+//   });
+//
+// A wrong signature stops the server at start-up with the operation's name.
+#include "registry.h"
+
+namespace standin {
+
+class Database;
+
+// Login and plain text: BuyukGetir, MobilCariBilgisiGetir, EchoString, ReverseString.
+void RegisterLoginOperations(Registry &r, Database &db);
+// Stocks: ResimVer5.
+void RegisterStockOperations(Registry &r, Database &db);
+
+// Every group.
+void RegisterAllOperations(Registry &r, Database &db);
+
+}  // namespace standin

@@ -1,0 +1,714 @@
+// The grid view driven through real widgets and events on the offscreen platform.
+#include "gridlayout.h"
+#include "gridmodel.h"
+#include "gridview.h"
+#include "test_grid_fixture.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+using namespace gridfixture;
+
+namespace {
+
+QPoint CellCenter(const TGridView &grid, int row, int column)
+{
+    QTableView *table = grid.TableView();
+    return table->visualRect(table->model()->index(row, column)).center();
+}
+
+// The table rows shown, top to bottom, by their STOKNO (group rows as 0).
+QList<int> ShownStoknos(const TGridView &grid)
+{
+    QList<int> list;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        const int record = grid.Model()->RecordAt(row);
+        list << (record < 0 ? 0 : int(grid.DataSet()->GetInt(record, 0)));
+    }
+    return list;
+}
+
+QWidget *WaitForPopup()
+{
+    for (int i = 0; i < 200 && !QApplication::activePopupWidget(); ++i)
+        QTest::qWait(10);
+    return QApplication::activePopupWidget();
+}
+
+}  // namespace
+
+class TestGrid : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TGridView> MakeGrid(const TClientDataSetPtr &ds = MakeTable())
+    {
+        auto grid = std::make_unique<TGridView>();
+        grid->SetColumns(StockColumns());
+        grid->SetDataSet(ds);
+        grid->resize(900, 400);
+        grid->show();
+        if (!QTest::qWaitForWindowExposed(grid.get()))
+            qFatal("grid window not exposed");
+        return grid;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::UseTurkishLocale();
+    }
+
+    void columnSpecsAndChooser()
+    {
+        auto grid = MakeGrid();
+        QHeaderView *header = grid->Header();
+        QCOMPARE(grid->VisibleColumns(), (QVector<int>{0, 2, 3, 4, 5}));
+        QVERIFY(header->isSectionHidden(1));
+        QCOMPARE(grid->Model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("STOKNO"));
+        QCOMPARE(grid->Model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Açıklama"));
+
+        // The chooser lists offered columns only, hidden ones unchecked.
+        QMenu *chooser = grid->ColumnChooserMenu();
+        QStringList captions;
+        for (QAction *a : chooser->actions())
+            captions << a->text() + (a->isChecked() ? "+" : "-");
+        QCOMPARE(captions, (QStringList{"Seç+", "Açıklama+", "Satıcı+", "Miktar+", "Durum+", "Tarih-"}));
+
+        // A right click on the header opens it; clicking "Tarih" shows that column.
+        QSignalSpy shown(grid.get(), &TGridView::ColumnVisibilityChanged);
+        const QPoint onHeader(header->sectionViewportPosition(2) + 10, header->height() / 2);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onHeader, header->viewport()->mapToGlobal(onHeader));
+        QApplication::sendEvent(header->viewport(), &menuEvent);
+        auto *menu = qobject_cast<QMenu *>(WaitForPopup());
+        QVERIFY(menu);
+        QAction *tarih = menu->actions().last();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(tarih).center());
+        QVERIFY(!header->isSectionHidden(6));
+        QVERIFY(grid->ColumnVisible(6));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().at(0).toInt(), 6);
+
+        // Hiding by program; a column taken out of the chooser is no longer listed.
+        grid->SetColumnVisible(QStringLiteral("SATICI"), false);
+        QVERIFY(header->isSectionHidden(3));
+        grid->SetColumnOffered(QStringLiteral("DURUM"), false);
+        captions.clear();
+        for (QAction *a : grid->ColumnChooserMenu()->actions())
+            captions << a->text();
+        QCOMPARE(captions, (QStringList{"Seç", "Açıklama", "Satıcı", "Miktar", "Tarih"}));
+
+        // A column bound to a field the table lacks shows empty cells.
+        QVector<TGridColumn> cols = StockColumns();
+        cols << TGridColumn(QStringLiteral("YOKALAN"), QStringLiteral("Yok"));
+        grid->SetColumns(cols);
+        grid->SetDataSet(MakeTable());
+        QCOMPARE(grid->Model()->index(0, 7).data().toString(), QString());
+    }
+
+    void proportionalWidths_data()
+    {
+        QTest::addColumn<int>("gridWidth");
+        QTest::addColumn<QVector<int>>("tags");
+        QTest::addColumn<bool>("proportional");
+        QTest::newRow("20 weights, 1630 px: unit 80") << 1630 << QVector<int>{3, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1} << true;
+        QTest::newRow("unit truncated") << 1000 << QVector<int>{3, 2, 2} << true;   // 970 / 7 = 138.57
+        QTest::newRow("zero weight sum: best fit") << 1630 << QVector<int>{0, 0, 0} << false;
+        QTest::newRow("narrower than 30 px: best fit") << 29 << QVector<int>{3, 2, 2} << false;
+        QTest::newRow("exactly 30 px: unit 0") << 30 << QVector<int>{3, 2, 2} << true;
+    }
+
+    void proportionalWidths()
+    {
+        QFETCH(int, gridWidth);
+        QFETCH(QVector<int>, tags);
+        QFETCH(bool, proportional);
+        auto ds = std::make_shared<TClientDataSet>();
+        QVector<TGridColumn> cols;
+        for (int i = 0; i < tags.size(); ++i) {
+            ds->AddColumn(QStringLiteral("F%1").arg(i), TFieldType::String);
+            cols << TGridColumn(QStringLiteral("F%1").arg(i), QStringLiteral("Sütun %1").arg(i), tags[i]).WithWidth(55);
+        }
+        // A hidden column's weight does not count.
+        ds->AddColumn(QStringLiteral("GIZLI"), TFieldType::String);
+        cols << TGridColumn(QStringLiteral("GIZLI"), QStringLiteral("Gizli"), 5).Hidden();
+        ds->SetString(ds->AppendRow(), 0, QStringLiteral("UZUN BİR AÇIKLAMA METNİ"));
+        ds->Open();
+
+        TGridView grid;
+        grid.SetColumns(cols);
+        grid.SetDataSet(ds);
+        grid.resize(gridWidth, 300);
+        QCOMPARE(grid.width(), gridWidth);
+        QCOMPARE(grid.ApplyProportionalWidths(), proportional);
+        int sum = 0;
+        for (int t : tags)
+            sum += t;
+        if (proportional) {
+            const int unit = int((gridWidth - 30) / double(sum));
+            for (int i = 0; i < tags.size(); ++i)
+                QCOMPARE(grid.ColumnWidth(i), tags[i] * unit);
+            if (gridWidth == 1630) {
+                QCOMPARE(unit, 80);
+                QCOMPARE(grid.ColumnWidth(0), 240);
+            }
+        } else {
+            // Best fit: each column as wide as its header text (or content), not the declared 55.
+            const QFontMetrics headerMetrics(grid.Style().HeaderFont);
+            for (int i = 0; i < tags.size(); ++i)
+                QVERIFY(grid.ColumnWidth(i) > headerMetrics.horizontalAdvance(QStringLiteral("Sütun 0")));
+            QVERIFY(grid.ColumnWidth(0) > QFontMetrics(grid.Style().Font).horizontalAdvance("UZUN BİR AÇIKLAMA METNİ"));
+        }
+        // The hidden column keeps its own width for when it is shown.
+        QCOMPARE(grid.ColumnWidth(tags.size()), 100);
+        QCOMPARE(ProportionalUnit(1630, 20), std::optional<int>(80));
+        QCOMPARE(ProportionalUnit(1630, 0), std::optional<int>());
+        QCOMPARE(ProportionalUnit(29, 20), std::optional<int>());
+    }
+
+    void hiddenColumnWidthAndAutoWidth()
+    {
+        auto grid = MakeGrid();
+        // A width set while hidden applies when the column is shown.
+        grid->SetColumnWidth(QStringLiteral("TARIH"), 80);
+        QCOMPARE(grid->ColumnWidth(6), 80);
+        grid->SetColumnVisible(6, true);
+        QCOMPARE(grid->Header()->sectionSize(6), 80);
+        // A width the user dragged survives hiding and showing.
+        grid->Header()->resizeSection(6, 130);
+        grid->SetColumnVisible(6, false);
+        QCOMPARE(grid->ColumnWidth(6), 130);
+        grid->SetColumnVisible(6, true);
+        QCOMPARE(grid->Header()->sectionSize(6), 130);
+
+        // Columns fitted to the view's width: they fill it, keeping their proportions.
+        grid->SetColumnAutoWidth(true);
+        auto filled = [&] {
+            int sum = 0;
+            for (int c : grid->VisibleColumns())
+                sum += grid->ColumnWidth(c);
+            return sum;
+        };
+        QCOMPARE(filled(), grid->TableView()->viewport()->width());
+        grid->resize(700, 400);
+        QTRY_COMPARE(grid->TableView()->viewport()->width(), 700);
+        QCOMPARE(filled(), 700);
+        QCOMPARE(grid->ColumnWidth(2), grid->ColumnWidth(0));
+        // The last column takes what rounding leaves over.
+        QVERIFY(qAbs(grid->ColumnWidth(6) - grid->ColumnWidth(0) * 1.3) <= 8);
+    }
+
+    void wideAndNarrowTests()
+    {
+        QVERIFY(!IsWideLayout(1152));
+        QVERIFY(IsWideLayout(1153));
+        QWidget window;
+        window.resize(1152, 600);
+        QVERIFY(!IsWideWindow(&window));
+        window.resize(1153, 600);
+        QVERIFY(IsWideWindow(&window));
+
+        // The other grids look at the screen; offscreen it is 800 px unless pinned.
+        SetScreenWidthForTests(0);
+        QCOMPARE(ScreenWidth(), QGuiApplication::primaryScreen()->geometry().width());
+        QCOMPARE(IsWideScreen(), ScreenWidth() > 1152);
+        SetScreenWidthForTests(1152);
+        QVERIFY(!IsWideScreen());
+        SetScreenWidthForTests(1153);
+        QVERIFY(IsWideScreen());
+        SetScreenWidthForTests(0);
+    }
+
+    void footerSummariesUnderTurkishLocale()
+    {
+        auto grid = MakeGrid();
+        grid->SetFooterVisible(true);
+        grid->SetFooterSummaries({{TSummaryKind::Count, QStringLiteral("ADI")},
+                                  {TSummaryKind::Sum, QStringLiteral("MIKTAR")},
+                                  {TSummaryKind::Average, QStringLiteral("MIKTAR")},
+                                  {TSummaryKind::Sum, QStringLiteral("STOKNO")},
+                                  {TSummaryKind::Count, {}}});
+        QCOMPARE(grid->FooterText(0), QStringLiteral("5"));
+        QCOMPARE(grid->FooterText(1), QStringLiteral("1.384,75"));
+        // The average skips the empty quantity: 1384.75 / 4.
+        QCOMPARE(grid->FooterText(2), QStringLiteral("346,19"));
+        QCOMPARE(grid->FooterText(3), QStringLiteral("15"));   // integers sum as whole numbers
+        QCOMPARE(grid->Model()->FooterColumn(4), 0);           // no column: under the first visible
+        QVERIFY(grid->FooterWidget()->isVisible());
+        QTRY_COMPARE(grid->FooterWidget()->height(), grid->FooterWidget()->sizeHint().height());
+        // Two summaries under MIKTAR: the footer grows to two lines.
+        QVERIFY(grid->FooterWidget()->sizeHint().height() > 2 * grid->fontMetrics().height());
+
+        // Summaries follow the filter.
+        grid->SetColumnFilter(QStringLiteral("SATICI"), {QStringLiteral("MEHMET")});
+        QCOMPARE(grid->FooterText(0), QStringLiteral("2"));
+        QCOMPARE(grid->FooterText(1), QStringLiteral("150,00"));
+        QCOMPARE(grid->FooterText(2), QStringLiteral("75,00"));
+
+        // A big count groups its digits.
+        QVector<Row> many;
+        for (int i = 0; i < 1234; ++i)
+            many << Row{i, "A", "B", 1.5, 0, 0, 0};
+        grid->ClearFilter();
+        grid->SetDataSet(MakeTable(many));
+        QCOMPARE(grid->FooterText(0), QStringLiteral("1.234"));
+        QCOMPARE(grid->FooterText(1), QStringLiteral("1.851,00"));
+
+        // Nothing to average: an empty cell, not a division by zero.
+        grid->SetDataSet(MakeTable({}));
+        QCOMPARE(grid->FooterText(0), QStringLiteral("0"));
+        QCOMPARE(grid->FooterText(1), QStringLiteral("0,00"));
+        QCOMPARE(grid->FooterText(2), QString());
+    }
+
+    void headerFilterByMouseAndKeys()
+    {
+        auto grid = MakeGrid();
+        auto *header = qobject_cast<QHeaderView *>(grid->Header());
+        const int satici = grid->FindColumn(QStringLiteral("SATICI"));
+
+        auto openFilter = [&]() -> QListWidget * {
+            // Cast through the grid's header to reach the button's place.
+            const QRect button = [&] {
+                const int x = header->sectionViewportPosition(satici);
+                const int w = header->sectionSize(satici);
+                return QRect(x + w - 17, header->height() / 2 - 7, 14, 14);
+            }();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, button.center());
+            QWidget *popup = WaitForPopup();
+            return popup ? popup->findChild<QListWidget *>() : nullptr;
+        };
+
+        QListWidget *list = openFilter();
+        QVERIFY(list);
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        QCOMPARE(items, (QStringList{"(Tümü)", "AHMET", "AYŞE", "MEHMET"}));
+        // The click opened the list; it did not sort.
+        QCOMPARE(grid->Model()->SortColumn(), -1);
+
+        // Down twice and Enter: "AYŞE".
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(grid->IsFiltered());
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{4}));
+
+        // A second column's list offers only what the first filter lets through.
+        grid->SetColumnFilter(QStringLiteral("SATICI"), {QStringLiteral("AHMET")});
+        QCOMPARE(grid->Model()->FilterValues(grid->FindColumn(QStringLiteral("ADI"))),
+                 (QStringList{"CIVATA M8", "ŞAFT KAPAĞI"}));
+        // Picture columns filter by the value's description.
+        QCOMPARE(grid->Model()->FilterValues(grid->FindColumn(QStringLiteral("DURUM"))),
+                 (QStringList{"Var", "Yolda"}));
+
+        // "(Tümü)" by mouse clears the column's filter.
+        list = openFilter();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!grid->IsFiltered());
+        QCOMPARE(grid->RowCount(), 5);
+
+        // Blank cells are offered as "(Boş)".
+        QVector<Row> rows = StockRows();
+        rows[1].Satici.clear();
+        grid->SetDataSet(MakeTable(rows));
+        list = openFilter();
+        QCOMPARE(list->item(1)->text(), QStringLiteral("(Boş)"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{2}));
+        grid->ClearFilter();
+        QCOMPARE(grid->RowCount(), 5);
+    }
+
+    void incrementalSearchByTyping()
+    {
+        auto grid = MakeGrid();
+        QTableView *table = grid->TableView();
+        table->setFocus();
+        const int adi = grid->FindColumn(QStringLiteral("ADI"));
+        grid->SetFocusedColumn(adi);
+        QCOMPARE(grid->FocusedRecord(), 0);
+
+        QSignalSpy focus(grid.get(), &TGridView::FocusedRecordChanged);
+        QTest::keyClicks(table, "SO");
+        QCOMPARE(grid->FocusedRecord(), 1);
+        QCOMPARE(grid->IncrementalSearchText(), QStringLiteral("SO"));
+        QCOMPARE(focus.count(), 1);
+        QCOMPARE(focus.first().at(0).toInt(), 1);
+        // The table's cursor follows the focus.
+        QCOMPARE(grid->DataSet()->RecNo(), 2);
+
+        // A key that matches nothing is not taken; the focus stays.
+        QTest::keyClick(table, Qt::Key_X);
+        QCOMPARE(grid->IncrementalSearchText(), QStringLiteral("SO"));
+        QCOMPARE(grid->FocusedRecord(), 1);
+
+        // Backspace shortens the text, Escape drops it.
+        QTest::keyClick(table, Qt::Key_Backspace);
+        QCOMPARE(grid->IncrementalSearchText(), QStringLiteral("S"));
+        QTest::keyClick(table, Qt::Key_Escape);
+        QCOMPARE(grid->IncrementalSearchText(), QString());
+
+        // Turkish letters: "ş" finds "ŞAFT", a dotless "ı" finds "IŞIK"; lower case finds upper.
+        QTest::sendKeyEvent(QTest::KeyAction::Click, table, Qt::Key_unknown, QStringLiteral("ş"), Qt::NoModifier);
+        QCOMPARE(grid->FocusedRecord(), 2);
+        QTest::keyClick(table, Qt::Key_Escape);
+        QTest::sendKeyEvent(QTest::KeyAction::Click, table, Qt::Key_unknown, QStringLiteral("ı"), Qt::NoModifier);
+        QCOMPARE(grid->FocusedRecord(), 3);
+        QTest::keyClick(table, Qt::Key_Escape);
+
+        // From the focused row on: "ci" from row 3 wraps past the end to "CİVATA M10".
+        QTest::keyClicks(table, "ci");
+        QCOMPARE(grid->FocusedRecord(), 4);
+        // Ctrl+Down goes to the next match, wrapping to "CIVATA M8".
+        QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(grid->FocusedRecord(), 0);
+        // Moving by arrow ends the search.
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(grid->FocusedRecord(), 1);
+        QCOMPARE(grid->IncrementalSearchText(), QString());
+
+        // Off: typing does nothing.
+        grid->SetIncrementalSearch(false);
+        QTest::keyClicks(table, "CI");
+        QCOMPARE(grid->FocusedRecord(), 1);
+    }
+
+    void sortingOnAndOff()
+    {
+        auto grid = MakeGrid();
+        QHeaderView *header = grid->Header();
+        const int miktar = grid->FindColumn(QStringLiteral("MIKTAR"));
+        const QPoint onCaption(header->sectionViewportPosition(miktar) + 8, header->height() / 2);
+
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onCaption);
+        // Ascending by number; the empty quantity first.
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{4, 3, 5, 2, 1}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onCaption);
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{1, 2, 5, 3, 4}));
+
+        // Text sorts by the Turkish alphabet: C < Ç < I < İ < S < Ş.
+        grid->SortBy(QStringLiteral("ADI"));
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{1, 5, 4, 2, 3}));
+
+        // Sorting off (the statement grid): the table's own order, header clicks ignored.
+        grid->SetSortingEnabled(false);
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{1, 2, 3, 4, 5}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onCaption);
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(grid->Model()->SortColumn(), -1);
+    }
+
+    void groupingWithFootersAndCollapse()
+    {
+        auto grid = MakeGrid();
+        grid->SetFooterVisible(true);
+        grid->SetFooterSummaries({{TSummaryKind::Sum, QStringLiteral("MIKTAR")}});
+        grid->SetGroupSummaries({{TSummaryKind::Sum, QStringLiteral("MIKTAR")},
+                                 {TSummaryKind::Count, QStringLiteral("ADI")}});
+        grid->SetGroupFooters(TGroupFooterMode::Always);
+        grid->SetGroupColumn(QStringLiteral("SATICI"));
+
+        // The grouping column leaves the visible columns; groups sort ascending.
+        QVERIFY(grid->Header()->isSectionHidden(grid->FindColumn(QStringLiteral("SATICI"))));
+        QCOMPARE(grid->GroupCount(), 3);
+        QCOMPARE(grid->Model()->GroupText(0), QStringLiteral("Satıcı : AHMET"));
+        QCOMPARE(grid->Model()->GroupText(1), QStringLiteral("Satıcı : AYŞE"));
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{0, 1, 3, 0, 0, 4, 0, 0, 2, 5, 0}));
+        QCOMPARE(grid->Model()->RowKind(3), TGridModel::GroupFooterRow);
+        const int miktar = grid->FindColumn(QStringLiteral("MIKTAR"));
+        const int adi = grid->FindColumn(QStringLiteral("ADI"));
+        QCOMPARE(grid->Model()->index(3, miktar).data().toString(), QStringLiteral("1.234,75"));
+        QCOMPARE(grid->Model()->index(3, adi).data().toString(), QStringLiteral("2"));
+        QCOMPARE(grid->Model()->index(10, miktar).data().toString(), QStringLiteral("150,00"));
+        QCOMPARE(grid->FooterText(0), QStringLiteral("1.384,75"));
+
+        // Collapsed: one row and its always-visible footer per group.
+        grid->FullCollapse();
+        QCOMPARE(grid->RowCount(), 6);
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{0, 0, 0, 0, 0, 0}));
+        QCOMPARE(grid->Model()->index(1, miktar).data().toString(), QStringLiteral("1.234,75"));
+
+        // A double click on a group row opens it; Left closes it again.
+        QTest::mouseDClick(grid->TableView()->viewport(), Qt::LeftButton, {}, CellCenter(*grid, 2, adi));
+        QVERIFY(grid->GroupExpanded(1));
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{0, 0, 0, 4, 0, 0, 0}));
+        QCOMPARE(grid->FocusedRow(), 2);
+        QTest::keyClick(grid->TableView(), Qt::Key_Left);
+        QVERIFY(!grid->GroupExpanded(1));
+        QTest::keyClick(grid->TableView(), Qt::Key_Right);
+        QVERIFY(grid->GroupExpanded(1));
+
+        // A click on the group's +/- box toggles it too.
+        const QRect first = grid->TableView()->visualRect(grid->Model()->index(0, adi));
+        const int left = grid->Header()->sectionViewportPosition(grid->VisibleColumns().first());
+        QTest::mouseClick(grid->TableView()->viewport(), Qt::LeftButton, {}, QPoint(left + 10, first.center().y()));
+        QVERIFY(grid->GroupExpanded(0));
+
+        // Footers only under expanded groups.
+        grid->SetGroupFooters(TGroupFooterMode::WhenExpanded);
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{0, 1, 3, 0, 0, 4, 0, 0}));
+
+        // Ungrouped again: the column comes back.
+        grid->SetGroupColumn({});
+        QVERIFY(!grid->Header()->isSectionHidden(grid->FindColumn(QStringLiteral("SATICI"))));
+        QCOMPARE(grid->RowCount(), 5);
+    }
+
+    void pictureColumnShowsTheValuesIcon()
+    {
+        auto grid = MakeGrid();
+        const int durum = grid->FindColumn(QStringLiteral("DURUM"));
+        for (int row = 0; row < 5; ++row) {
+            const int value = int(grid->DataSet()->GetInt(grid->Model()->RecordAt(row), 4));
+            const QIcon icon = grid->Model()->index(row, durum).data(Qt::DecorationRole).value<QIcon>();
+            QCOMPARE(icon.cacheKey(), GridIcons::Status(value).cacheKey());
+            QCOMPARE(grid->Model()->index(row, durum).data(Qt::DisplayRole).toString(), QString());
+        }
+        // Each state has a picture of its own.
+        QSet<qint64> keys;
+        for (int v = 0; v <= 5; ++v)
+            keys.insert(GridIcons::Status(v).cacheKey());
+        QCOMPARE(keys.size(), 6);
+        QVERIFY(GridIcons::Status(6).isNull());
+
+        // What the user sees: the centre of the cell is the icon's colour (green "Var", red "Yok").
+        grid->SetFocusedRecord(2);
+        const QImage shot = grid->TableView()->viewport()->grab().toImage();
+        const QColor var = shot.pixelColor(CellCenter(*grid, 0, durum) + QPoint(0, -6));
+        const QColor yok = shot.pixelColor(CellCenter(*grid, 1, durum) + QPoint(0, -6));
+        QVERIFY2(var.green() > 150 && var.red() < 100, qPrintable(var.name()));
+        QVERIFY2(yok.red() > 180 && yok.green() < 100, qPrintable(yok.name()));
+
+        // An image column shows the picture held in the row's bytes.
+        auto pictures = std::make_shared<TClientDataSet>();
+        pictures->AddColumn(QStringLiteral("RESIM"), TFieldType::Blob);
+        QImage blue(64, 32, QImage::Format_RGB32);
+        blue.fill(QColor(0, 0, 255));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(blue.save(&buffer, "PNG"));
+        pictures->SetBlob(pictures->AppendRow(), 0, png);
+        pictures->AppendRow();   // no picture
+        pictures->Open();
+        TGridView board;
+        board.SetColumns({TGridColumn::Image(QStringLiteral("RESIM")).WithWidth(300)});
+        board.SetHeaderVisible(false);
+        board.SetRowHeight(120);
+        board.SetDataSet(pictures);
+        board.resize(320, 300);
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        board.SetFocusedRecord(1);
+        const QImage boardShot = board.TableView()->viewport()->grab().toImage();
+        QCOMPARE(boardShot.pixelColor(CellCenter(board, 0, 0)), QColor(0, 0, 255));
+        QCOMPARE(boardShot.pixelColor(CellCenter(board, 1, 0)), board.Style().Selection);
+
+        // A value without an item draws nothing.
+        QVector<Row> rows = StockRows();
+        rows[0].Durum = 9;
+        grid->SetDataSet(MakeTable(rows));
+        QVERIFY(grid->Model()->index(0, durum).data(Qt::DecorationRole).isNull());
+    }
+
+    void checkBoxClicksFocusAndPopup()
+    {
+        auto grid = MakeGrid();
+        QTableView *table = grid->TableView();
+        const int sec = grid->FindColumn(QStringLiteral("SEC"));
+        const int adi = grid->FindColumn(QStringLiteral("ADI"));
+        QCOMPARE(grid->Model()->index(0, sec).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(grid->Model()->index(1, sec).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+        QSignalSpy focus(grid.get(), &TGridView::FocusedRecordChanged);
+        QSignalSpy clicked(grid.get(), &TGridView::CellClicked);
+        QSignalSpy doubled(grid.get(), &TGridView::CellDoubleClicked);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, CellCenter(*grid, 2, sec));
+        QCOMPARE(grid->FocusedRecord(), 2);
+        QCOMPARE(grid->FocusedColumn(), sec);
+        QCOMPARE(focus.count(), 1);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first(), (QList<QVariant>{2, sec}));
+        // The whole row is selected.
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(table->selectionModel()->selectedRows().first().row(), 2);
+
+        // The grid does not tick the box itself: the window toggles SEC and says so.
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, CellCenter(*grid, 2, sec));
+        QCOMPARE(doubled.count(), 1);
+        QCOMPARE(doubled.first(), (QList<QVariant>{2, sec}));
+        QCOMPARE(grid->Model()->index(2, sec).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        grid->DataSet()->SetInt(2, 5, 0);
+        grid->RecordChanged(2);
+        QCOMPARE(grid->Model()->index(2, sec).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(grid->Column(grid->FocusedColumn()).Caption, QStringLiteral("Seç"));
+
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, CellCenter(*grid, 3, adi));
+        QCOMPARE(doubled.last(), (QList<QVariant>{3, adi}));
+        QCOMPARE(grid->FocusedValue(QStringLiteral("ADI")).toString(), QStringLiteral("IŞIK SENSÖRÜ"));
+
+        // A right click focuses the row under the mouse, then asks for the popup menu.
+        QMenu menu;
+        menu.addAction(QStringLiteral("Sepete Ekle"));
+        grid->SetPopupMenu(&menu);
+        QSignalSpy popup(grid.get(), &TGridView::PopupRequested);
+        const QPoint at = CellCenter(*grid, 4, adi);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &event);
+        QCOMPARE(grid->FocusedRecord(), 4);
+        QCOMPARE(popup.count(), 1);
+        QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
+        menu.close();
+    }
+
+    void detachAttachAndUpdates()
+    {
+        auto grid = MakeGrid();
+        grid->SetFooterVisible(true);
+        grid->SetFooterSummaries({{TSummaryKind::Count, QStringLiteral("ADI")}});
+        grid->SortBy(QStringLiteral("MIKTAR"), Qt::DescendingOrder);
+        grid->SetColumnFilter(QStringLiteral("SATICI"), {QStringLiteral("AHMET"), QStringLiteral("MEHMET")});
+        grid->SetColumnWidth(QStringLiteral("ADI"), 222);
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{1, 2, 5, 3}));
+
+        // A load: detached and in an update, the view shows and holds nothing.
+        QSignalSpy focus(grid.get(), &TGridView::FocusedRecordChanged);
+        grid->BeginUpdate();
+        grid->DetachData();
+        QVERIFY(!grid->DataSet());
+        QCOMPARE(grid->RowCount(), 0);
+        QCOMPARE(grid->FocusedRecord(), -1);
+        QCOMPARE(grid->FooterText(0), QStringLiteral("0"));
+
+        // The completion attaches the new table: sort, filter and widths stay; the first row has the focus.
+        QVector<Row> rows = StockRows();
+        rows << Row{6, QStringLiteral("RULMAN"), QStringLiteral("AHMET"), 5000.0, 1, 0, 0};
+        auto fresh = MakeTable(rows);
+        grid->SetDataSet(fresh);
+        grid->EndUpdate();
+        QCOMPARE(grid->DataSet(), fresh);
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{6, 1, 2, 5, 3}));
+        QCOMPARE(grid->FocusedRecord(), 5);
+        QCOMPARE(grid->ColumnWidth(grid->FindColumn(QStringLiteral("ADI"))), 222);
+        QCOMPARE(grid->FooterText(0), QStringLiteral("5"));
+        QCOMPARE(focus.last().at(0).toInt(), 5);
+
+        // Edited in place: the focused row stays focused wherever the sort puts it.
+        grid->SetFocusedRecord(2);
+        fresh->SetDouble(2, 3, 9999);
+        grid->DataChanged();
+        QCOMPARE(grid->FocusedRecord(), 2);
+        QCOMPARE(ShownStoknos(*grid).first(), 3);
+
+        // Emptied in place: no rows, no focus, and the window hears of it.
+        fresh->EmptyDataSet();
+        grid->DataChanged();
+        QCOMPARE(grid->RowCount(), 0);
+        QCOMPARE(grid->FocusedRecord(), -1);
+        QCOMPARE(focus.last().at(0).toInt(), -1);
+        // Painting an empty view is harmless.
+        grid->TableView()->viewport()->grab();
+
+        // Attaching over a focused row: one focus change, to the new table's first row.
+        grid->SetDataSet(MakeTable());
+        grid->ClearFilter();
+        grid->ClearSorting();
+        grid->SetFocusedRecord(4);
+        focus.clear();
+        QVector<Row> two = StockRows().mid(0, 2);
+        grid->SetDataSet(MakeTable(two));
+        QCOMPARE(focus.count(), 1);
+        QCOMPARE(focus.first().at(0).toInt(), 0);
+
+        // Updates nest; filters changed meanwhile apply at the outermost end.
+        grid->SetDataSet(MakeTable());
+        grid->SetColumnFilter(QStringLiteral("SATICI"), {QStringLiteral("AHMET")});
+        grid->BeginUpdate();
+        grid->BeginUpdate();
+        grid->ClearFilter();
+        QCOMPARE(grid->RowCount(), 2);
+        grid->EndUpdate();
+        QVERIFY(grid->IsUpdating());
+        grid->EndUpdate();
+        QVERIFY(!grid->IsUpdating());
+        QCOMPARE(grid->RowCount(), 5);
+    }
+
+    void fixedHeightsAndDrawnCells()
+    {
+        auto grid = MakeGrid();
+        grid->SetRowHeight(60);
+        grid->SetHeaderHeight(40);
+        grid->SetIndicatorWidth(5);
+        QTableView *table = grid->TableView();
+        for (int row = 0; row < grid->RowCount(); ++row)
+            QCOMPARE(table->rowHeight(row), 60);
+        QTRY_COMPARE(grid->Header()->height(), 40);
+        QCOMPARE(table->verticalHeader()->width(), 5);
+        QVERIFY(table->verticalHeader()->isVisible());
+        grid->SetRowHeight(100);
+        QCOMPARE(table->rowHeight(0), 100);
+
+        // A custom-drawn column: the handler gets each row with its displayed position and
+        // draws the cell itself; fill is what the user sees.
+        QList<QPair<int, int>> drawn;
+        QVector<TGridColumn> cols = StockColumns();
+        cols << TGridColumn::Custom(QStringLiteral("Fiyat Bilgisi"), 2, [&](QPainter &p, const TGridCellDraw &cell) {
+            drawn << qMakePair(cell.Record, cell.Position);
+            p.fillRect(cell.Rect, cell.Selected ? cell.Style->Selection : QColor(10, 20, 30));
+            return true;
+        });
+        grid->SetColumns(cols);
+        grid->SetDataSet(MakeTable());
+        grid->SortBy(QStringLiteral("STOKNO"), Qt::DescendingOrder);
+        grid->SetFocusedRecord(4);
+        const QImage shot = table->viewport()->grab().toImage();
+        // 100 px rows in a 360 px view: positions 0-3 are drawn.
+        QVERIFY(drawn.contains(qMakePair(4, 0)));
+        QVERIFY(drawn.contains(qMakePair(1, 3)));
+        QVERIFY(!drawn.contains(qMakePair(0, 4)));
+        const int fiyat = grid->FindColumn(QStringLiteral("Fiyat Bilgisi"));
+        QCOMPARE(shot.pixelColor(CellCenter(*grid, 1, fiyat)), QColor(10, 20, 30));
+        QCOMPARE(shot.pixelColor(CellCenter(*grid, 0, fiyat)), grid->Style().Selection);
+        // A word-wrapped column breaks a long text into lines; a plain one keeps one line.
+        grid->SetColumnWidth(QStringLiteral("ADI"), 70);
+        grid->SetColumnWidth(QStringLiteral("SATICI"), 40);
+        const QImage narrow = table->viewport()->grab().toImage();
+        auto inkLines = [&](int row, int column) {
+            const QRect cell = table->visualRect(grid->Model()->index(row, column)).adjusted(1, 1, -2, -2);
+            int lines = 0;
+            bool inInk = false;
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                bool ink = false;
+                for (int x = cell.left(); x <= cell.right() && !ink; ++x)
+                    ink = narrow.pixelColor(x, y).lightness() < 100;
+                lines += ink && !inInk;
+                inInk = ink;
+            }
+            return lines;
+        };
+        QCOMPARE(inkLines(2, grid->FindColumn(QStringLiteral("ADI"))), 2);      // "ŞAFT KAPAĞI"
+        QCOMPARE(inkLines(2, grid->FindColumn(QStringLiteral("SATICI"))), 1);   // "AHMET", cut short
+
+        // Alternating rows on the other cells: position 0 even, 1 odd (position 0 is selected).
+        const int satici = grid->FindColumn(QStringLiteral("SATICI"));
+        QCOMPARE(shot.pixelColor(CellCenter(*grid, 2, satici) + QPoint(0, 20)), grid->Style().EvenRow);
+        QCOMPARE(shot.pixelColor(CellCenter(*grid, 1, satici) + QPoint(0, 20)), grid->Style().OddRow);
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "test_grid.moc"
