@@ -6,6 +6,7 @@ void RegisterAllOperations(Registry &r, Database &db)
 {
     RegisterLoginOperations(r, db);
     RegisterStockOperations(r, db);
+    RegisterOrderOperations(r, db);
 }
 
 }  // namespace standin

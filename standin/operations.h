@@ -20,6 +20,11 @@ void RegisterLoginOperations(Registry &r, Database &db);
 // Stocks: ResimVer5.
 void RegisterStockOperations(Registry &r, Database &db);
 
+// Basket selection and deletion, overdue warning, order options and sending: SepetSecimGuncelle,
+// SepetSatirSil, SepetHepsiniSil, CariVadeGunGecmismiBul, TeslimVer, KargoVer, KargolarVer,
+// SiparisKaydet.
+void RegisterOrderOperations(Registry &r, Database &db);
+
 // Every group.
 void RegisterAllOperations(Registry &r, Database &db);
 
