@@ -2,9 +2,14 @@
 // "Evet" in their order, the chosen carrier by its item, the message's line breaks.
 #include <QtTest>
 
+#include "baglantiu.h"
 #include "onaysip.h"
 #include "radiogroup.h"
 #include "recordingui.h"
+#include "sqlconnection.h"
+#include "standinprocess.h"
+
+#include <QTcpServer>
 
 #include <QComboBox>
 #include <QLabel>
@@ -63,11 +68,52 @@ void ClickEvet(TONAYSIP &d)
     QTest::mouseClick(d.Button1, Qt::LeftButton);
 }
 
+// A loopback port on which nothing listens.
+int ClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+TSonucBilgisi DealerLogin()
+{
+    TSonucBilgisi b;
+    b.SetADI(QStringLiteral("BAYI"));
+    b.SetCariAdi(QStringLiteral("Demir Oto Yedek Parça"));
+    b.SetCARINO(1001);
+    b.SetSirano(1);
+    return b;
+}
+
+QStringList Operations(const QList<StandinCall> &calls)
+{
+    QStringList names;
+    for (const StandinCall &c : calls)
+        names << c.Operation;
+    return names;
+}
+
 }  // namespace
 
 class TestOnaysip : public QObject {
     Q_OBJECT
+    StandinServer FServer;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
+        FServer.ExportClientEnvironment();
+    }
+    void cleanup()
+    {
+        FServer.ClearFaults();
+        FServer.ClearCallLog();
+    }
+
     void deliveryPreselection_data()
     {
         QTest::addColumn<QStringList>("kinds");
@@ -250,6 +296,100 @@ private slots:
         g.SetItemIndex(-1);
         QVERIFY(!g.Button(1)->isChecked());
         QCOMPARE(g.ItemIndex(), -1);
+    }
+
+    // ---- against the stand-in server
+
+    void acShowsTheSummaryAndLoadsTheLists()
+    {
+        TRecordingUi ui;
+        TSQLConnection bagc;
+        TSonucBilgisi sbilgi = DealerLogin();
+        const auto d = TONAYSIP::Ac(nullptr, &bagc, QStringLiteral("Vadesi geçmiş bakiyeniz var."), &sbilgi,
+                                    QStringLiteral("1.234,50"));
+        QCOMPARE(d->windowTitle(), QStringLiteral("Sipariş Onay"));
+        QCOMPARE(d->Label2->text(), QStringLiteral("Kullanıcı: BAYI\nCari     : Demir Oto Yedek Parça\nTutar    : 1.234,50"));
+        QCOMPARE(d->Label3->text(), QStringLiteral("Vadesi geçmiş bakiyeniz var."));
+        QCOMPARE(d->Label1->text(), QStringLiteral("Yukarıda bilgileri verilen siparişi onaylıyor musunuz ?"));
+        QCOMPARE(d->teslimbox->Count(), 3);
+        QCOMPARE(d->teslimbox->ItemIndex(), 1);
+        QCOMPARE(d->teslimbox->ItemText(1), QStringLiteral("Depodan Teslim"));
+        QCOMPARE(d->boxkargo->Count(), 3);
+        QCOMPARE(d->boxkargo->ItemIndex(), -1);
+        QCOMPARE(d->kargocombo->count(), 0);
+        QCOMPARE(Operations(FServer.CallLog()), (QStringList{"TeslimVer", "KargoVer"}));
+        QVERIFY(!bagc.Connected());   // the lists came through a clone
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // Clicking a cargo type loads its carriers; the chosen carrier's number and the ids go back.
+    void clickingACargoTypeLoadsItsCarriers()
+    {
+        TRecordingUi ui;
+        TSQLConnection bagc;
+        TSonucBilgisi sbilgi = DealerLogin();
+        const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
+        d->show();
+        FServer.ClearCallLog();
+        QTest::mouseClick(d->boxkargo->Button(1), Qt::LeftButton, {}, QPoint(8, d->boxkargo->Button(1)->height() / 2));
+        QCOMPARE(d->boxkargo->ItemIndex(), 1);
+        QCOMPARE(Operations(FServer.CallLog()), QStringList{"KargolarVer"});
+        QCOMPARE(FServer.CallLog()[0].Inputs, QJsonArray{2});
+        QCOMPARE(ComboItems(d->kargocombo), (QStringList{" ", "Hızır Kargo", "Ege Nakliyat"}));
+        QVERIFY(!bagc.Connected());
+        d->kargocombo->setFocus();
+        QTest::keyClick(d->kargocombo, Qt::Key_Down);
+        QTest::keyClick(d->kargocombo, Qt::Key_Down);
+        QCOMPARE(d->uyarikargo->text(), QStringLiteral("Ege Nakliyat yalnızca Ege bölgesine teslimat yapar."));
+
+        // Another cargo type replaces the carriers and forgets the choice and its warning.
+        QTest::mouseClick(d->boxkargo->Button(2), Qt::LeftButton, {}, QPoint(8, d->boxkargo->Button(2)->height() / 2));
+        QCOMPARE(ComboItems(d->kargocombo), (QStringList{" ", "Toros Ambar", "Marmara Ambar"}));
+        QCOMPARE(d->kargocombo->currentIndex(), 0);
+        QCOMPARE(d->uyarikargo->text(), QString());
+        QTest::keyClick(d->kargocombo, Qt::Key_Down);
+        ClickEvet(*d);
+        QVERIFY(ui.Messages().isEmpty());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(d->KN, 5);
+        QCOMPARE(d->kt, 3);
+        QCOMPARE(d->td, 2);
+    }
+
+    void aFailingCarrierLoadKeepsTheCombo()
+    {
+        TRecordingUi ui;
+        TSQLConnection bagc;
+        TSonucBilgisi sbilgi = DealerLogin();
+        const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
+        d->show();
+        QTest::mouseClick(d->boxkargo->Button(0), Qt::LeftButton, {}, QPoint(8, d->boxkargo->Button(0)->height() / 2));
+        QCOMPARE(d->kargocombo->count(), 3);
+        FServer.SetFault(QStringLiteral("KargolarVer"), StandinFault::Error, QStringLiteral("Kargo listesi alınamadı"));
+        QTest::mouseClick(d->boxkargo->Button(2), Qt::LeftButton, {}, QPoint(8, d->boxkargo->Button(2)->height() / 2));
+        QCOMPARE(ui.Texts(), QStringList{"Kargo listesi alınamadı"});
+        QCOMPARE(ui.Messages()[0].What, TRecordedMessage::Error);
+        QCOMPARE(ComboItems(d->kargocombo), (QStringList{" ", "Hızır Kargo", "Kuzey Lojistik"}));
+        QVERIFY(!bagc.Connected());
+    }
+
+    // No connection: the opener's messages, empty lists, and "Evet" asks for the delivery kind.
+    void noConnectionLeavesTheListsEmpty()
+    {
+        TRecordingUi ui;
+        TSQLConnection bagc;
+        bagc.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        bagc.SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+        TSonucBilgisi sbilgi = DealerLogin();
+        const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
+        QCOMPARE(ui.Messages().size(), 12);
+        QCOMPARE(ui.Messages().last().Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(d->teslimbox->Count(), 0);
+        QCOMPARE(d->boxkargo->Count(), 0);
+        ui.ClearMessages();
+        d->show();
+        ClickEvet(*d);
+        QCOMPARE(ui.Texts(), QStringList{"Lütfen Teslim Durumu Seçiniz !"});
     }
 };
 
