@@ -1,1 +1,7 @@
-int main() { return 0; }
+// tolvar-b2b: the ordering client of Tolvar Otomotiv's dealers and representatives.
+#include "startup.h"
+
+int main(int argc, char **argv)
+{
+    return RunTolvarB2B(argc, argv);
+}

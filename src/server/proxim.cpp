@@ -69,7 +69,6 @@ TServerMethods1Client::TServerMethods1Client(TDBXConnection *ADBXConnection) : F
     RegisterServerMethodCatalogue();
 }
 
-// Commands go in declaration order, as the array does.
 TServerMethods1Client::~TServerMethods1Client() = default;
 
 const TDBXCommand *TServerMethods1Client::CommandOf(int no) const
@@ -112,6 +111,7 @@ R TServerMethods1Client::Call(int no, A &&...args)
         ++ordinal;
     };
     (write(args), ...);
+    (void)write;  // operations without parameters never call it
 
     c.ExecuteUpdate();
 
@@ -124,6 +124,7 @@ R TServerMethods1Client::Call(int no, A &&...args)
         ++ordinal;
     };
     (read(args), ...);
+    (void)read;
 
     if constexpr (std::is_void_v<R>) {
         return;

@@ -247,6 +247,11 @@ void TDBXCommand::Prepare()
 
 TDBXParameter &TDBXCommand::Parameter(int ordinal)
 {
+    return const_cast<TDBXParameter &>(std::as_const(*this).Parameter(ordinal));
+}
+
+const TDBXParameter &TDBXCommand::Parameter(int ordinal) const
+{
     if (ordinal < 0 || ordinal >= int(FParameters.size()))
         throw EInvalidOperation(QStringLiteral("Parameter ordinal %1 out of range for \"%2\"").arg(ordinal).arg(Text));
     return FParameters[size_t(ordinal)];
@@ -288,16 +293,17 @@ void TDBXCommand::ExecuteUpdate()
     for (TDBXParameter &p : FParameters)
         if (p.Direction() != TDBXParameterDirection::In)
             p.Value().Clear();
-    ReadAnswer(FConnection->Call(BuildRequest()));
+    wire::Payload answer = FConnection->Call(BuildRequest());
+    ReadAnswer(answer);
 }
 
-void TDBXCommand::ReadAnswer(const QByteArray &payload)
+void TDBXCommand::ReadAnswer(wire::Payload &payload)
 {
     auto shape = [&](const QString &what) {
         FConnection->Fail(QStringLiteral("Sunucudan beklenmeyen biçimde yanıt geldi (%1): %2").arg(Text, what));
     };
     try {
-        JsonReader r(payload);
+        JsonReader r(payload.Data(), payload.Size());
         r.Expect(JsonReader::BeginObject);
         if (r.Next() != JsonReader::Key)
             shape(QStringLiteral("boş ileti"));
@@ -376,7 +382,7 @@ void TDBXCommand::ReadAnswer(const QByteArray &payload)
                     v.SetTable(nullptr);
                 } else {
                     auto table = std::make_unique<TClientDataSet>();
-                    wire::ReadTable(r, *table);
+                    wire::ReadTable(r, *table, &payload);
                     v.SetTable(std::move(table));
                 }
                 break;
@@ -414,10 +420,10 @@ void TDBXConnection::Open(const QString &host, int port)
     auto socket = std::make_unique<wire::WireSocket>();
     socket->Connect(host, port, deadline);
     socket->SendAll(wire::Frame(wire::ConnectMessage()), deadline);
-    const QByteArray answer = socket->ReadFrame(deadline);
+    const wire::Payload answer = socket->ReadFrame(deadline);
     const QString bad = QStringLiteral("Sunucu bağlantı isteğine geçersiz yanıt verdi (%1)").arg(FPeer);
     try {
-        JsonReader r(answer);
+        JsonReader r(answer.Data(), answer.Size());
         r.Expect(JsonReader::BeginObject);
         r.Expect(JsonReader::Key);
         if (r.Utf8() == "error") {
@@ -465,7 +471,7 @@ void TDBXConnection::Fail(const QString &message)
     throw EConnectionError(message);
 }
 
-QByteArray TDBXConnection::Call(const QByteArray &payload)
+wire::Payload TDBXConnection::Call(const QByteArray &payload)
 {
     if (!IsOpen())
         throw EConnectionError(QStringLiteral("Sunucu bağlantısı açık değil"));

@@ -21,6 +21,7 @@
 class TClientDataSet;
 
 namespace wire {
+class Payload;
 class WireSocket;
 }
 
@@ -143,6 +144,7 @@ public:
     bool Prepared() const { return FPrepared; }
     int ParameterCount() const { return int(FParameters.size()); }
     TDBXParameter &Parameter(int ordinal);
+    const TDBXParameter &Parameter(int ordinal) const;
     std::vector<TDBXParameter> &Parameters() { return FParameters; }
 
     // Sends the inputs, runs the server method and reads the out parameters and the result into
@@ -151,7 +153,7 @@ public:
 
 private:
     QByteArray BuildRequest() const;
-    void ReadAnswer(const QByteArray &payload);
+    void ReadAnswer(wire::Payload &payload);
 
     TDBXConnection *FConnection;
     std::vector<TDBXParameter> FParameters;
@@ -175,7 +177,7 @@ public:
 
     // One request and its answer within the call time-out (CallTimeoutMs()). Any failure closes
     // the connection and raises EConnectionError.
-    QByteArray Call(const QByteArray &payload);
+    wire::Payload Call(const QByteArray &payload);
     // Closes the connection and raises EConnectionError with the text.
     [[noreturn]] void Fail(const QString &message);
 

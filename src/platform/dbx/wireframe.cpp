@@ -4,8 +4,12 @@
 #include "errors.h"
 #include "jsontext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace wire {
@@ -32,6 +36,52 @@ uint32_t FrameLength(const char prefix[4])
     if (n == 0 || n > MaxFrameSize)
         throw EConnectionError(QStringLiteral("Geçersiz ileti çerçevesi: bildirilen uzunluk %1 bayt").arg(n));
     return n;
+}
+
+Payload::Payload(qsizetype size) : FSize(size)
+{
+    if (size <= 0)
+        return;
+    void *p = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+        FSize = 0;
+        throw EConnectionError(QStringLiteral("Sunucu yanıtı için bellek ayrılamadı (%1 bayt)").arg(size));
+    }
+    FData = static_cast<char *>(p);
+}
+
+Payload::~Payload()
+{
+    if (FData)
+        ::munmap(FData, size_t(FSize));
+}
+
+Payload::Payload(Payload &&other) noexcept
+    : FData(std::exchange(other.FData, nullptr)), FSize(std::exchange(other.FSize, 0)),
+      FReleased(std::exchange(other.FReleased, 0))
+{
+}
+
+Payload &Payload::operator=(Payload &&other) noexcept
+{
+    if (this != &other) {
+        if (FData)
+            ::munmap(FData, size_t(FSize));
+        FData = std::exchange(other.FData, nullptr);
+        FSize = std::exchange(other.FSize, 0);
+        FReleased = std::exchange(other.FReleased, 0);
+    }
+    return *this;
+}
+
+void Payload::ReleaseBefore(qsizetype offset)
+{
+    static const qsizetype page = qsizetype(::sysconf(_SC_PAGESIZE));
+    const qsizetype end = std::min(offset, FSize) / page * page;
+    if (!FData || end <= FReleased)
+        return;
+    ::madvise(FData + FReleased, size_t(end - FReleased), MADV_DONTNEED);
+    FReleased = end;
 }
 
 void FrameReader::Feed(const char *data, qsizetype size)
@@ -177,18 +227,24 @@ void ReadColumns(JsonReader &r, TClientDataSet &table)
             r.Fail("column without name or type");
         if (table.ColumnCount() >= MaxTableColumns)
             r.Fail("too many columns");
+        if (table.ColumnIndex(name) >= 0)
+            r.Fail("two columns of one name");  // fields are found by name, case-insensitively
         table.AddColumn(name, *type);
     }
 }
 
-void ReadRows(JsonReader &r, TClientDataSet &table)
+void ReadRows(JsonReader &r, TClientDataSet &table, Payload *source)
 {
+    constexpr int sampleRows = 64;
+    constexpr qsizetype releaseStep = 1 << 20;
+    qsizetype released = 0;
     const int cols = table.ColumnCount();
     std::vector<TFieldType> types(static_cast<size_t>(cols));
     for (int c = 0; c < cols; ++c)
         types[size_t(c)] = table.ColumnType(c);
 
     r.Expect(JsonReader::BeginArray);
+    const qsizetype rowsStart = r.Offset();
     for (;;) {
         auto t = r.Next();
         if (t == JsonReader::EndArray)
@@ -196,6 +252,20 @@ void ReadRows(JsonReader &r, TClientDataSet &table)
         if (t != JsonReader::BeginArray)
             r.Fail("row array expected");
         const int row = table.AppendRow();
+        if (source) {
+            // The reader never looks back before the row it stands in.
+            const qsizetype at = r.Offset() - 1;
+            if (row == sampleRows) {
+                // Rows of one answer are alike: estimate their count from the first ones.
+                const double perRow = double(at - rowsStart) / sampleRows;
+                const double estimate = double(source->Size() - rowsStart) / perRow * 1.1 + sampleRows;
+                table.Reserve(int(std::min(estimate, double(std::numeric_limits<int>::max() / 2))));
+            }
+            if (at - released >= releaseStep) {
+                source->ReleaseBefore(at);
+                released = at;
+            }
+        }
         int c = 0;
         for (t = r.Next(); t != JsonReader::EndArray; t = r.Next(), ++c) {
             if (c >= cols)
@@ -256,7 +326,7 @@ void ReadRows(JsonReader &r, TClientDataSet &table)
 
 }  // namespace
 
-void ReadTable(JsonReader &r, TClientDataSet &table)
+void ReadTable(JsonReader &r, TClientDataSet &table, Payload *source)
 {
     if (table.ColumnCount() != 0)
         throw EInvalidOperation(QStringLiteral("ReadTable needs a table without columns"));
@@ -274,7 +344,7 @@ void ReadTable(JsonReader &r, TClientDataSet &table)
             } else if (KeyIs(r, "rows") && !haveRows) {
                 if (!haveColumns)
                     r.Fail("\"rows\" before \"columns\"");
-                ReadRows(r, table);
+                ReadRows(r, table, source);
                 haveRows = true;
             } else {
                 r.SkipValue(r.Next());
@@ -284,7 +354,6 @@ void ReadTable(JsonReader &r, TClientDataSet &table)
             r.Fail("table without columns or rows");
         r.Expect(JsonReader::EndObject);
     } catch (const EDatabaseError &e) {
-        // e.g. two columns of one name
         throw EJsonError(e.Message());
     }
     table.Open();

@@ -24,6 +24,33 @@ QByteArray Frame(const QByteArray &payload);
 // The length announced by a 4-byte prefix. Throws EConnectionError when it is 0 or over the limit.
 uint32_t FrameLength(const char prefix[4]);
 
+// A received payload in a private anonymous mapping of its announced length: address space is
+// reserved, memory is committed page by page as the bytes arrive. A reader that goes through the
+// text front to back may hand back the pages behind it (ReleaseBefore), so that a large answer
+// and the table parsed from it need not be in memory whole at the same time.
+class Payload {
+public:
+    Payload() = default;
+    explicit Payload(qsizetype size);  // throws EConnectionError when the mapping fails
+    ~Payload();
+    Payload(Payload &&other) noexcept;
+    Payload &operator=(Payload &&other) noexcept;
+    Payload(const Payload &) = delete;
+    Payload &operator=(const Payload &) = delete;
+
+    char *Data() { return FData; }
+    const char *Data() const { return FData; }
+    qsizetype Size() const { return FSize; }
+    QByteArray ToByteArray() const { return QByteArray(FData, FSize); }
+    // Gives the whole pages before offset back to the system; they read as zeros afterwards.
+    void ReleaseBefore(qsizetype offset);
+
+private:
+    char *FData = nullptr;
+    qsizetype FSize = 0;
+    qsizetype FReleased = 0;
+};
+
 // Incremental frame splitter for a byte stream. Feed bytes as they arrive; Next() returns whole
 // payloads. A zero or oversized announced length throws EConnectionError; nothing is allocated
 // from an announced size before the bytes are there.
@@ -46,8 +73,11 @@ void WriteStream(JsonWriter &w, const QByteArray &bytes);
 // Reads a {"table":...} value (the next value of r) into table, which must have no columns; the
 // table is opened with its cursor on the first row. Cells are parsed straight from the text into
 // the table: no document is built. A cell whose JSON kind does not fit its column's type, a row
-// with the wrong number of cells or an unknown column type throws EJsonError.
-void ReadTable(JsonReader &r, TClientDataSet &table);
+// with the wrong number of cells or an unknown column type throws EJsonError. With source (the
+// payload that r reads): the row vectors are reserved from the size of the first rows, so that
+// they do not grow by doubling, and the pages of rows already read are released as the table
+// fills.
+void ReadTable(JsonReader &r, TClientDataSet &table, Payload *source = nullptr);
 // Reads a {"stream":"<base64>"} value or null (std::nullopt). Bad base64 throws EJsonError.
 std::optional<QByteArray> ReadStream(JsonReader &r);
 

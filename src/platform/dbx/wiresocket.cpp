@@ -211,7 +211,7 @@ qsizetype WireSocket::ReadSome(char *data, qsizetype size, const Deadline &deadl
     }
 }
 
-QByteArray WireSocket::ReadFrame(const Deadline &deadline)
+Payload WireSocket::ReadFrame(const Deadline &deadline)
 {
     if (FFd < 0)
         throw EConnectionError(QStringLiteral("Sunucu bağlantısı açık değil"));
@@ -219,16 +219,10 @@ QByteArray WireSocket::ReadFrame(const Deadline &deadline)
     qsizetype got = 0;
     while (got < 4)
         got += ReadSome(prefix + got, 4 - got, deadline, got > 0);
-    const qsizetype length = FrameLength(prefix);
-
-    constexpr qsizetype firstChunk = 64 * 1024;
-    QByteArray payload;
+    Payload payload(FrameLength(prefix));
     got = 0;
-    while (got < length) {
-        if (got == payload.size())
-            payload.resize(std::min(length, std::max(firstChunk, got * 2)));
-        got += ReadSome(payload.data() + got, payload.size() - got, deadline, true);
-    }
+    while (got < payload.Size())
+        got += ReadSome(payload.Data() + got, payload.Size() - got, deadline, true);
     return payload;
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <chrono>
 
+#include "wireframe.h"
+
 namespace wire {
 
 using Clock = std::chrono::steady_clock;
@@ -35,9 +37,9 @@ public:
     bool IsOpen() const { return FFd >= 0; }
 
     void SendAll(const QByteArray &bytes, const Deadline &deadline);
-    // Reads exactly one frame and returns its payload. Reads nothing beyond the frame. The buffer
-    // grows with the bytes that arrive, never ahead of them from the announced length alone.
-    QByteArray ReadFrame(const Deadline &deadline);
+    // Reads exactly one frame and returns its payload. Reads nothing beyond the frame. Memory is
+    // committed by the bytes that arrive, never ahead of them from the announced length alone.
+    Payload ReadFrame(const Deadline &deadline);
 
 private:
     // Waits until the socket is ready for events (POLLIN/POLLOUT) or the deadline passes.

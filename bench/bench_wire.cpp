@@ -1,0 +1,238 @@
+// Data packets over loopback: a stock list of 10,000 and 100,000 rows (40 columns, Turkish texts)
+// from a server thread into a filled client dataset through the proxy, beside a raw transfer of
+// the same frame. Prints wall times and the client's peak resident memory growth during the call.
+//
+// Build in Release without sanitizers:
+//   cmake -B build/rel -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BUILD_BENCH=ON -DTOLVAR_BUILD_TESTS=OFF
+//   cmake --build build/rel --target bench_wire && build/rel/bench/bench_wire
+#include "../tests/platform/test_wire_server.h"
+#include "baglantiu.h"
+#include "catalogue.h"
+#include "clientdataset.h"
+#include "dbxconnection.h"
+#include "jsontext.h"
+#include "proxim.h"
+#include "sqlconnection.h"
+#include "wireframe.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <QFile>
+#include <cstring>
+#include <malloc.h>
+
+// ---------------------------------------------------------------------------------------------
+// Resident memory: the peak is reset before each call (/proc/self/clear_refs) and read after it.
+// Large blocks are given back to the system when freed, so each call starts from what it holds.
+
+namespace {
+
+long long StatusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Demo stock table
+
+namespace {
+
+const char *const kParts[] = {"FREN BALATASI ÖN", "FREN DİSKİ ARKA", "DEBRİYAJ SETİ", "AMORTİSÖR ARKA SAĞ",
+                              "YAĞ FİLTRESİ", "HAVA FİLTRESİ", "POLEN FİLTRESİ", "TRİGER SETİ", "SU POMPASI",
+                              "RADYATÖR", "MARŞ MOTORU", "ŞARJ DİNAMOSU", "ROTİL", "ROT BAŞI SOL", "SALINCAK",
+                              "ÇEKİ DEMİRİ", "SİLECEK SÜPÜRGESİ", "KAPI KOLU İÇ", "AYNA CAMI", "SİS FARI",
+                              "EGZOZ SUSTURUCU", "BUJİ", "ATEŞLEME BOBİNİ", "ENJEKTÖR", "DİREKSİYON KUTUSU"};
+const char *const kBrands[] = {"BOSCH", "VALEO", "SACHS", "MANN", "FEBİ", "LEMFÖRDER", "TRW", "MAHLE", "GATES", "NGK"};
+const char *const kCars[] = {"FIAT DOBLÒ 1.3 MJET", "RENAULT CLIO IV 1.5 DCİ", "FORD TRANSİT 2.2 TDCİ",
+                             "TOFAŞ ŞAHİN 1.6", "VW PASSAT B8 2.0 TDI", "HYUNDAİ İ20 1.4", "TOYOTA COROLLA 1.6",
+                             "OPEL ASTRA J 1.6"};
+const char *const kGroups[] = {"FREN SİSTEMİ", "MOTOR", "SÜSPANSİYON", "ELEKTRİK", "KAPORTA", "FİLTRE", "EGZOZ"};
+const char *const kStates[] = {"STOKTA VAR", "AZ KALDI", "SİPARİŞ ÜZERİNE", "TÜKENDİ"};
+
+struct Col {
+    const char *Name;
+    TFieldType Type;
+};
+const Col kColumns[] = {
+    {"STOKNO", TFieldType::Int32},      {"STOKKODU", TFieldType::String},   {"STOKADI", TFieldType::String},
+    {"MARKA", TFieldType::String},      {"ARAC", TFieldType::String},       {"ANAGRUP", TFieldType::String},
+    {"ALTGRUP", TFieldType::String},    {"BIRIM", TFieldType::String},      {"BARKOD", TFieldType::String},
+    {"OEMNO", TFieldType::String},      {"URETICIKODU", TFieldType::String}, {"ACIKLAMA", TFieldType::String},
+    {"FIYAT", TFieldType::Currency},    {"KDV", TFieldType::Float},         {"ISK1", TFieldType::Float},
+    {"ISK2", TFieldType::Float},        {"ISK3", TFieldType::Float},        {"ISK4", TFieldType::Float},
+    {"NETFIYAT", TFieldType::Currency}, {"DOVIZ", TFieldType::String},      {"MIKTAR", TFieldType::Float},
+    {"DEPO1", TFieldType::Int32},       {"DEPO2", TFieldType::Int32},       {"DEPO3", TFieldType::Int32},
+    {"KAMPANYA", TFieldType::Boolean},  {"YENI", TFieldType::Boolean},      {"RESIM", TFieldType::Boolean},
+    {"DURUM", TFieldType::String},      {"TARIH", TFieldType::Date},        {"GUNCELLEME", TFieldType::DateTime},
+    {"RAF", TFieldType::String},        {"AGIRLIK", TFieldType::Float},     {"MENSEI", TFieldType::String},
+    {"GARANTI", TFieldType::String},    {"ESDEGER", TFieldType::String},    {"MOTOR", TFieldType::String},
+    {"YIL", TFieldType::String},        {"NOTLAR", TFieldType::String},     {"SATICI", TFieldType::String},
+    {"SIRA", TFieldType::Int64},
+};
+static_assert(std::size(kColumns) == 40);
+
+template <size_t N>
+const char *Pick(const char *const (&list)[N], uint64_t &seed)
+{
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return list[(seed >> 33) % N];
+}
+
+TClientDataSet StockTable(int rows)
+{
+    TClientDataSet t;
+    for (const Col &c : kColumns)
+        t.AddColumn(QString::fromLatin1(c.Name), c.Type);
+    t.Open();
+    uint64_t seed = 42;
+    for (int r = 0; r < rows; ++r) {
+        const int row = t.AppendRow();
+        const QString part = QString::fromUtf8(Pick(kParts, seed));
+        const QString brand = QString::fromUtf8(Pick(kBrands, seed));
+        const QString car = QString::fromUtf8(Pick(kCars, seed));
+        const double price = 25 + double((seed >> 20) % 500000) / 100.0;
+        int c = 0;
+        t.SetInt(row, c++, 100000 + r);
+        t.SetString(row, c++, QStringLiteral("TLV-%1").arg(100000 + r));
+        t.SetString(row, c++, part + QLatin1Char(' ') + car);
+        t.SetString(row, c++, brand);
+        t.SetString(row, c++, car);
+        t.SetString(row, c++, QString::fromUtf8(Pick(kGroups, seed)));
+        t.SetString(row, c++, part.section(QLatin1Char(' '), 0, 0));
+        t.SetString(row, c++, QStringLiteral("ADET"));
+        t.SetString(row, c++, QStringLiteral("868%1").arg(1000000000 + r));
+        t.SetString(row, c++, QStringLiteral("%1 %2 %3").arg(r % 97, 2, 10, QLatin1Char('0')).arg(r % 1000).arg(r % 89));
+        t.SetString(row, c++, brand.left(3) + QString::number(r * 7 % 100000));
+        t.SetString(row, c++, QStringLiteral("%1 için uygun, orijinal kalitede yedek parça").arg(car));
+        t.SetDouble(row, c++, price);
+        t.SetDouble(row, c++, 20);
+        t.SetDouble(row, c++, double(r % 4) * 5);
+        t.SetDouble(row, c++, r % 3 ? 0 : 2.5);
+        t.SetDouble(row, c++, 0);
+        t.SetDouble(row, c++, 0);
+        t.SetDouble(row, c++, price * 0.9);
+        t.SetString(row, c++, QStringLiteral("TL"));
+        t.SetDouble(row, c++, double(r % 40));
+        t.SetInt(row, c++, r % 13);
+        t.SetInt(row, c++, r % 7);
+        t.SetInt(row, c++, r % 3);
+        t.SetBool(row, c++, r % 11 == 0);
+        t.SetBool(row, c++, r % 17 == 0);
+        t.SetBool(row, c++, r % 2 == 0);
+        t.SetString(row, c++, QString::fromUtf8(Pick(kStates, seed)));
+        t.SetDouble(row, c++, 45000 + r % 400);
+        t.SetDouble(row, c++, 45000.5 + double(r % 400) / 7);
+        t.SetString(row, c++, QStringLiteral("R-%1-%2").arg(r % 20).arg(r % 9));
+        t.SetDouble(row, c++, 0.25 + double(r % 50) / 10);
+        t.SetString(row, c++, r % 5 ? QStringLiteral("TÜRKİYE") : QStringLiteral("ALMANYA"));
+        t.SetString(row, c++, QStringLiteral("2 YIL"));
+        if (r % 4)
+            t.SetString(row, c++, QStringLiteral("TLV-%1").arg(100000 + (r * 31) % (rows + 1)));
+        else
+            t.SetNull(row, c++);
+        t.SetString(row, c++, r % 2 ? QStringLiteral("1.6 16V") : QStringLiteral("1.5 DCİ K9K"));
+        t.SetString(row, c++, QStringLiteral("2012-2019"));
+        if (r % 10 == 0)
+            t.SetString(row, c++, QStringLiteral("Çift taraflı takılır; şasi numarasına göre kontrol ediniz."));
+        else
+            t.SetNull(row, c++);
+        t.SetString(row, c++, QStringLiteral("AHMET YILDIRIM"));
+        t.SetInt(row, c++, int64_t(r) * 1000);
+    }
+    return t;
+}
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Figures {
+    double Best = 1e300;
+    double Median = 0;
+};
+Figures Summarise(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2]};
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    RegisterServerMethodCatalogue();
+    std::printf("%-8s %10s %12s %12s %12s %12s %15s\n", "rows", "frame MB", "proxy best", "proxy med",
+                "raw best", "raw med", "peak RSS/frame");
+    for (int rows : {10000, 100000}) {
+        QByteArray frame;
+        {
+            const TClientDataSet table = StockTable(rows);
+            frame = testwire::Result([&](JsonWriter &w) { wire::WriteTable(w, table); });
+        }
+        const double frameMb = double(frame.size()) / (1024.0 * 1024.0);
+        const testwire::Reply answer = testwire::Reply::Answer(frame);
+        testwire::Server server(testwire::Calls([&](const wire::Request &) { return answer; }));
+
+        TSQLConnection conn;
+        conn.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        conn.SetParam(QStringLiteral("Port"), QString::number(server.Port()));
+        conn.Open();
+        TSonucBilgisi bilgi;
+        const int runs = rows >= 100000 ? 7 : 21;
+
+        // Timing runs with the allocator as the program has it.
+        std::vector<double> proxyMs, rawMs;
+        for (int i = 0; i < runs; ++i) {
+            TServerMethods1Client proxy(conn.DBXConnection());
+            const auto t0 = Clock::now();
+            std::unique_ptr<TClientDataSet> result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi);
+            proxyMs.push_back(Ms(Clock::now() - t0));
+            if (result->RecordCount() != rows || result->ColumnCount() != 40) {
+                std::fprintf(stderr, "wrong table: %d rows\n", result->RecordCount());
+                return 1;
+            }
+        }
+        // Memory runs: freed memory goes back to the system, so that the resident peak shows
+        // what one call needs rather than what earlier calls left in the allocator.
+        long long worstPeak = 0;
+        for (int i = 0; i < 3; ++i) {
+            TServerMethods1Client proxy(conn.DBXConnection());
+            malloc_trim(0);
+            ResetPeak();
+            const long long base = StatusKb("VmRSS:");
+            std::unique_ptr<TClientDataSet> result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi);
+            worstPeak = std::max(worstPeak, (StatusKb("VmHWM:") - base) * 1024);
+        }
+        const QByteArray request = "{\"execute\":{\"TServerMethods1.Tolvar\":[\"FREN\",null]}}";
+        for (int i = 0; i < runs; ++i) {
+            const auto t0 = Clock::now();
+            const wire::Payload bytes = conn.DBXConnection()->Call(request);
+            rawMs.push_back(Ms(Clock::now() - t0));
+            if (bytes.Size() != frame.size())
+                return 1;
+        }
+        const Figures p = Summarise(proxyMs), r = Summarise(rawMs);
+        std::printf("%-8d %10.1f %10.1fms %10.1fms %10.1fms %10.1fms %15.2f\n", rows, frameMb, p.Best, p.Median,
+                    r.Best, r.Median, double(worstPeak) / double(frame.size()));
+    }
+    std::printf("targets: 10,000 rows < 40 ms, 100,000 rows < 350 ms, peak client memory < 3x frame\n");
+    return 0;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The program's settings file "ayar.ini": a small INI reader and writer of our own.
+//
+// Why not QSettings: it escapes non-ASCII key names ("hatırla" would become "hat%U0131rla") and
+// sorts keys, so files written by earlier versions of the program would no longer be understood
+// and the keys would move around.
+//
+// Reading follows the rules of the Windows profile functions the file was first written with:
+// section and key names are compared without regard to case, names and values are trimmed,
+// a value in matching double quotes loses them, lines starting with ';' are comments, the first
+// occurrence of a section or key wins. The text is UTF-8 (a leading byte-order mark is skipped);
+// a file that is not valid UTF-8 as a whole is read as Windows-1254, the code page older versions
+// wrote on Turkish systems.
+//
+// Writing changes only the keys written: every other line (other sections, other keys, comments)
+// stays as it was. New keys go after the last key of their section, a new section at the end.
+// The file is written as UTF-8 without byte-order mark, atomically (a temporary file renamed over
+// the old one), with mode 0600 in a folder of mode 0700.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Decodes Windows-1254 (Turkish) bytes.
+QString DecodeWindows1254(const QByteArray &bytes);
+// UTF-8 when the whole text is valid UTF-8, else Windows-1254.
+QString DecodeSettingsText(const QByteArray &bytes);
+
+class TIniFile {
+public:
+    TIniFile() = default;
+    static TIniFile FromBytes(const QByteArray &bytes);
+    // Reads the file; a missing or unreadable file gives an empty one. *exists tells which.
+    static TIniFile Load(const QString &path, bool *exists = nullptr);
+
+    QString ReadString(const QString &section, const QString &key, const QString &def = {}) const;
+    // A decimal (or "$"-prefixed hexadecimal) integer; def when missing or not a number.
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    // ReadInteger(...) != 0; def when missing or not a number.
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
+    bool HasKey(const QString &section, const QString &key) const;
+
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteBool(const QString &section, const QString &key, bool value);  // "1" / "0"
+
+    QByteArray ToBytes() const;
+    // Writes the file as described above; false with *error set when it cannot.
+    bool Save(const QString &path, QString *error = nullptr) const;
+
+private:
+    struct TLine {
+        enum Kind { Other, Section, Key } kind = Other;
+        QString text;   // the line as it stands in the file (without line end)
+        QString name;   // section or key name, trimmed
+        QString value;  // key value, trimmed and unquoted
+    };
+    int FindSection(const QString &section) const;           // line index or -1
+    int FindKey(int sectionLine, const QString &key) const;  // line index or -1
+    QList<TLine> FLines;
+    QByteArray FEol = "\n";
+};
+
+// ---- the remembered login: section "kullanici", keys "isim", "sifre", "hatırla"
+
+struct TKullaniciAyar {
+    QString isim;
+    QString sifre;
+    bool hatirla = true;
+};
+
+// Reads the remembered login. False (and the defaults: empty name and password, "hatırla" ticked)
+// when the file does not exist. "hatırla" is true when missing or not a number.
+bool LoadKullaniciAyar(const QString &path, TKullaniciAyar &ayar);
+// Writes "isim", "sifre" and "hatırla" in this order. The password is written only when
+// "hatırla" is ticked (empty otherwise): a password the user chose not to remember is never
+// stored in plain text. Other sections and keys stay.
+bool SaveKullaniciAyar(const QString &path, const TKullaniciAyar &ayar, QString *error = nullptr);

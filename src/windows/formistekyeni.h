@@ -1,0 +1,50 @@
+#pragma once
+// A window that shows one page of the distributor's web site in an embedded browser, with a
+// "Kapat" button below it. The login opens it for the request form of a computer that the server
+// does not know.
+//
+// The browser is made by a replaceable factory: the program uses QtWebEngine when it is built with
+// it (TOLVAR_HAVE_WEBENGINE); tests and builds without it use a light view of their own.
+#include <QDialog>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QPushButton;
+
+// The embedded browser of the window, as far as the window needs it.
+class TWebView {
+public:
+    virtual ~TWebView() = default;
+    virtual QWidget *Widget() = 0;            // owned by the window once placed
+    virtual void Navigate(const QUrl &url) = 0;
+    virtual QUrl Url() const = 0;             // the address last navigated to
+};
+
+using TWebViewFactory = std::function<std::unique_ptr<TWebView>(QWidget *parent)>;
+// Installs the factory for new windows; an empty one restores the built-in view. Returns the
+// factory installed before.
+TWebViewFactory SetWebViewFactory(TWebViewFactory factory);
+
+// The request-form address for a computer the server does not know: the web root followed by
+// "formmailgonder.aspx?carino=0&kullanici= &id=" and the identifier (the blank is part of it).
+QString IstekFormuAdresi(const QString &webRoot, const QString &computerId);
+
+class Tformistekyeni : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tformistekyeni(QWidget *AOwner);
+    ~Tformistekyeni() override;
+
+    // Lets the browser open the address.
+    void Navigate(const QString &address);
+
+    TWebView *sitem() const { return FView.get(); }
+    QWidget *Panel1 = nullptr;
+    QPushButton *Button1 = nullptr;   // "Kapat"
+
+private:
+    void Button1Click();
+
+    std::unique_ptr<TWebView> FView;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The program's look "Selvora": the Fusion style with our palette and style sheet, plus the
+// pictures the windows show (logo, login background, legend icons, button glyphs), all drawn here.
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QApplication;
+
+namespace selvora {
+// Colours the windows use beside the style sheet.
+inline const QColor MetinRengi{67, 76, 88};      // legend and information texts
+inline const QColor BaslikRengi{61, 65, 74};     // grid headers
+inline const QColor SecimRengi{210, 240, 249};   // selected rows
+inline const QColor CiftSatir{239, 239, 239};    // even rows and grid background
+inline const QColor MarkaKirmizi{226, 10, 23};   // label backgrounds of the login
+
+// The style sheet and palette from the program's resources; empty when missing.
+QString StyleSheet();
+
+// The company logo for the main window's header, height h.
+QPixmap Logo(int h);
+// The background of the login window.
+QPixmap LoginBackground(const QSize &size);
+QIcon SearchIcon();
+QIcon ClearIcon();
+QIcon MenuIcon();      // the general menu button, 48 x 48
+QPixmap SearchRowIcon();
+} // namespace selvora
+
+// Applies the named style to the application. Only "Selvora" is known. False with *error when the
+// name is unknown or its resources cannot be read: the application then keeps the default look.
+bool TrySetStyle(QApplication &app, const QString &name, QString *error);

@@ -1,0 +1,241 @@
+// The wire codec: frames, table and stream values, request parsing, and what it does with bad input.
+#include "clientdataset.h"
+#include "errors.h"
+#include "jsontext.h"
+#include "wireframe.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray Prefix(uint32_t n)
+{
+    QByteArray p(4, '\0');
+    p[0] = char(n >> 24);
+    p[1] = char(n >> 16);
+    p[2] = char(n >> 8);
+    p[3] = char(n);
+    return p;
+}
+
+QByteArray TableJson(const TClientDataSet &t)
+{
+    JsonWriter w;
+    wire::WriteTable(w, t);
+    return w.Take();
+}
+
+// Reads the text into a fresh table; rethrows what the codec throws.
+std::unique_ptr<TClientDataSet> ReadTableText(const QByteArray &json)
+{
+    auto t = std::make_unique<TClientDataSet>();
+    JsonReader r(json);
+    wire::ReadTable(r, *t);
+    r.Expect(JsonReader::End);
+    return t;
+}
+
+}  // namespace
+
+class TestWire : public QObject {
+    Q_OBJECT
+
+private slots:
+    void frameRoundTripByteByByte()
+    {
+        const QByteArray a = "{\"a\":1}";
+        const QByteArray b = QStringLiteral("{\"b\":\"Şöför ığdır\"}").toUtf8();
+        const QByteArray bytes = wire::Frame(a) + wire::Frame(b) + wire::Frame(a);
+        QCOMPARE(bytes.left(4), Prefix(uint32_t(a.size())));
+
+        wire::FrameReader reader;
+        QList<QByteArray> got;
+        QByteArray payload;
+        for (char c : bytes) {
+            reader.Feed(&c, 1);
+            while (reader.Next(payload))
+                got.append(payload);
+        }
+        QCOMPARE(got, (QList<QByteArray>{a, b, a}));
+        QCOMPARE(reader.Buffered(), 0);
+
+        // Several frames in one piece, the last one incomplete.
+        wire::FrameReader whole;
+        const QByteArray two = wire::Frame(a) + wire::Frame(b);
+        whole.Feed(two.constData(), two.size() - 1);
+        QVERIFY(whole.Next(payload));
+        QCOMPARE(payload, a);
+        QVERIFY(!whole.Next(payload));
+        whole.Feed(two.constData() + two.size() - 1, 1);
+        QVERIFY(whole.Next(payload));
+        QCOMPARE(payload, b);
+    }
+
+    void frameLimits()
+    {
+        QVERIFY_THROWS_EXCEPTION(EConnectionError, wire::Frame(QByteArray()));
+
+        // A zero length and a length over the limit are refused as soon as the prefix is there,
+        // before any payload byte arrives (nothing is allocated for it).
+        for (uint32_t n : {0u, wire::MaxFrameSize + 1, 0xFFFFFFFFu}) {
+            wire::FrameReader reader;
+            const QByteArray p = Prefix(n);
+            reader.Feed(p.constData(), p.size());
+            QByteArray payload;
+            QVERIFY_THROWS_EXCEPTION(EConnectionError, reader.Next(payload));
+        }
+        // The largest allowed length only waits for its bytes.
+        wire::FrameReader reader;
+        const QByteArray p = Prefix(wire::MaxFrameSize);
+        reader.Feed(p.constData(), p.size());
+        QByteArray payload;
+        QVERIFY(!reader.Next(payload));
+    }
+
+    void tableTextForm()
+    {
+        TClientDataSet t;
+        t.AddColumn(QStringLiteral("STOKNO"), TFieldType::Int32);
+        t.AddColumn(QStringLiteral("STOKADI"), TFieldType::String);
+        t.AddColumn(QStringLiteral("FIYAT"), TFieldType::Currency);
+        t.AddColumn(QStringLiteral("VAR"), TFieldType::Boolean);
+        t.Open();
+        int r = t.AppendRow();
+        t.SetInt(r, 0, 17);
+        t.SetString(r, 1, QStringLiteral("Fren balatası \"ön\""));
+        t.SetDouble(r, 2, 1234.5);
+        t.SetBool(r, 3, true);
+        r = t.AppendRow();
+        t.SetInt(r, 0, -3);
+        QCOMPARE(TableJson(t),
+                 QStringLiteral("{\"table\":{\"columns\":[{\"name\":\"STOKNO\",\"type\":\"int32\"},"
+                                "{\"name\":\"STOKADI\",\"type\":\"string\"},{\"name\":\"FIYAT\",\"type\":\"currency\"},"
+                                "{\"name\":\"VAR\",\"type\":\"boolean\"}],"
+                                "\"rows\":[[17,\"Fren balatası \\\"ön\\\"\",1234.5,true],[-3,null,null,null]]}}")
+                     .toUtf8());
+    }
+
+    void tableRoundTripEveryType()
+    {
+        TClientDataSet t;
+        const TFieldType types[] = {TFieldType::Int32, TFieldType::Int64, TFieldType::Float, TFieldType::Currency,
+                                    TFieldType::Bcd, TFieldType::String, TFieldType::Boolean, TFieldType::Date,
+                                    TFieldType::DateTime, TFieldType::Blob};
+        for (TFieldType ty : types)
+            t.AddColumn(QString::fromLatin1(FieldTypeName(ty)).toUpper(), ty);
+        t.Open();
+        int r = t.AppendRow();
+        t.SetInt(r, 0, std::numeric_limits<int32_t>::min());
+        t.SetInt(r, 1, std::numeric_limits<int64_t>::max());
+        t.SetDouble(r, 2, 0.1);
+        t.SetDouble(r, 3, -99999.99);
+        t.SetDouble(r, 4, 12.3456);
+        t.SetString(r, 5, QStringLiteral("İĞÜŞÖÇ ığüşöç\n\t\\ \u0001 😀"));
+        t.SetBool(r, 6, false);
+        t.SetDouble(r, 7, 45000);
+        t.SetDouble(r, 8, 45000.75);
+        t.SetBlob(r, 9, QByteArray("\x00\xff\x10 GIF89a", 10));
+        t.AppendRow();  // all null
+
+        const auto back = ReadTableText(TableJson(t));
+        QVERIFY(back->Active());
+        QCOMPARE(back->RecNo(), 1);
+        QCOMPARE(back->ColumnCount(), t.ColumnCount());
+        QCOMPARE(back->RecordCount(), 2);
+        for (int c = 0; c < t.ColumnCount(); ++c) {
+            QCOMPARE(back->ColumnName(c), t.ColumnName(c));
+            QCOMPARE(back->ColumnType(c), t.ColumnType(c));
+            QCOMPARE(back->GetValue(0, c), t.GetValue(0, c));
+            QVERIFY(back->IsNull(1, c));
+        }
+    }
+
+    void tableBadInput_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        const QByteArray cols = "{\"table\":{\"columns\":[{\"name\":\"A\",\"type\":\"int32\"},{\"name\":\"B\",\"type\":\"string\"}],";
+        QTest::newRow("unknown type") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"A\",\"type\":\"money\"}],\"rows\":[]}}");
+        QTest::newRow("column without type") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"A\"}],\"rows\":[]}}");
+        QTest::newRow("duplicate column") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"A\",\"type\":\"int32\"},{\"name\":\"a\",\"type\":\"int32\"}],\"rows\":[]}}");
+        QTest::newRow("rows before columns") << QByteArray("{\"table\":{\"rows\":[],\"columns\":[]}}");
+        QTest::newRow("no rows") << QByteArray("{\"table\":{\"columns\":[]}}");
+        QTest::newRow("not a table") << QByteArray("{\"tablo\":{\"columns\":[],\"rows\":[]}}");
+        QTest::newRow("array instead of object") << QByteArray("[1,2]");
+        QTest::newRow("row too short") << cols + "\"rows\":[[1]]}}";
+        QTest::newRow("row too long") << cols + "\"rows\":[[1,\"x\",2]]}}";
+        QTest::newRow("row not an array") << cols + "\"rows\":[{\"A\":1}]}}";
+        QTest::newRow("text in int column") << cols + "\"rows\":[[\"1\",\"x\"]]}}";
+        QTest::newRow("fraction in int column") << cols + "\"rows\":[[1.5,\"x\"]]}}";
+        QTest::newRow("int32 overflow") << cols + "\"rows\":[[2147483648,\"x\"]]}}";
+        QTest::newRow("number in string column") << cols + "\"rows\":[[1,2]]}}";
+        QTest::newRow("bad base64") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"R\",\"type\":\"blob\"}],\"rows\":[[\"@@@\"]]}}");
+        QTest::newRow("infinite number") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"F\",\"type\":\"float\"}],\"rows\":[[1e999]]}}");
+        QTest::newRow("truncated") << cols + "\"rows\":[[1,\"x\"]";
+        QTest::newRow("garbage") << QByteArray("{\"table\":{\"columns\":[],\"rows\":[]}}x");
+    }
+
+    void tableBadInput()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(EJsonError, ReadTableText(json));
+    }
+
+    void tableIntoTableWithColumns()
+    {
+        TClientDataSet t;
+        t.AddColumn(QStringLiteral("A"), TFieldType::Int32);
+        JsonReader r(QByteArray("{\"table\":{\"columns\":[],\"rows\":[]}}"));
+        QVERIFY_THROWS_EXCEPTION(EInvalidOperation, wire::ReadTable(r, t));
+    }
+
+    void streams()
+    {
+        const QByteArray bytes("\x89PNG\r\n\x1a\n\x00\x01", 10);
+        JsonWriter w;
+        w.BeginArray();
+        wire::WriteStream(w, bytes);
+        wire::WriteStream(w, QByteArray());
+        w.Null();
+        w.EndArray();
+        QCOMPARE(w.Text(), QByteArray("[{\"stream\":\"iVBORw0KGgoAAQ==\"},{\"stream\":\"\"},null]"));
+
+        JsonReader r(w.Text());
+        r.Expect(JsonReader::BeginArray);
+        QCOMPARE(wire::ReadStream(r), std::optional<QByteArray>(bytes));
+        QCOMPARE(wire::ReadStream(r), std::optional<QByteArray>(QByteArray()));
+        QCOMPARE(wire::ReadStream(r), std::nullopt);
+
+        for (const char *bad : {"{\"stream\":\"a*b\"}", "{\"data\":\"\"}", "\"AAAA\"", "{\"stream\":12}"}) {
+            JsonReader br{QByteArray(bad)};
+            QVERIFY_THROWS_EXCEPTION(EJsonError, wire::ReadStream(br));
+        }
+    }
+
+    void messagesAndRequests()
+    {
+        QCOMPARE(wire::ConnectMessage(),
+                 QByteArray("{\"connect\":{\"context\":\"datasnap/\",\"class\":\"TServerMethods1\",\"protocol\":1}}"));
+        QCOMPARE(wire::ConnectedMessage(), QByteArray("{\"connected\":{\"protocol\":1}}"));
+        QCOMPARE(wire::ErrorMessage(QStringLiteral("Stok bulunamadı")), QStringLiteral("{\"error\":\"Stok bulunamadı\"}").toUtf8());
+
+        const wire::Request c = wire::ParseRequest(wire::ConnectMessage());
+        QCOMPARE(c.kind, wire::Request::Connect);
+        QCOMPARE(c.protocol, 1);
+        QCOMPARE(c.context, QStringLiteral("datasnap/"));
+        QCOMPARE(c.className, QStringLiteral("TServerMethods1"));
+
+        const wire::Request e = wire::ParseRequest("{\"execute\":{\"TServerMethods1.Tolvar\":[\"FREN\", null]}}");
+        QCOMPARE(e.kind, wire::Request::Execute);
+        QCOMPARE(e.method, QStringLiteral("Tolvar"));
+        QCOMPARE(e.arguments, QByteArray("[\"FREN\", null]"));
+
+        for (const char *bad : {"{\"execute\":{\"Other.Tolvar\":[]}}", "{\"execute\":{\"TServerMethods1.Tolvar\":{}}}",
+                                "{\"call\":{}}", "{\"execute\":{\"TServerMethods1.X\":[]}", "[]",
+                                "{\"execute\":{\"TServerMethods1.X\":[]}} {}"}) {
+            QVERIFY_THROWS_EXCEPTION(EJsonError, wire::ParseRequest(QByteArray(bad)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWire)
+#include "test_wire.moc"

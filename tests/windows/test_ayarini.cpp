@@ -1,0 +1,188 @@
+// The settings file "ayar.ini": reading old and new files, the exact bytes written, the modes.
+#include "ayarini.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+mode_t Mode(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+} // namespace
+
+class TestAyarIni : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        FDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(FDir->isValid());
+        FPath = FDir->path() + "/Tolvar/ayar.ini";
+    }
+
+    void noFileGivesDefaults()
+    {
+        TKullaniciAyar ayar;
+        ayar.isim = "X";
+        ayar.hatirla = false;
+        QVERIFY(!LoadKullaniciAyar(FPath, ayar));
+        QCOMPARE(ayar.isim, QString());
+        QCOMPARE(ayar.sifre, QString());
+        QCOMPARE(ayar.hatirla, true);
+    }
+
+    void readsHatirlaValues_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("hatirla");
+        QTest::addColumn<QString>("isim");
+        QTest::addColumn<QString>("sifre");
+        QTest::newRow("ticked") << QByteArray("[kullanici]\nisim=ALİ\nsifre=GİZLİ\nhatırla=1\n") << true
+                                << QString("ALİ") << QString("GİZLİ");
+        QTest::newRow("zero keeps the values in the file")
+                << QByteArray("[kullanici]\r\nisim=ALİ\r\nsifre=GİZLİ\r\nhatırla=0\r\n") << false
+                << QString("ALİ") << QString("GİZLİ");
+        QTest::newRow("garbage counts as ticked") << QByteArray("[kullanici]\nisim=A\nhatırla=evet\n") << true
+                                                  << QString("A") << QString();
+        QTest::newRow("empty value counts as ticked") << QByteArray("[kullanici]\nhatırla=\n") << true
+                                                      << QString() << QString();
+        QTest::newRow("missing key") << QByteArray("[kullanici]\nisim=A\n") << true << QString("A") << QString();
+        QTest::newRow("any other number") << QByteArray("[kullanici]\nhatırla=2\n") << true << QString()
+                                          << QString();
+        QTest::newRow("names ignore case, values trimmed")
+                << QByteArray("; eski dosya\n [KULLANICI] \n ISIM =  VELİ  \nSifre=\"12 3\"\nHatırla= 0 \n")
+                << false << QString("VELİ") << QString("12 3");
+        QTest::newRow("first occurrence wins")
+                << QByteArray("[kullanici]\nisim=A\nisim=B\n[kullanici]\nisim=C\n") << true << QString("A")
+                << QString();
+        QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBF[kullanici]\nisim=Ş\n") << true
+                                                 << QString("Ş") << QString();
+        QTest::newRow("section missing") << QByteArray("[baska]\nisim=A\n") << true << QString() << QString();
+    }
+
+    void readsHatirlaValues()
+    {
+        QFETCH(QByteArray, content);
+        QDir().mkpath(QFileInfo(FPath).absolutePath());
+        WriteBytes(FPath, content);
+        TKullaniciAyar ayar;
+        QVERIFY(LoadKullaniciAyar(FPath, ayar));
+        QTEST(ayar.hatirla, "hatirla");
+        QTEST(ayar.isim, "isim");
+        QTEST(ayar.sifre, "sifre");
+    }
+
+    void readsWindows1254File()
+    {
+        // "hatırla" with the dotless ı as 0xFD; ŞĞÜİÖÇ in the name; a password with ğış.
+        QDir().mkpath(QFileInfo(FPath).absolutePath());
+        WriteBytes(FPath, QByteArray("[kullanici]\r\nisim=\xDE\xD0\xDC\xDD\xD6\xC7\r\nsifre=\xF0\xFD\xFE\x80\r\n"
+                                     "hat\xFDrla=1\r\n"));
+        TKullaniciAyar ayar;
+        QVERIFY(LoadKullaniciAyar(FPath, ayar));
+        QCOMPARE(ayar.isim, QString("ŞĞÜİÖÇ"));
+        QCOMPARE(ayar.sifre, QString("ğış€"));
+        QCOMPARE(ayar.hatirla, true);
+
+        QCOMPARE(DecodeWindows1254(QByteArray("\x8A\x9F\xE7\xFF\x81")), QString("ŠŸçÿ\u0081"));
+    }
+
+    void saveWritesExactBytesAndModes()
+    {
+        TKullaniciAyar ayar{"ALİ", "GİZLİ", true};
+        QString error;
+        QVERIFY2(SaveKullaniciAyar(FPath, ayar, &error), qPrintable(error));
+        QCOMPARE(ReadBytes(FPath), QByteArray("[kullanici]\nisim=AL\xC4\xB0\nsifre=G\xC4\xB0ZL\xC4\xB0\n"
+                                              "hat\xC4\xB1rla=1\n"));
+        QCOMPARE(Mode(FPath), mode_t(0600));
+        QCOMPARE(Mode(QFileInfo(FPath).absolutePath()), mode_t(0700));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(QFileInfo(FPath).absolutePath()).entryList(QDir::Files), QStringList{"ayar.ini"});
+
+        TKullaniciAyar back;
+        QVERIFY(LoadKullaniciAyar(FPath, back));
+        QCOMPARE(back.isim, ayar.isim);
+        QCOMPARE(back.sifre, ayar.sifre);
+        QCOMPARE(back.hatirla, true);
+    }
+
+    void passwordNotStoredWhenNotRemembered()
+    {
+        QVERIFY(SaveKullaniciAyar(FPath, {"ALİ", "GİZLİ", true}));
+        QVERIFY(SaveKullaniciAyar(FPath, {"VELİ", "SIR", false}));
+        QCOMPARE(ReadBytes(FPath), QByteArray("[kullanici]\nisim=VEL\xC4\xB0\nsifre=\nhat\xC4\xB1rla=0\n"));
+    }
+
+    void otherSectionsAndKeysSurvive()
+    {
+        QDir().mkpath(QFileInfo(FPath).absolutePath());
+        ::chmod(QFile::encodeName(QFileInfo(FPath).absolutePath()).constData(), 0755);
+        WriteBytes(FPath, QByteArray("; yorum\r\n[pencere]\r\ngenislik=1200\r\n\r\n[KULLANICI]\r\n"
+                                     "hat\xFDrla=0\r\ntema=koyu\r\nISIM=ESKI\r\n\r\n[son]\r\nx=1\r\n"));
+        ::chmod(QFile::encodeName(FPath).constData(), 0644);
+        QVERIFY(SaveKullaniciAyar(FPath, {"YENİ", " ŞİFRE ", true}));
+        // Existing keys keep their place, the missing one follows the section's last key; the
+        // Windows line ends and the other sections stay; the file becomes UTF-8. A password with
+        // blanks at its ends is quoted so that it reads back whole.
+        QCOMPARE(QString::fromUtf8(ReadBytes(FPath)),
+                 QString("; yorum\r\n[pencere]\r\ngenislik=1200\r\n\r\n[KULLANICI]\r\nhatırla=1\r\n"
+                         "tema=koyu\r\nisim=YENİ\r\nsifre=\" ŞİFRE \"\r\n\r\n[son]\r\nx=1\r\n"));
+        QCOMPARE(Mode(FPath), mode_t(0600));
+        QCOMPARE(Mode(QFileInfo(FPath).absolutePath()), mode_t(0700));
+        TKullaniciAyar back;
+        QVERIFY(LoadKullaniciAyar(FPath, back));
+        QCOMPARE(back.sifre, QString(" ŞİFRE "));
+        QCOMPARE(TIniFile::Load(FPath).ReadInteger("pencere", "genislik", 0), 1200);
+    }
+
+    void newSectionAppendedAfterOtherContent()
+    {
+        QDir().mkpath(QFileInfo(FPath).absolutePath());
+        WriteBytes(FPath, QByteArray("[pencere]\ngenislik=1200"));  // no final line end
+        QVERIFY(SaveKullaniciAyar(FPath, {"A", "B", true}));
+        QCOMPARE(ReadBytes(FPath),
+                 QByteArray("[pencere]\ngenislik=1200\n\n[kullanici]\nisim=A\nsifre=B\nhat\xC4\xB1rla=1\n"));
+    }
+
+    void unwritablePlaceReportsError()
+    {
+        // The folder's place is taken by a file: nothing can be created there.
+        const QString blocker = FDir->path() + "/dosya";
+        WriteBytes(blocker, "x");
+        QString error;
+        QVERIFY(!SaveKullaniciAyar(blocker + "/ayar.ini", {"A", "B", true}, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(ReadBytes(blocker), QByteArray("x"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> FDir;
+    QString FPath;
+};
+
+QTEST_GUILESS_MAIN(TestAyarIni)
+#include "test_ayarini.moc"
