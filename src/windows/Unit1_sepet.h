@@ -20,3 +20,11 @@ TBasketTotals BasketTotals(const TClientDataSet &sepet);
 
 // A total as the basket shows it ("#,###,##0.00" in the user's locale).
 QString BasketAmountText(double value);
+
+class TSQLConnection;
+
+// The basket lines of a customer account: opens conn (the opener's messages when it cannot, with
+// the closing error dialog), asks the server and closes conn again. A new table with the money
+// display formats, or nullptr when the connection did not open. Raises when the call fails. Any
+// thread may run it on a connection of its own.
+TClientDataSetPtr FetchBasket(TSQLConnection &conn, int carino);
