@@ -17,8 +17,10 @@ class Database;
 
 // Login and plain text: BuyukGetir, MobilCariBilgisiGetir, EchoString, ReverseString.
 void RegisterLoginOperations(Registry &r, Database &db);
-// Stocks: ResimVer5.
+// Stocks: Tolvar (the stock search), ResimVer5.
 void RegisterStockOperations(Registry &r, Database &db);
+// Basket: SepetVer2, SepetEkle2, SepetGuncelle2.
+void RegisterBasketOperations(Registry &r, Database &db);
 
 // Basket selection and deletion, overdue warning, order options and sending: SepetSecimGuncelle,
 // SepetSatirSil, SepetHepsiniSil, CariVadeGunGecmismiBul, TeslimVer, KargoVer, KargolarVer,
