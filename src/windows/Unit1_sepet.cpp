@@ -550,7 +550,7 @@ void TForm1::cxGridDBTableView1DblClick(int record, int column)
         return;
     try {
         // Only the "Seç" column toggles; anywhere else the line opens for change.
-        if (column >= 0 && cxGridDBTableView1->Column(column).HeaderText() == QLatin1String("Seç")) {
+        if (column >= 0 && cxGridDBTableView1->Column(column).HeaderText() == u"Seç") {
             ToggleLineSelection(record);
             return;
         }
