@@ -45,9 +45,10 @@ public:
     void EditBasketLine(int sirano) override { Edited << sirano; }
 };
 
-// Runs f on the first visible top-level widget of type T, once it shows.
+// Runs f on the first visible top-level widget of type T, once it shows. Deleting the returned
+// timer gives up waiting.
 template <class T>
-void WhenShown(std::function<void(T *)> f)
+QPointer<QTimer> WhenShown(std::function<void(T *)> f)
 {
     auto *timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, f] {
@@ -60,6 +61,7 @@ void WhenShown(std::function<void(T *)> f)
             }
     });
     timer->start(20);
+    return timer;
 }
 
 // A loopback port on which nothing listens.
