@@ -124,8 +124,8 @@ public:
     // The basket lines of the logged-in customer; nullptr until the first load. A load builds a
     // new table and swaps it in here on the user-interface thread.
     TClientDataSetPtr sepet;
-    // Loads the basket now, on this thread (the opener's messages when the server cannot be
-    // reached; the basket then keeps its lines).
+    // Loads the basket now, on this thread, and computes its totals (the opener's messages when
+    // the server cannot be reached; the basket then keeps its lines).
     void LoadBasket();
     // The totals of the selected lines into the labels of the "Mesaj" box.
     void ComputeBasketTotals();

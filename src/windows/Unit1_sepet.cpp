@@ -371,6 +371,7 @@ void TForm1::ShowBasket(const TClientDataSetPtr &table)
     // During a background load the grid stays detached; that load's completion attaches it.
     if (!FBasketLoading)
         cxGridDBTableView1->SetDataSet(sepet);
+    ComputeBasketTotals();
 }
 
 void TForm1::SetBasketCommandsEnabled(bool enabled)
@@ -600,7 +601,6 @@ void TForm1::SatrSil1Click()
             proxy.SepetSatirSil(&bilgi, sirano, aciklama);
         }
         LoadBasket();
-        ComputeBasketTotals();
         ShowMessageDialog(QStringLiteral("Satır silindi !"), mtInformation, {mbOK}, mbOK, 0);
     } catch (...) {
         ShowException(std::current_exception());
@@ -626,7 +626,6 @@ void TForm1::HepsiniSil1Click()
             ShowMessageDialog(QStringLiteral("Sepet Silindi !"), mtInformation, {mbOK}, mbOK, 0);
         }
         LoadBasket();
-        ComputeBasketTotals();
     } catch (...) {
         ShowException(std::current_exception());
     }
@@ -674,7 +673,6 @@ void TForm1::Button1Click()
             // the basket is shown as the server has it now.
             ShowMessageDialog(QStringLiteral("Sipariş Göndermede Hata"), mtError, {mbOK}, mbOK, 0);
             LoadBasket();
-            ComputeBasketTotals();
             return;
         }
         if (!sent) {
@@ -683,7 +681,6 @@ void TForm1::Button1Click()
         }
         ShowMessageDialog(QStringLiteral("Siparişiniz Gönderildi !"), mtInformation, {mbOK}, mbOK, 0);
         LoadBasket();
-        ComputeBasketTotals();
     } catch (...) {
         ShowException(std::current_exception());
     }

@@ -418,6 +418,21 @@ private slots:
         QCOMPARE(deferred, 2);
     }
 
+    // The window may go while its load and its warning are still out.
+    void closingDuringALoad()
+    {
+        TRecordingUi ui;
+        auto form = std::make_unique<TTestForm>();
+        QVERIFY(LogIn(*form));
+        FData.Server.SetFault(QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 400);
+        FData.Server.SetFault(QStringLiteral("CariVadeGunGecmismiBul"), StandinFault::Delay, QString(), 400);
+        form->sPageControl1->setCurrentWidget(form->ssepet);
+        QVERIFY(form->BasketLoading());
+        form.reset();
+        QTest::qWait(700);
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
     // Two shows in a row: only the later load's lines are shown, once.
     void anOvertakenLoadIsDropped()
     {
