@@ -190,7 +190,7 @@ void Table::Cell(JsonWriter &w, Col type, const QVariant &v) const
     }
 }
 
-Table &Table::Row(const std::vector<QVariant> &cells)
+QByteArray Table::RowText(const std::vector<QVariant> &cells) const
 {
     if (cells.size() != FColumns.size())
         throw Failure(QStringLiteral("Tablo satırında %1 hücre var, %2 sütun bekleniyor").arg(cells.size()).arg(FColumns.size()));
@@ -199,9 +199,19 @@ Table &Table::Row(const std::vector<QVariant> &cells)
     for (size_t i = 0; i < cells.size(); ++i)
         Cell(w, FColumns[i].second, cells[i]);
     w.EndArray();
+    return w.Take();
+}
+
+Table &Table::Row(const std::vector<QVariant> &cells)
+{
+    return RawRow(RowText(cells));
+}
+
+Table &Table::RawRow(const QByteArray &rowText)
+{
     if (FRows++ > 0)
         FRowText.append(',');
-    FRowText.append(w.Text());
+    FRowText.append(rowText);
     return *this;
 }
 

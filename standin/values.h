@@ -88,6 +88,10 @@ public:
     Table &Row(const std::vector<QVariant> &cells);
     // Appends every row of an executed query; the query's columns map to the table's by position.
     Table &Rows(QSqlQuery &query);
+    // The wire text of one row ("[...]"), as Row() appends it; for operations that keep rows.
+    QByteArray RowText(const std::vector<QVariant> &cells) const;
+    // Appends a row given as its wire text (RowText of a table with the same columns).
+    Table &RawRow(const QByteArray &rowText);
     int RowCount() const { return FRows; }
     QByteArray Json() const;
 

@@ -16,8 +16,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace {
-// Removes leading and trailing characters with code points 0 to 32.
 QString TrimControls(const QString &s)
 {
     qsizetype b = 0, e = s.size();
@@ -27,6 +25,8 @@ QString TrimControls(const QString &s)
         --e;
     return s.mid(b, e - b);
 }
+
+namespace {
 
 QString ReadSmallFile(const QString &path)
 {

@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <functional>
 
+// Removes leading and trailing characters with code points 0 to 32.
+QString TrimControls(const QString &s);
+
 // ---- computer identity
 
 // The computer identifier: TOLVAR_COMPUTER_ID when set, else ComputerIdFrom the real sources.

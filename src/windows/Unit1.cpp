@@ -27,14 +27,6 @@
 
 namespace {
 
-QFont Px(const QString &family, int px, bool bold)
-{
-    QFont f(family);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-
 constexpr TColumnRule K = TColumnRule::Keep;
 constexpr TColumnRule S = TColumnRule::Show;
 constexpr TColumnRule H = TColumnRule::Hide;
@@ -77,7 +69,7 @@ const QList<TCustomerTypeColumnRule> &CustomerTypeColumnRules()
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setFont(Px(QStringLiteral("Tahoma"), 13, true));
+    setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, true));
     bagc = std::make_unique<TSQLConnection>();
     // The stored settings of the DataSnap connection are the component's defaults; the host and
     // port are set at creation.
@@ -106,6 +98,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(Panel5);
     BuildLegend();
     layout->addWidget(Panel3);
+    SetupStockTab();
 
     araedit->setFocus();
 }
@@ -206,7 +199,7 @@ void TForm1::BuildSearchRow()
     araedit = new QLineEdit(Panel2);
     araedit->setObjectName(QStringLiteral("araedit"));
     araedit->setFixedWidth(340);
-    araedit->setFont(Px(QStringLiteral("Tahoma"), 20, true));
+    araedit->setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 20, true));
     MakeUpperCase(araedit);
     row->addWidget(araedit);
     SpeedButton2 = new QToolButton(Panel2);
@@ -272,7 +265,10 @@ QVector<TGridColumn> TForm1::StockColumns() const
         TGridColumn("INDIRIMYAZI", "İndirim Oran", 2).Center(),
         label("NETFIYAT", "Net Fiyatı", 2).Hidden(),
         label("KDVDAHIL", "KDV Dahil Fiyat", 3),
-        TGridColumn::Custom("Fiyat Bilgisi", 2, [](QPainter &, const TGridCellDraw &) { return false; }),
+        TGridColumn::Custom("Fiyat Bilgisi", 2,
+                            [this](QPainter &p, const TGridCellDraw &cell) {
+                                return cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(p, cell);
+                            }),
     };
 }
 
@@ -335,7 +331,7 @@ void TForm1::BuildLegend()
     auto *row = new QHBoxLayout(Panel3);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(0);
-    const QFont font = Px(QStringLiteral("Tahoma"), 11, true);
+    const QFont font = selvora::PixelFont(QStringLiteral("Tahoma"), 11, true);
     auto text = [&](const QString &t) {
         auto *l = new QLabel(t, Panel3);
         l->setFont(font);

@@ -22,6 +22,7 @@ class QPushButton;
 class QToolButton;
 class TBusyAnimation;
 class TGridView;
+class TImage;
 class TSQLConnection;
 class TSonucBilgisi;
 class TTabBadgeWidget;
@@ -120,13 +121,48 @@ public:
     QWidget *Panel3 = nullptr;   // status legend
     QWidget *Panel5 = nullptr;   // news strip
 
-    // ---- basket tab (Unit1_sepet.cpp)
-    // The basket lines of the logged-in customer; nullptr until the first load. A load builds a
-    // new table and swaps it in here on the user-interface thread.
-    TClientDataSetPtr sepet;
-    // Loads the basket now, on this thread, and computes its totals (the opener's messages when
-    // the server cannot be reached; the basket then keeps its lines).
+    // ---- stock list and adding to the basket (Unit1_stok.cpp)
+    TClientDataSetPtr stok;    // the stock list; null until the first successful search
+    TClientDataSetPtr sepet;   // the basket lines; null until the basket is first loaded
+    QMenu *popstok = nullptr;  // the stock grid's popup menu
+    QAction *S2 = nullptr;     // "Sepete Ekle"
+    QAction *Siparisbakiyeleriniz1 = nullptr;
+    QAction *Siparisgoster1 = nullptr;
+    QAction *Stokhareketleri1 = nullptr;
+
+    // A typed character of the search box: the Turkish letters are folded (ş -> s, İ -> I,
+    // ı -> I...); Enter (13) starts a search unless one is running.
+    void araeditKeyPress(QChar &Key);
+    void SpeedButton2Click();   // "Ara": Enter in the search box, while it is enabled
+    void SpeedButton1Click();   // "Temizle"
+    bool StockSearchRunning() const;
+    // The text of a "Fiyat Bilgisi" cell; the campaign line only when asked and kamp > 0.
+    static QString FiyatBilgisiText(double liste, double kamp, double net, double kdvdahil, bool campaignLine);
+    bool cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(QPainter &ACanvas, const TGridCellDraw &AViewInfo) const;
+    // The width rules of the stock, basket, new-stock and campaign grids.
+    void FitStockColumns();
+    void FitBasketColumns();
+    void FitNewStockColumns();
+    void FitCampaignColumns();
+    // The weights of the width rule in the basket, new-stock and campaign grids, by field.
+    static int BasketColumnWeight(const QString &field);
+    static int NewStockColumnWeight(const QString &field);
+    static int CampaignColumnWeight(const QString &field);
+
+    // Adding the focused stock to the basket (or opening its line when it is there already).
+    void cxGrid1DBTableView1DblClick();
+    void S2Click();
+    void AddStockToBasket(int stokno);
+    // Changes the basket line sirano of sepet in the dialog.
+    void EditBasketLine(int sirano);
+    // Loads the basket lines of the login record's customer into sepet (user-interface thread),
+    // shows them and computes their totals; the opener's messages when the server cannot be
+    // reached, and the basket keeps its lines.
     void LoadBasket();
+    // The stock's picture from the server into image; nothing when there is none.
+    void LoadStockPicture(int stokno, TImage *image);
+
+    // ---- basket tab (Unit1_sepet.cpp)
     // The totals of the selected lines into the labels of the "Mesaj" box.
     void ComputeBasketTotals();
     // Stores a line's selection on the server; false when it was not stored.
@@ -140,8 +176,6 @@ public:
     void WhenBasketLoaded(std::function<void()> fn);
     // Showing the tab: the background load and the overdue-balance warning.
     void ssepetShow();
-    // The change path of a basket line (the current row of sepet is the line).
-    virtual void EditBasketLine(int sirano);
 
     QPushButton *Button4 = nullptr;      // "Hepsini Seç"
     QPushButton *Button5 = nullptr;      // "Seçimleri Kaldır"
@@ -161,7 +195,14 @@ public:
     QAction *SatrSil1 = nullptr;         // "Satır Sil"
     QAction *HepsiniSil1 = nullptr;      // "Hepsini Sil"
 
+signals:
+    // sepet has been replaced by a fresh load.
+    void BasketLoaded();
+
 protected:
+    // The width of the screen the window is on (the width rules of three grids look at it).
+    virtual int ScreenWidth() const;
+
     void closeEvent(QCloseEvent *e) override;
     // The loads of the start-up sequence, in order.
     virtual QList<TStartupLoad> StartupLoads();
@@ -184,6 +225,20 @@ private:
     void G1Click();
     void websitesi1Click();
 
+    // ---- stock list (Unit1_stok.cpp)
+    struct TStockSearchJob;
+    struct TStockRow;
+    struct TBasketLine;
+    void SetupStockTab();
+    void SetStockTabCaption(const QString &caption);
+    void StartStockSearch();
+    static bool SearchStock(TStockSearchJob &job);
+    void StockSearchDone(TStockSearchJob &job);
+    void FitGridColumns(TGridView *view, int (*weight)(const QString &field));
+    void InsertBasketLine(const TStockRow &row, double miktar, double fiyat, double ind1, double ind2, double ind3,
+                          double ind4);
+    void UpdateBasketLine(const TBasketLine &line, double miktar, double fiyat);
+
     // ---- basket tab (Unit1_sepet.cpp)
     void BuildBasketTab();
     QVector<TGridColumn> BasketColumns() const;
@@ -192,8 +247,6 @@ private:
     void SetBasketCommandsEnabled(bool enabled);
     void CariBakiyeUyariBak();
     void StopBasketWork();
-    void FitBasketColumns();
-    void cxGrid2Resize();
     void cxGridDBTableView1DblClick(int record, int column);
     void ToggleLineSelection(int record);
     void WriteSelection(const TClientDataSetPtr &table, int record, const QVariant &secim);

@@ -17,6 +17,7 @@
 #include "gridview.h"
 #include "onaysip.h"
 #include "proxim.h"
+#include "selvora.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
 #include "utils.h"
@@ -30,7 +31,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -43,14 +43,6 @@ int RequiredColumn(const TClientDataSet &ds, const char *name)
     if (col < 0)
         throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field));
     return col;
-}
-
-QFont PixelFont(const QString &family, int px, bool bold)
-{
-    QFont f(family);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
 }
 
 // Closes a connection when the scope ends, also on an error.
@@ -192,7 +184,6 @@ void TForm1::BuildBasketTab()
                               {TSummaryKind::Sum, QStringLiteral("MIKTAR")},
                               {TSummaryKind::Sum, QStringLiteral("NETTUTAR")}});
     connect(grid, &TGridView::CellDoubleClicked, this, &TForm1::cxGridDBTableView1DblClick);
-    connect(grid, &TGridView::Resized, this, &TForm1::cxGrid2Resize);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -221,7 +212,7 @@ void TForm1::BuildBasketTab()
     Button5->setFixedSize(150, 33);
     lbluyarbakiye = new QLabel(selectionRow);
     lbluyarbakiye->setObjectName(QStringLiteral("lbluyarbakiye"));
-    lbluyarbakiye->setFont(PixelFont(QStringLiteral("Tahoma"), 16, true));
+    lbluyarbakiye->setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 16, true));
     lbluyarbakiye->setStyleSheet(QStringLiteral("color: red;"));
     lbluyarbakiye->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(Button4);
@@ -316,12 +307,16 @@ void TForm1::ssepetShow()
 void TForm1::BasketLoadDone(int loadNo, int tableNo, const TClientDataSetPtr &table)
 {
     // A table older than the one shown is dropped; the latest tab load ends the loading state.
-    if (table && tableNo > FBasketShownNo) {
+    const bool fresh = table && tableNo > FBasketShownNo;
+    if (fresh) {
         FBasketShownNo = tableNo;
         sepet = table;
     }
-    if (loadNo != FBasketShowNo)
+    if (loadNo != FBasketShowNo) {
+        if (fresh)
+            emit BasketLoaded();
         return;
+    }
     FBasketLoading = false;
     sPageControl1->setTabText(sPageControl1->indexOf(ssepet),
                               QStringLiteral("%1=Sepet").arg(sepet ? sepet->RecordCount() : 0));
@@ -335,6 +330,8 @@ void TForm1::BasketLoadDone(int loadNo, int tableNo, const TClientDataSetPtr &ta
     cxGridDBTableView1->SetDataSet(sepet);
     cxGridDBTableView1->EndUpdate();
     gifsepet->Stop();
+    if (fresh)
+        emit BasketLoaded();
 
     const QList<std::function<void()>> waiting = std::exchange(FAfterBasketLoad, {});
     for (const std::function<void()> &fn : waiting) {
@@ -354,24 +351,16 @@ void TForm1::WhenBasketLoaded(std::function<void()> fn)
         fn();
 }
 
-void TForm1::LoadBasket()
-{
-    const int tableNo = ++FBasketTableNo;
-    std::unique_ptr<TSQLConnection> clone = bagc->CloneConnection();
-    TClientDataSetPtr table = FetchBasket(*clone, sbilgi->CARINO());
-    if (table && tableNo > FBasketShownNo) {
-        FBasketShownNo = tableNo;
-        ShowBasket(table);
-    }
-}
-
 void TForm1::ShowBasket(const TClientDataSetPtr &table)
 {
+    // A synchronous load is the newest: a background load that started before it is dropped.
+    FBasketShownNo = ++FBasketTableNo;
     sepet = table;
     // During a background load the grid stays detached; that load's completion attaches it.
     if (!FBasketLoading)
         cxGridDBTableView1->SetDataSet(sepet);
     ComputeBasketTotals();
+    emit BasketLoaded();
 }
 
 void TForm1::SetBasketCommandsEnabled(bool enabled)
@@ -427,7 +416,7 @@ void TForm1::StopBasketWork()
     FWarningThreads.clear();
 }
 
-// ---------------------------------------------------------------- totals and widths
+// ---------------------------------------------------------------- totals
 
 void TForm1::ComputeBasketTotals()
 {
@@ -439,25 +428,6 @@ void TForm1::ComputeBasketTotals()
     nettutarl->setText(BasketAmountText(t.AraToplam));
     vergil->setText(BasketAmountText(t.Vergi));
     geneltoplaml->setText(BasketAmountText(t.GenelToplam));
-}
-
-void TForm1::cxGrid2Resize()
-{
-    // Not while the basket loads: the grid is disabled then.
-    if (cxGridDBTableView1->isEnabled())
-        FitBasketColumns();
-}
-
-void TForm1::FitBasketColumns()
-{
-    TGridView *grid = cxGridDBTableView1;
-    const QScreen *s = screen();
-    grid->BeginUpdate();
-    if (s && s->geometry().width() > 1152)
-        grid->ApplyProportionalWidths();
-    else
-        grid->BestFit();
-    grid->EndUpdate();
 }
 
 // ---------------------------------------------------------------- selection

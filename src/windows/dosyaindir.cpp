@@ -1,5 +1,7 @@
 #include "dosyaindir.h"
 
+#include "girisformu.h"
+#include "selvora.h"
 #include "tolvarconfig.h"
 #include "uiservices.h"
 #include "utils.h"
@@ -20,15 +22,7 @@
 
 namespace {
 constexpr int kTimeoutMs = 60000;
-const char kClientVersion[] = "5";
 
-QFont TahomaPx(int px, bool bold = false)
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 } // namespace
 
 Tdosyaindir::Tdosyaindir(QWidget *AOwner, int _y) : QDialog(AOwner)
@@ -37,7 +31,7 @@ Tdosyaindir::Tdosyaindir(QWidget *AOwner, int _y) : QDialog(AOwner)
     setWindowTitle(QStringLiteral("Dosya İndir"));
     setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(543, 309);
-    setFont(TahomaPx(11));
+    setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 11));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -47,11 +41,11 @@ Tdosyaindir::Tdosyaindir(QWidget *AOwner, int _y) : QDialog(AOwner)
     sLabel1->setObjectName(QStringLiteral("sLabel1"));
     sLabel1->setAlignment(Qt::AlignCenter);
     sLabel1->setWordWrap(true);
-    sLabel1->setFont(TahomaPx(27));
+    sLabel1->setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 27));
     sLabel1->setStyleSheet(QStringLiteral("color: rgb(67, 76, 88); background: transparent;"));
     sLabel1->setText(QStringLiteral("Tolvar Otomotiv B2B Programının\nYeni versiyonu indirilecektir\n"
                                     "Lütfen Bekleyiniz...!\nVersion: ")
-                     + QString::number(_y) + u'-' + QLatin1String(kClientVersion));
+                     + QString::number(_y) + u'-' + QString::number(Tgirisform::ClientVersion));
     layout->addWidget(sLabel1, 1);
 
     Panel1 = new QWidget(this);
@@ -61,7 +55,7 @@ Tdosyaindir::Tdosyaindir(QWidget *AOwner, int _y) : QDialog(AOwner)
     panel->setContentsMargins(4, 2, 4, 4);
     bilgi = new QLabel(QStringLiteral("bilgi"), Panel1);
     bilgi->setObjectName(QStringLiteral("bilgi"));
-    bilgi->setFont(TahomaPx(13, true));
+    bilgi->setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, true));
     panel->addWidget(bilgi);
     ProgressBar1 = new QProgressBar(Panel1);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));

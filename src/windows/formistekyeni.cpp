@@ -1,5 +1,6 @@
 #include "formistekyeni.h"
 
+#include "selvora.h"
 #include "uiservices.h"
 
 #include <QHBoxLayout>
@@ -91,9 +92,7 @@ Tformistekyeni::Tformistekyeni(QWidget *AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("formistekyeni"));
     resize(780, 555);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 11));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

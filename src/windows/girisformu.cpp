@@ -28,24 +28,6 @@ Tgirisform::TCustomerChooser &CustomerChooser()
     return chooser;
 }
 
-// Trimming drops characters 0 to 32 at both ends.
-QString TrimControls(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
-
-QFont Px(const QString &family, int px, bool bold)
-{
-    QFont f(family);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
 const QString kRedLabel = QStringLiteral("QLabel { color: white; background: rgb(226, 10, 23); font-weight: bold; "
                                          "padding-left: 2px; }");
@@ -104,7 +86,7 @@ Tgirisform::Tgirisform(QWidget *AOwner) : QDialog(AOwner)
     // Tool-window border: no minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(344, 548);
-    setFont(Px(QStringLiteral("Tahoma"), 13, true));
+    setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, true));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -156,7 +138,7 @@ Tgirisform::Tgirisform(QWidget *AOwner) : QDialog(AOwner)
     RxLabel1 = new QLabel(this);
     RxLabel1->setObjectName(QStringLiteral("RxLabel1"));
     RxLabel1->setAlignment(Qt::AlignCenter);
-    RxLabel1->setFont(Px(QStringLiteral("Arial"), 15, true));
+    RxLabel1->setFont(selvora::PixelFont(QStringLiteral("Arial"), 15, true));
     RxLabel1->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
     RxLabel1->setText(QStringLiteral("Sanayi Sitesi 12. Blok No: 34\nYedek Parça Çarşısı\nOstim / Ankara\n"
                                      "siparis@tolvarotomotiv.com.tr\n0 (312) 555 01 23"));

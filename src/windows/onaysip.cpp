@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "proxim.h"
 #include "radiogroup.h"
+#include "selvora.h"
 #include "utils.h"
 
 #include <QComboBox>
@@ -15,14 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont PixelFont(const QString &family, int px, bool bold)
-{
-    QFont f(family);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
 // Closes a connection when the scope ends, also on an error.
 struct TCloseOnExit {
@@ -46,7 +39,7 @@ TONAYSIP::TONAYSIP(QWidget *AOwner) : QDialog(AOwner)
     setObjectName(QStringLiteral("ONAYSIP"));
     setWindowTitle(QStringLiteral("Sipariş Onay"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(PixelFont(QStringLiteral("Tahoma"), 13, false));
+    setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, false));
     resize(894, 526);
 
     auto *root = new QVBoxLayout(this);
@@ -86,19 +79,19 @@ TONAYSIP::TONAYSIP(QWidget *AOwner) : QDialog(AOwner)
 
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(PixelFont(QStringLiteral("Courier New"), 16, true));
+    Label2->setFont(selvora::PixelFont(QStringLiteral("Courier New"), 16, true));
     root->addWidget(Label2);
 
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setFont(PixelFont(QStringLiteral("Courier New"), 16, true));
+    Label3->setFont(selvora::PixelFont(QStringLiteral("Courier New"), 16, true));
     Label3->setStyleSheet(QStringLiteral("color: red;"));
     Label3->setWordWrap(true);
     root->addWidget(Label3);
 
     Label1 = new QLabel(QStringLiteral("Yukarıda bilgileri verilen siparişi onaylıyor musunuz ?"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(PixelFont(QStringLiteral("Tahoma"), 20, true));
+    Label1->setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 20, true));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     root->addWidget(Label1, 1);

@@ -65,6 +65,14 @@ QPixmap Canvas(const QSize &size)
 
 namespace selvora {
 
+QFont PixelFont(const QString &family, int px, bool bold)
+{
+    QFont f(family);
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
 QString StyleSheet()
 {
     return QString::fromUtf8(ReadResource(QStringLiteral(":/style/selvora.qss")));

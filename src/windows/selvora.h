@@ -2,6 +2,7 @@
 // The program's look "Selvora": the Fusion style with our palette and style sheet, plus the
 // pictures the windows show (logo, login background, legend icons, button glyphs), all drawn here.
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -15,6 +16,9 @@ inline const QColor BaslikRengi{61, 65, 74};     // grid headers
 inline const QColor SecimRengi{210, 240, 249};   // selected rows
 inline const QColor CiftSatir{239, 239, 239};    // even rows and grid background
 inline const QColor MarkaKirmizi{226, 10, 23};   // label backgrounds of the login
+
+// A font of the family with a size in pixels, as the window descriptions give them.
+QFont PixelFont(const QString &family, int px, bool bold = false);
 
 // The style sheet and palette from the program's resources; empty when missing.
 QString StyleSheet();

@@ -3,7 +3,7 @@
 // a known basket for the dealer (customer 1001), the grid's cells to click, the call log.
 #include "Unit1.h"
 #include "baglantiu.h"
-#include "girisformu.h"
+#include "mainformfixture.h"
 #include "gridview.h"
 #include "recordingui.h"
 #include "standinprocess.h"
@@ -38,32 +38,6 @@ inline QList<TLine> ExampleBasket()
     return {{10001, 1, 100, 10, 1}, {10002, 1, 50, 0, 0}, {10003, 2, 10, 10, 1}};
 }
 
-// A main window whose change path is recorded instead of opening the dialog.
-class TTestForm : public TForm1 {
-public:
-    QList<int> Edited;
-    void EditBasketLine(int sirano) override { Edited << sirano; }
-};
-
-// Runs f on the first visible top-level widget of type T, once it shows. Deleting the returned
-// timer gives up waiting.
-template <class T>
-QPointer<QTimer> WhenShown(std::function<void(T *)> f)
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, f] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                f(t);
-                return;
-            }
-    });
-    timer->start(20);
-    return timer;
-}
-
 // A loopback port on which nothing listens.
 inline int ClosedPort()
 {
@@ -79,9 +53,7 @@ public:
     // Starts the stand-in on a fresh seeded data file and opens the file for the test.
     bool Start()
     {
-        qputenv("HOME", FDir.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (FDir.path() + "/data").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (FDir.path() + "/config").toLocal8Bit());
+        UseTemporaryHome(FDir.path());
         const QString file = FDir.filePath(QStringLiteral("standin.db"));
         if (!Server.Start({QStringLiteral("--db"), file, QStringLiteral("--seed")}))
             return false;
@@ -155,16 +127,12 @@ private:
     QTemporaryDir FDir;
 };
 
-// Creates the main window, logs in through the login window and shows it.
-inline bool LogIn(TForm1 &form, const QString &name = QStringLiteral("BAYI"),
-                  const QString &password = QStringLiteral("BAYI1"))
+// Creates the main window, logs in through the login window (the dealer unless said otherwise),
+// shows it and waits for its start-up loads.
+inline bool LogInAndShow(TForm1 &form, const QString &name = QStringLiteral("BAYI"),
+                         const QString &password = QStringLiteral("BAYI1"))
 {
-    WhenShown<Tgirisform>([name, password](Tgirisform *g) {
-        g->adi->setText(name);
-        g->sifre->setText(password);
-        QTest::keyClick(g->sifre, Qt::Key_Return);
-    });
-    if (!form.FormCreate())
+    if (!LogIn(form, name, password))
         return false;
     form.show();
     return QTest::qWaitFor([&] { return form.LoadsFinished(); }, 10000);

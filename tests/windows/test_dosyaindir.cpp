@@ -4,6 +4,7 @@
 #include "httpresponder.h"
 #include "recordingui.h"
 #include "testsupport.h"
+#include "windowtests.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -20,8 +21,7 @@ private slots:
         testsupport::UseTurkishLocale();
         QVERIFY(FHome.isValid());
         // The downloads folder follows HOME when no user-dirs file says otherwise.
-        qputenv("HOME", FHome.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (FHome.path() + "/.config").toLocal8Bit());
+        UseHomeFolder(FHome.path());
         FTarget = FHome.path() + "/Downloads/TolvarSetup.exe";
     }
 

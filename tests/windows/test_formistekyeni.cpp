@@ -1,24 +1,11 @@
 // The web form window: the page address reaches the browser, "Kapat" and the title-bar button
 // both end it with "Cancel".
 #include "formistekyeni.h"
+#include "windowtests.h"
 
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-
-namespace {
-class TFakeView final : public TWebView {
-public:
-    explicit TFakeView(QWidget *parent) : FWidget(new QWidget(parent)) {}
-    QWidget *Widget() override { return FWidget; }
-    void Navigate(const QUrl &url) override { FUrl = url; }
-    QUrl Url() const override { return FUrl; }
-
-private:
-    QWidget *FWidget;
-    QUrl FUrl;
-};
-} // namespace
 
 class TestFormIstekYeni : public QObject {
     Q_OBJECT
@@ -26,7 +13,7 @@ class TestFormIstekYeni : public QObject {
 private slots:
     void initTestCase()
     {
-        SetWebViewFactory([](QWidget *parent) { return std::make_unique<TFakeView>(parent); });
+        UseFakeWebView();
     }
 
     void requestFormAddressKeepsTheBlank()

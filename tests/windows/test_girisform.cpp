@@ -8,9 +8,10 @@
 #include "httpresponder.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
-#include "standinfixture.h"
+#include "standinprocess.h"
 #include "tolvarconfig.h"
 #include "utils.h"
+#include "windowtests.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,18 +26,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class TFakeView final : public TWebView {
-public:
-    explicit TFakeView(QWidget *parent) : FWidget(new QWidget(parent)) {}
-    QWidget *Widget() override { return FWidget; }
-    void Navigate(const QUrl &url) override { FUrl = url; }
-    QUrl Url() const override { return FUrl; }
-
-private:
-    QWidget *FWidget;
-    QUrl FUrl;
-};
 
 // A login window on its own connection and login record, as the main window hands them over.
 struct TLogin {
@@ -64,22 +53,6 @@ struct TLogin {
     bool Idle() const { return W->Button1->isEnabled() && !W->LoginRunning(); }
 };
 
-// Polls for a top-level window of type T and hands it to f once.
-template <class T>
-void WhenShown(std::function<void(T *)> f)
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, f] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                timer->deleteLater();
-                timer->stop();
-                f(t);
-                return;
-            }
-    });
-    timer->start(20);
-}
 
 QByteArray ReadFile(const QString &path)
 {
@@ -98,20 +71,17 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FHome.isValid());
-        qputenv("HOME", FHome.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (FHome.path() + "/data").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (FHome.path() + "/config").toLocal8Bit());
-        SetWebViewFactory([](QWidget *parent) { return std::make_unique<TFakeView>(parent); });
-        FServer = std::make_unique<TStandinFixture>();
-        QVERIFY2(FServer->Started(), qPrintable(FServer->Output()));
+        UseHomeFolder(FHome.path());
+        UseFakeWebView();
+        FServer = std::make_unique<StandinServer>();
+        QVERIFY2(FServer->Start(), qPrintable(FServer->LastError()));
     }
 
     void init()
     {
         QFile::remove(Tgirisform::SettingsPath());
-        qputenv("TOLVAR_COMPUTER_ID", "DEMO-PC");
-        FServer->SetFaults({});
-        FServer->PointClientHere();
+        FServer->ClearFaults();
+        FServer->ExportClientEnvironment("DEMO-PC");
         Tgirisform::SetCustomerChooser({});
     }
 
@@ -187,7 +157,7 @@ private slots:
 
     void emptyFieldsOnEnter()
     {
-        const int before = FServer->Calls().count("BuyukGetir");
+        const int before = FServer->Calls("BuyukGetir").size();
         TRecordingUi ui;
         TLogin l;
         QTest::keyClicks(l.W->adi, "  ");
@@ -203,7 +173,7 @@ private slots:
         QCOMPARE(ui.Texts().last(), QString("Lütfen kullanıcı şifresini giriniz !"));
         QVERIFY(l.Idle());
         QTest::qWait(100);
-        QCOMPARE(FServer->Calls().count("BuyukGetir"), before);  // nothing sent
+        QCOMPARE(FServer->Calls("BuyukGetir").size(), before);  // nothing sent
     }
 
     // ---- the checks
@@ -285,7 +255,7 @@ private slots:
         QFETCH(bool, settingsWritten);
         qputenv("TOLVAR_COMPUTER_ID", computer.toLatin1());
         if (!fault.isEmpty())
-            FServer->SetFaults({QJsonObject{{"operation", "BuyukGetir"}, {"kind", fault}, {"message", "arıza"}}});
+            FServer->SetFault("BuyukGetir", fault == "null" ? StandinFault::NullResult : StandinFault::Error, "arıza");
 
         TRecordingUi ui;
         TLogin l;
@@ -303,7 +273,7 @@ private slots:
         QCOMPARE(QFile::exists(Tgirisform::SettingsPath()), settingsWritten);
 
         // The user may try again at once.
-        FServer->SetFaults({});
+        FServer->ClearFaults();
         l.EnterInPassword();
         QVERIFY(!l.W->Button1->isEnabled());
         QTRY_VERIFY(l.Idle() || !l.W->isVisible());
@@ -337,8 +307,9 @@ private slots:
 
     void otherVersionOpensUpdateBeforePasswordCheck()
     {
-        TStandinFixture v6({"--client-version", "6"});
-        QVERIFY2(v6.Started(), qPrintable(v6.Output()));
+        StandinServer v6;
+        QVERIFY2(v6.Start({"--client-version", "6"}), qPrintable(v6.LastError()));
+        v6.ExportClientEnvironment();
         THttpResponder http;
         http.Body = QByteArray(2000, 'x');
         http.HoldAfter = 1000;  // until the test has seen the update window
@@ -429,8 +400,8 @@ private slots:
 
     void secondEnterWhileRunningStartsNothing()
     {
-        FServer->SetFaults({QJsonObject{{"operation", "BuyukGetir"}, {"kind", "delay"}, {"delay", 1200}}});
-        const int before = FServer->Calls().count("BuyukGetir");
+        FServer->SetFault("BuyukGetir", StandinFault::Delay, QString(), 1200);
+        const int before = FServer->Calls("BuyukGetir").size();
         TRecordingUi ui;
         TLogin l;
         l.Type("BAYI", "BAYI1");
@@ -441,12 +412,12 @@ private slots:
         QTest::mouseClick(l.W->Button1, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!l.W->isVisible(), 10000);
         QCOMPARE(l.W->result(), int(QDialog::Accepted));
-        QCOMPARE(FServer->Calls().count("BuyukGetir"), before + 1);
+        QCOMPARE(FServer->Calls("BuyukGetir").size(), before + 1);
     }
 
     void vazgecEndsEvenDuringFetch()
     {
-        FServer->SetFaults({QJsonObject{{"operation", "BuyukGetir"}, {"kind", "delay"}, {"delay", 800}}});
+        FServer->SetFault("BuyukGetir", StandinFault::Delay, QString(), 800);
         TRecordingUi ui;
         TLogin l;
         l.Type("BAYI", "BAYI1");
@@ -462,7 +433,7 @@ private slots:
 
 private:
     QTemporaryDir FHome;
-    std::unique_ptr<TStandinFixture> FServer;
+    std::unique_ptr<StandinServer> FServer;
 };
 
 QTEST_MAIN(TestGirisForm)

@@ -5,6 +5,7 @@
 #include "basketfixture.h"
 #include "busyanimation.h"
 #include "sqlconnection.h"
+#include "stokayarinti.h"
 #include "tabbadgestyle.h"
 
 #include <QAction>
@@ -22,6 +23,11 @@ QStringList VisibleCaptions(TGridView *grid)
     for (int c : grid->VisibleColumns())
         captions << grid->Column(c).HeaderText();
     return captions;
+}
+
+QString Barkod(const TForm1 &form, int record)
+{
+    return form.sepet->DisplayText(record, form.sepet->ColumnIndex(u"BARKOD"));
 }
 
 QString TabText(TForm1 &form)
@@ -59,8 +65,8 @@ private slots:
     void loadShowsTheLinesTheBadgeAndTheTotals()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         FData.Server.ClearCallLog();
         QVERIFY(ShowBasketTab(form));
         QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
@@ -92,8 +98,8 @@ private slots:
     void overdueWarning()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         FData.SetWarning(1001, QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
         QVERIFY(ShowBasketTab(form));
         QTRY_COMPARE(form.lbluyarbakiye->text(), QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
@@ -114,8 +120,8 @@ private slots:
     void aLateWarningForAnotherCustomerIsDropped()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         FData.SetWarning(1001, QStringLiteral("Eski müşterinin uyarısı"));
         FData.Server.SetFault(QStringLiteral("CariVadeGunGecmismiBul"), StandinFault::Delay, QString(), 600);
         QVERIFY(ShowBasketTab(form));
@@ -128,8 +134,8 @@ private slots:
     void doubleClickTogglesOnlyInTheSelectionColumn()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         FData.Server.ClearCallLog();
         DoubleClickCell(form.cxGridDBTableView1, 1, QStringLiteral("SEC"));
@@ -143,25 +149,33 @@ private slots:
         QCOMPARE(Sec(form, 0), 0);
         QCOMPARE(Totals(form), (QStringList{"70,00", "2,00", "68,00", "13,60", "81,60"}));
 
-        // Anywhere else the line opens for change and nothing is stored.
+        // Anywhere else the line opens for change and no selection is stored.
+        QStringList opened;
+        const std::function<void(Tstokayarinti *)> cancel = [&opened](Tstokayarinti *d) {
+            opened << d->barkod->text();
+            d->reject();
+        };
         FData.Server.ClearCallLog();
+        WhenShown<Tstokayarinti>(cancel);
         DoubleClickCell(form.cxGridDBTableView1, 2, QStringLiteral("STOKADI"));
-        QCOMPARE(form.Edited, QList<int>{FLines[2]});
-        QCOMPARE(FData.Operations(), QStringList{});
+        QCOMPARE(opened, QStringList{Barkod(form, 2)});
         // "Satır Değiştir" opens the focused line, also from the "Seç" column.
         form.cxGridDBTableView1->SetFocusedRecord(1);
         form.cxGridDBTableView1->SetFocusedColumn(form.cxGridDBTableView1->FindColumn(u"SEC"));
+        WhenShown<Tstokayarinti>(cancel);
         form.Deitir1->trigger();
-        QCOMPARE(form.Edited, (QList<int>{FLines[2], FLines[1]}));
+        QCOMPARE(opened, (QStringList{Barkod(form, 2), Barkod(form, 1)}));
         QCOMPARE(Sec(form, 1), 1);
+        QVERIFY(!FData.Operations().contains(QStringLiteral("SepetSecimGuncelle")));
+        QVERIFY(!FData.Operations().contains(QStringLiteral("SepetGuncelle2")));
         QVERIFY(ui.Messages().isEmpty());
     }
 
     void aSelectionTheServerDidNotStoreIsTakenBack()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         FData.Server.SetFault(QStringLiteral("SepetSecimGuncelle"), StandinFault::Error, QStringLiteral("Seçim kaydedilemedi"));
         DoubleClickCell(form.cxGridDBTableView1, 0, QStringLiteral("SEC"));
@@ -174,8 +188,8 @@ private slots:
     void selectAllAndNoneStoreEveryLineInOrder()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         FData.Server.ClearCallLog();
         QTest::mouseClick(form.Button4, Qt::LeftButton);
@@ -204,8 +218,8 @@ private slots:
     void selectionRunStopsAtTheFirstFailure()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         FData.Exec(QStringLiteral("DELETE FROM sepet WHERE SIRANO = ?"), {FLines[1]});   // gone on the server
         FData.Exec(QStringLiteral("UPDATE sepet SET SEC = 1 WHERE SIRANO = ?"), {FLines[0]});
@@ -225,8 +239,8 @@ private slots:
     void unreachableServerCostsOneRoundOfMessages()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         PointAtNothing(form);
         QTest::mouseClick(form.Button5, Qt::LeftButton);
@@ -240,8 +254,8 @@ private slots:
     void deletingALine()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         form.cxGridDBTableView1->SetFocusedRecord(1);
         const QString barkod = form.sepet->GetString(1, form.sepet->ColumnIndex(u"BARKOD"));
@@ -284,8 +298,8 @@ private slots:
     void deletingTheWholeBasket()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         // Not loaded yet: nothing is asked.
         form.HepsiniSil1->trigger();
         QVERIFY(ui.Messages().isEmpty());
@@ -321,8 +335,8 @@ private slots:
     void deletingWithoutAConnectionKeepsTheLines()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         form.cxGridDBTableView1->SetFocusedRecord(0);
         PointAtNothing(form);
@@ -338,8 +352,8 @@ private slots:
     void aRefusedLoadKeepsTheLines()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         PointAtNothing(form);
         QVERIFY(ShowBasketTab(form));
@@ -358,8 +372,8 @@ private slots:
     void excelExport()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("sepet"));
@@ -376,8 +390,8 @@ private slots:
     void commandsWaitWhileTheBasketLoads()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         FData.Server.SetFault(QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 800);
         FData.Server.ClearCallLog();
@@ -387,6 +401,11 @@ private slots:
         QVERIFY(!form.cxGridDBTableView1->isEnabled());
         QVERIFY(form.gifsepet->Running());
         QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 0);
+        bool changeOpened = false;
+        QPointer<QTimer> watch = WhenShown<Tstokayarinti>([&changeOpened](Tstokayarinti *d) {
+            changeOpened = true;
+            d->reject();
+        });
         int deferred = 0;
         form.WhenBasketLoaded([&] {
             QVERIFY(!form.BasketLoading());
@@ -408,7 +427,8 @@ private slots:
         QCOMPARE(deferred, 1);
         QVERIFY(ui.Messages().isEmpty());
         QVERIFY(ui.SaveRequests().isEmpty());
-        QVERIFY(form.Edited.isEmpty());
+        QVERIFY(!changeOpened);
+        delete watch.data();
         QVERIFY(!FData.Operations().contains(QStringLiteral("SepetSecimGuncelle")));
         QCOMPARE(FData.Basket(), FLines);
         for (QPushButton *b : {form.Button4, form.Button5, form.Button1, form.Button2})
@@ -418,12 +438,46 @@ private slots:
         QCOMPARE(deferred, 2);
     }
 
+    // A double click on the stock list while the basket loads waits for the basket's lines, then
+    // opens the stock (here: the line that the basket already holds).
+    void theAddPathWaitsForTheBasketLoad()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        form.araedit->setText(QString());
+        QTest::keyClick(form.araedit, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.StockSearchRunning(), 20000);
+        TGridView *stocks = form.cxGrid1DBTableView1;
+        QVERIFY(form.stok->Locate(u"STOK_STOKNO", 10002));
+        stocks->SetFocusedRecord(form.stok->CurrentRow());
+
+        FData.Server.SetFault(QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 600);
+        form.sPageControl1->setCurrentWidget(form.ssepet);
+        QVERIFY(form.BasketLoading());
+        form.sPageControl1->setCurrentWidget(form.sstoklistesi);
+        bool loadingWhenOpened = true;
+        QString opened;
+        WhenShown<Tstokayarinti>([&](Tstokayarinti *d) {
+            loadingWhenOpened = form.BasketLoading();
+            opened = d->barkod->text();
+            d->reject();
+        });
+        const int record = stocks->FocusedRecord();
+        DoubleClickCell(stocks, record, QStringLiteral("ADI"));
+        QVERIFY(opened.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 10000);
+        QVERIFY(!loadingWhenOpened);
+        QCOMPARE(opened, form.stok->GetString(record, form.stok->ColumnIndex(u"BARKOD")));
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
     // The window may go while its load and its warning are still out.
     void closingDuringALoad()
     {
         TRecordingUi ui;
-        auto form = std::make_unique<TTestForm>();
-        QVERIFY(LogIn(*form));
+        auto form = std::make_unique<TTestForm1>();
+        QVERIFY(LogInAndShow(*form));
         FData.Server.SetFault(QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 400);
         FData.Server.SetFault(QStringLiteral("CariVadeGunGecmismiBul"), StandinFault::Delay, QString(), 400);
         form->sPageControl1->setCurrentWidget(form->ssepet);
@@ -437,8 +491,8 @@ private slots:
     void anOvertakenLoadIsDropped()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         FData.Server.SetFault(StandinFault{QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 600, 1});
         form.sPageControl1->setCurrentWidget(form.ssepet);
         QTRY_COMPARE(FData.Server.Calls(QStringLiteral("SepetVer2")).size(), 0);
@@ -458,8 +512,8 @@ private slots:
         {
             TRecordingUi ui;
             FData.Server.ExportClientEnvironment(QStringLiteral("DEMO-PC-3"));
-            TTestForm form;
-            QVERIFY(LogIn(form, QStringLiteral("KISITLI"), QStringLiteral("KISITLI3")));
+            TTestForm1 form;
+            QVERIFY(LogInAndShow(form, QStringLiteral("KISITLI"), QStringLiteral("KISITLI3")));
             TGridView *g = form.cxGridDBTableView1;
             QVERIFY(!g->ColumnVisible(g->FindColumn(u"DURUM")));
             QVERIFY(!g->ColumnOffered(g->FindColumn(u"DURUM")));
@@ -472,8 +526,8 @@ private slots:
                 b->SetCARINO(1005);
                 return int(QDialog::Accepted);
             });
-            TTestForm form;
-            const bool loggedIn = LogIn(form, QStringLiteral("TEMSILCI"), QStringLiteral("TEMSILCI1"));
+            TTestForm1 form;
+            const bool loggedIn = LogInAndShow(form, QStringLiteral("TEMSILCI"), QStringLiteral("TEMSILCI1"));
             Tgirisform::SetCustomerChooser(nullptr);
             QVERIFY(loggedIn);
             TGridView *g = form.cxGridDBTableView1;

@@ -92,8 +92,8 @@ private slots:
     void nothingSelectedSendsNothing()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         FData.SetBasket({{10001, 1, 100, 0, 0}, {10002, 1, 50, 0, 0}});
         QVERIFY(ShowBasketTab(form));
         FData.Server.ClearCallLog();
@@ -118,8 +118,8 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QString, sent);
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         FData.SetWarning(1001, QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
         QVERIFY(ShowBasketTab(form));
         QTRY_COMPARE(form.lbluyarbakiye->text(), QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
@@ -163,8 +163,8 @@ private slots:
     void aFalseAnswerReportsAndKeepsTheBasket()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         // The server no longer has a selected line, so it refuses the order.
         FData.Exec(QStringLiteral("UPDATE sepet SET SEC = 0 WHERE CARINO = 1001"));
@@ -185,8 +185,8 @@ private slots:
     void aFailingCallReportsAndReloads()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         FData.Server.SetFault(QStringLiteral("SiparisKaydet"), StandinFault::Error, QStringLiteral("Sipariş kaydedilemedi"));
         FData.Server.ClearCallLog();
@@ -203,8 +203,8 @@ private slots:
     void noConnectionForTheOrder()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         FData.Server.ClearCallLog();
         Send(form, [&form](TONAYSIP *d) {
@@ -223,8 +223,8 @@ private slots:
     void hayirSendsNothing()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         FData.Server.ClearCallLog();
         const TDialogSeen seen = Send(form, [](TONAYSIP *d) {
@@ -245,8 +245,8 @@ private slots:
     void endToEnd()
     {
         TRecordingUi ui;
-        TTestForm form;
-        QVERIFY(LogIn(form));
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
         FData.SetBasket({});
         {
             TSQLConnection conn;

@@ -1,0 +1,68 @@
+#pragma once
+// TAsyncResim: a picture control that loads its picture from an address over HTTP.
+//
+// Setting Url to a new, non-empty address starts a GET in the background; the window goes on
+// working meanwhile. When the answer arrives with a body, its "Content-Type" decides the format:
+// the first six characters are dropped and the rest is taken in lower case, so "image/png" reads
+// "png" and "IMAGE/JPEG" reads "jpeg"; "png", "bmp", "jpeg" and "jpg" are decoded as that format
+// (the body is not sniffed), anything else ("gif", "png; charset=x", an HTML page) is ignored.
+// The status code is not looked at: a 404 that carries a picture still shows it. An empty body,
+// a failed transfer or a body that does not decode leaves the picture as it was, silently.
+//
+// Only the answer to the current address counts: setting another address (or an empty one)
+// abandons the transfer under way, so a slow earlier answer never replaces a newer picture.
+// Every transfer has a time-out and a body size cap; destroying the control aborts its transfer,
+// and nothing of it reaches the control afterwards.
+#include "imagecontrol.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class TAsyncResim : public TImage {
+    Q_OBJECT
+public:
+    // A transfer that takes longer is abandoned.
+    static constexpr int kDefaultTransferTimeoutMs = 30000;
+    // Larger bodies are abandoned as soon as their size is known.
+    static constexpr qint64 kDefaultMaxBodySize = 16 * 1024 * 1024;
+
+    // Stretch, Proportional, Center and Transparent start switched on.
+    explicit TAsyncResim(QWidget *AOwner = nullptr);
+    ~TAsyncResim() override;
+
+    const QString &Url() const { return FUrl; }
+    // The same address again does nothing; an empty one starts nothing and keeps the picture.
+    void SetUrl(const QString &V);
+
+    void SetTransferTimeout(int ms) { FTransferTimeoutMs = ms; }
+    void SetMaxBodySize(qint64 bytes) { FMaxBodySize = bytes; }
+
+    // Decodes Stream (from its start) by ContentType as described above and makes it the
+    // picture. False, with the picture unchanged, for an unknown type or a body that does not
+    // decode.
+    bool LoadPictureFromStream(const QString &ContentType, QIODevice &Stream);
+
+    // A transfer is under way (for tests and the dialogs that wait for it).
+    bool IsLoading() const { return !FHTTPRequest.isNull(); }
+
+signals:
+    // Every answer of the current address has been handled (picture taken or not).
+    void Finished();
+
+private:
+    void StartDownload();
+    void AbandonTransfer();
+    void ReceiveData(qint64 received, qint64 total);
+    void Geldi(QNetworkReply *reply);
+
+    QString FUrl;
+    std::unique_ptr<QNetworkAccessManager> FHTTPClient;
+    QPointer<QNetworkReply> FHTTPRequest;   // the transfer of the current address
+    int FTransferTimeoutMs = kDefaultTransferTimeoutMs;
+    qint64 FMaxBodySize = kDefaultMaxBodySize;
+};

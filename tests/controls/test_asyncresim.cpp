@@ -1,0 +1,263 @@
+// The URL picture control against a local HTTP responder: which answers become the picture, which
+// are ignored, and that late, slow, oversized or abandoned transfers never reach the control.
+#include "asyncresimu.h"
+#include "testgif.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QByteArray Encode(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage Filled(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// One canned answer per path. Hold: the answer never comes (the socket stays open).
+struct TRoute {
+    int Status = 200;
+    QByteArray ContentType;   // no header when empty
+    QByteArray Body;
+    int DelayMs = 0;
+    bool Hold = false;
+};
+
+class THttpResponder : public QObject {
+public:
+    THttpResponder()
+    {
+        QVERIFY(FServer.listen(QHostAddress::LocalHost));
+        connect(&FServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = FServer.nextPendingConnection()) {
+                s->setParent(this);
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { Read(s); });
+            }
+        });
+    }
+    QString Url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(FServer.serverPort()).arg(path);
+    }
+    void Route(const QString &path, const TRoute &route) { FRoutes[path] = route; }
+    const QStringList &Requests() const { return FRequests; }
+
+private:
+    void Read(QTcpSocket *s)
+    {
+        QByteArray &buf = FBuffers[s];
+        buf += s->readAll();
+        const int end = buf.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> first = buf.left(buf.indexOf("\r\n")).split(' ');
+        buf.clear();
+        const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
+        FRequests << path;
+        const TRoute route = FRoutes.value(path, TRoute{404, "text/html", "<html>yok</html>"});
+        if (route.Hold)
+            return;
+        QByteArray answer = "HTTP/1.1 " + QByteArray::number(route.Status) + " X\r\n";
+        if (!route.ContentType.isEmpty())
+            answer += "Content-Type: " + route.ContentType + "\r\n";
+        answer += "Content-Length: " + QByteArray::number(route.Body.size()) + "\r\nConnection: close\r\n\r\n";
+        answer += route.Body;
+        QPointer<QTcpSocket> socket(s);
+        QTimer::singleShot(route.DelayMs, this, [socket, answer] {
+            if (socket) {
+                socket->write(answer);
+                socket->disconnectFromHost();
+            }
+        });
+    }
+
+    QTcpServer FServer;
+    QHash<QString, TRoute> FRoutes;
+    QHash<QTcpSocket *, QByteArray> FBuffers;
+    QStringList FRequests;
+};
+
+const QImage kStart = Filled(5, 5, Qt::white);
+
+} // namespace
+
+class TestAsyncResim : public QObject {
+    Q_OBJECT
+
+    // Sets the address and waits until its answer has been handled.
+    static void Load(TAsyncResim &control, const QString &url)
+    {
+        QSignalSpy finished(&control, &TAsyncResim::Finished);
+        control.SetUrl(url);
+        QVERIFY(finished.wait(5000));
+    }
+
+private slots:
+    void startsSettled()
+    {
+        TAsyncResim control;
+        QVERIFY(control.Stretch() && control.Proportional() && control.Center() && control.Transparent());
+        QVERIFY(!control.HasPicture());
+    }
+
+    void emptyOrRepeatedUrlSendsNoRequest()
+    {
+        THttpResponder http;
+        http.Route("/a.png", {200, "image/png", Encode(Filled(8, 6, Qt::red), "png")});
+        TAsyncResim control;
+        control.SetPicture(kStart);
+        control.SetUrl(QString());
+        QVERIFY(!control.IsLoading());
+        Load(control, http.Url("/a.png"));
+        QCOMPARE(control.Picture().size(), QSize(8, 6));
+        control.SetUrl(http.Url("/a.png"));
+        QVERIFY(!control.IsLoading());
+        QTest::qWait(100);
+        QCOMPARE(http.Requests(), QStringList{"/a.png"});
+        // An empty address afterwards keeps the picture and asks nothing.
+        control.SetUrl(QString());
+        QTest::qWait(100);
+        QCOMPARE(http.Requests().size(), 1);
+        QCOMPARE(control.Picture().size(), QSize(8, 6));
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("shown");
+        const QImage red = Filled(12, 7, Qt::red);
+        const QByteArray png = Encode(red, "png");
+        const QByteArray jpeg = Encode(red, "jpeg");
+        QTest::newRow("png") << 200 << QByteArray("image/png") << png << true;
+        QTest::newRow("IMAGE/JPEG") << 200 << QByteArray("IMAGE/JPEG") << jpeg << true;
+        QTest::newRow("jpg") << 200 << QByteArray("image/jpg") << jpeg << true;
+        QTest::newRow("bmp") << 200 << QByteArray("image/bmp") << Encode(red, "bmp") << true;
+        QTest::newRow("404 carrying a png") << 404 << QByteArray("image/png") << png << true;
+        QTest::newRow("gif") << 200 << QByteArray("image/gif") << testsupport::EncodeGif(red) << false;
+        QTest::newRow("gif body named png") << 200 << QByteArray("image/png") << testsupport::EncodeGif(red) << false;
+        QTest::newRow("jpeg body named png") << 200 << QByteArray("image/png") << jpeg << false;
+        QTest::newRow("broken body") << 200 << QByteArray("image/png") << QByteArray("not a picture") << false;
+        QTest::newRow("empty body") << 200 << QByteArray("image/png") << QByteArray() << false;
+        QTest::newRow("parameter after type") << 200 << QByteArray("image/png; charset=x") << png << false;
+        QTest::newRow("html page") << 500 << QByteArray("text/html") << QByteArray("<html/>") << false;
+        QTest::newRow("no content type") << 200 << QByteArray() << png << false;
+    }
+    void answers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, shown);
+        THttpResponder http;
+        http.Route("/resimgoster.ashx?id=7", {status, contentType, body});
+        TAsyncResim control;
+        control.SetPicture(kStart);
+        QSignalSpy changed(&control, &TImage::Changed);
+        Load(control, http.Url("/resimgoster.ashx?id=7"));
+        QCOMPARE(http.Requests().size(), 1);
+        if (shown) {
+            QCOMPARE(control.Picture().size(), QSize(12, 7));
+            QCOMPARE(QColor(control.Picture().pixel(6, 3)).red() > 200, true);
+            QCOMPARE(changed.count(), 1);
+        } else {
+            QCOMPARE(control.Picture(), kStart);
+            QCOMPARE(changed.count(), 0);
+        }
+    }
+
+    void slowEarlierAnswerDoesNotReplaceNewerPicture()
+    {
+        THttpResponder http;
+        http.Route("/slow", {200, "image/png", Encode(Filled(20, 10, Qt::red), "png"), 400});
+        http.Route("/fast", {200, "image/png", Encode(Filled(30, 30, Qt::blue), "png")});
+        TAsyncResim control;
+        control.SetUrl(http.Url("/slow"));
+        QTRY_COMPARE(http.Requests().size(), 1);
+        Load(control, http.Url("/fast"));
+        QCOMPARE(control.Picture().size(), QSize(30, 30));
+        QTest::qWait(700);   // well past the slow answer
+        QCOMPARE(control.Picture().size(), QSize(30, 30));
+        QCOMPARE(http.Requests(), (QStringList{"/slow", "/fast"}));
+    }
+
+    void transferTimesOut()
+    {
+        THttpResponder http;
+        TRoute hold;
+        hold.Hold = true;
+        http.Route("/hang", hold);
+        TAsyncResim control;
+        control.SetPicture(kStart);
+        control.SetTransferTimeout(200);
+        Load(control, http.Url("/hang"));
+        QVERIFY(!control.IsLoading());
+        QCOMPARE(control.Picture(), kStart);
+    }
+
+    void oversizedBodyIsAbandoned()
+    {
+        THttpResponder http;
+        QImage noisy(200, 200, QImage::Format_RGB32);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                noisy.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * y) & 255, (x ^ y) & 255));
+        const QByteArray png = Encode(noisy, "png");
+        QVERIFY(png.size() > 4000);
+        http.Route("/big.png", {200, "image/png", png});
+        TAsyncResim control;
+        control.SetPicture(kStart);
+        control.SetMaxBodySize(4000);
+        Load(control, http.Url("/big.png"));
+        QCOMPARE(control.Picture(), kStart);
+    }
+
+    void unreachableHostLeavesPicture()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        TAsyncResim control;
+        control.SetPicture(kStart);
+        Load(control, QStringLiteral("http://127.0.0.1:%1/x.png").arg(port));
+        QCOMPARE(control.Picture(), kStart);
+    }
+
+    void destroyedMidTransfer()
+    {
+        THttpResponder http;
+        http.Route("/slow", {200, "image/png", Encode(Filled(20, 10, Qt::red), "png"), 200});
+        TRoute hold;
+        hold.Hold = true;
+        http.Route("/hang", hold);
+        for (const char *path : {"/slow", "/hang"}) {
+            QWidget parent;
+            auto *control = new TAsyncResim(&parent);
+            control->SetUrl(http.Url(QString::fromLatin1(path)));
+            QTRY_VERIFY(http.Requests().contains(QString::fromLatin1(path)));
+            delete control;
+            QTest::qWait(400);   // the slow answer arrives after the control is gone
+        }
+        QCOMPARE(http.Requests().size(), 2);
+    }
+};
+
+QTEST_MAIN(TestAsyncResim)
+#include "test_asyncresim.moc"

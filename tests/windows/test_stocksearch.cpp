@@ -1,0 +1,394 @@
+// The stock tab of the main window against the stand-in server: the search box's folding and
+// search keys, the tab caption after a search, a failed search, "Temizle", the drawn price column
+// and the width rules of the main window's grids.
+#include "baglantiu.h"
+#include "busyanimation.h"
+#include "clientdataset.h"
+#include "gridview.h"
+#include "mainformfixture.h"
+#include "recordingui.h"
+#include "standinprocess.h"
+#include "tabbadgestyle.h"
+#include "testsupport.h"
+#include "utils.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QString StockCaption(const TForm1 &form)
+{
+    return form.sPageControl1->tabText(form.sPageControl1->indexOf(form.sstoklistesi));
+}
+
+// Types text as key presses that carry it, one character at a time (QTest::keyClicks cannot
+// type ş, ğ, ı or İ).
+void TypeKeys(QWidget *w, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QImage DrawPriceCell(const TForm1 &form, const TClientDataSet &ds, int position, bool selected, const TGridStyle &style)
+{
+    QImage image(220, 100, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    TGridCellDraw cell;
+    cell.Rect = QRect(0, 0, 220, 100);
+    cell.Record = 0;
+    cell.Position = position;
+    cell.Selected = selected;
+    cell.Font = style.Font;
+    cell.DataSet = &ds;
+    cell.Style = &style;
+    if (!form.cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(p, cell))
+        image.fill(Qt::red);
+    return image;
+}
+
+QImage ExpectedPriceCell(const QString &text, QColor background, QColor pen, const TGridStyle &style)
+{
+    QImage image(220, 100, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter p(&image);
+    p.setFont(style.Font);
+    p.setPen(pen);
+    p.drawText(QRect(10, 0, 200, 100), Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, text);
+    return image;
+}
+
+std::shared_ptr<TClientDataSet> PriceRow(double liste, double kamp, double net, double kdvdahil)
+{
+    auto ds = std::make_shared<TClientDataSet>();
+    for (const char *f : {"LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT", "KDVDAHIL"})
+        ds->AddColumn(QString::fromLatin1(f), TFieldType::Float);
+    const int r = ds->AppendRow();
+    const double v[] = {liste, kamp, net, kdvdahil};
+    for (int c = 0; c < 4; ++c)
+        ds->SetDouble(r, c, v[c]);
+    ds->Open();
+    return ds;
+}
+
+} // namespace
+
+class TestStockSearch : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FHome;
+    StandinServer FServer;
+    std::unique_ptr<TRecordingUi> FUi;
+    std::unique_ptr<TTestForm1> FForm;
+
+    void Search(const QString &text)
+    {
+        FForm->araedit->setText(text);
+        QTest::keyClick(FForm->araedit, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+    }
+
+    static std::unique_ptr<TTestForm1> LoggedIn(StandinServer &server, const char *pc, const char *name,
+                                                const char *password)
+    {
+        server.ExportClientEnvironment(QString::fromLatin1(pc));
+        auto form = std::make_unique<TTestForm1>();
+        if (!LogIn(*form, QString::fromLatin1(name), QString::fromLatin1(password)))
+            return nullptr;
+        form->resize(1300, 800);
+        form->show();
+        return form;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::UseTurkishLocale();
+        UseTemporaryHome(FHome.path());
+        QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
+        FUi = std::make_unique<TRecordingUi>();
+        FForm = LoggedIn(FServer, "DEMO-PC", "BAYI", "BAYI1");
+        QVERIFY(FForm);
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    }
+    void init()
+    {
+        FServer.ClearFaults();
+        FServer.ClearCallLog();
+        FUi->ClearMessages();
+    }
+    void cleanupTestCase()
+    {
+        FForm.reset();
+        FUi.reset();
+        QVERIFY(FServer.Stop());
+    }
+
+    void typedTurkishLettersAreFolded()
+    {
+        QLineEdit *box = FForm->araedit;
+        box->clear();
+        box->setFocus();
+        TypeKeys(box, QStringLiteral("şğüöçıİŞĞÜÖÇi"));
+        QCOMPARE(box->text(), QStringLiteral("SGUOCIISGUOCI"));
+        // Pasted or set text is only upper-cased.
+        box->clear();
+        box->insert(QStringLiteral("şı"));
+        QCOMPARE(box->text(), QStringLiteral("ŞI"));
+        box->clear();
+    }
+
+    void enterSearchesAndCountsTheRows()
+    {
+        FForm->sPageControl1->setCurrentWidget(FForm->ssepet);
+        FForm->araedit->clear();
+        TypeKeys(FForm->araedit, QStringLiteral("triğer"));
+        QCOMPARE(FForm->araedit->text(), QStringLiteral("TRIGER"));
+        QTest::keyClick(FForm->araedit, Qt::Key_Return);
+        QCOMPARE(FForm->sPageControl1->currentWidget(), FForm->sstoklistesi);
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+        QVERIFY(FForm->stok);
+        const int rows = FForm->stok->RecordCount();
+        QVERIFY(rows > 0);
+        QCOMPARE(StockCaption(*FForm), QStringLiteral("%1=Stok Listesi").arg(rows));
+        QCOMPARE(FForm->cxGrid1DBTableView1->ShownRecordCount(), rows);
+        QCOMPARE(FForm->cxGrid1DBTableView1->DataSet(), FForm->stok);
+        QVERIFY(FForm->araedit->isEnabled());
+        QVERIFY(FForm->araedit->hasFocus());
+        QCOMPARE(FForm->araedit->selectedText(), QStringLiteral("TRIGER"));
+        QVERIFY(!FForm->gifstokara->Running());
+        // Float columns show two decimals.
+        QCOMPARE(FForm->stok->FieldByName(u"FIYAT").DisplayFormat(), QStringLiteral("#,###,##0.00"));
+
+        // The server got the text and a copy of the login record.
+        const QList<StandinCall> calls = FServer.Calls(QStringLiteral("Tolvar"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].Inputs[0].toString(), QStringLiteral("TRIGER"));
+        const QJsonObject record = calls[0].Inputs[1].toObject();
+        QCOMPARE(record.value("type").toString(), QStringLiteral("baglantiu.TSonucBilgisi"));
+        QCOMPARE(record.value("fields").toObject().value("FCARINO").toInt(), FForm->sbilgi->CARINO());
+        QVERIFY(FUi->Messages().isEmpty());
+    }
+
+    void araAndNoRows()
+    {
+        FForm->araedit->setText(QStringLiteral("YOKBOYLEBIRPARCA"));
+        QTest::mouseClick(FForm->SpeedButton2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+        QCOMPARE(StockCaption(*FForm), QStringLiteral("0=Stok Listesi"));
+        QCOMPARE(FForm->cxGrid1DBTableView1->RowCount(), 0);
+        // An empty box searches too; the server lists every stock.
+        Search(QString());
+        QVERIFY(FForm->stok->RecordCount() > 300);
+        QCOMPARE(FServer.Calls(QStringLiteral("Tolvar")).size(), 2);
+    }
+
+    void keysAndButtonsWaitForTheRunningSearch()
+    {
+        Search(QStringLiteral("FREN"));
+        const int before = FForm->stok->RecordCount();
+        StandinFault slow;
+        slow.Operation = QStringLiteral("Tolvar");
+        slow.FaultKind = StandinFault::Delay;
+        slow.DelayMs = 1500;
+        FServer.SetFault(slow);
+        FServer.ClearCallLog();
+
+        TGridView *grid = FForm->cxGrid1DBTableView1;
+        FForm->araedit->setText(QStringLiteral("BALATA"));
+        QTest::keyClick(FForm->araedit, Qt::Key_Return);
+        QVERIFY(FForm->StockSearchRunning());
+        QVERIFY(!FForm->araedit->isEnabled());
+        QVERIFY(FForm->gifstokara->Running());
+        QCOMPARE(grid->DataSet(), nullptr);
+        QVector<int> widths;
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            widths << grid->ColumnWidth(c);
+
+        QTest::mouseClick(FForm->SpeedButton2, Qt::LeftButton);   // "Ara"
+        QTest::mouseClick(FForm->SpeedButton1, Qt::LeftButton);   // "Temizle"
+        QTest::keyClick(FForm->araedit, Qt::Key_Return);
+        FForm->SpeedButton2Click();
+        FForm->resize(1500, 800);   // the widths stay while the search runs
+        QTest::qWait(50);
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            QCOMPARE(grid->ColumnWidth(c), widths[c]);
+        QCOMPARE(FForm->araedit->text(), QStringLiteral("BALATA"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+        QCOMPARE(FServer.Calls(QStringLiteral("Tolvar")).size(), 1);
+        QVERIFY(FForm->stok->RecordCount() <= before);
+        QCOMPARE(StockCaption(*FForm), QStringLiteral("%1=Stok Listesi").arg(FForm->stok->RecordCount()));
+        FForm->resize(1300, 800);
+    }
+
+    void failedSearchEmptiesTheList()
+    {
+        Search(QStringLiteral("FREN"));
+        QVERIFY(FForm->stok->RecordCount() > 0);
+        FServer.SetFault(QStringLiteral("Tolvar"), StandinFault::Error, QStringLiteral("Sunucu hatası"));
+        FUi->ClearMessages();
+        Search(QStringLiteral("FREN"));
+        QCOMPARE(FUi->Messages().size(), 1);
+        const TRecordedMessage m = FUi->Messages().first();
+        QCOMPARE(m.What, TRecordedMessage::Dialog);
+        QCOMPARE(m.Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(m.Kind, mtError);
+        QCOMPARE(m.Buttons, TMsgDlgButtons({mbOK}));
+        QCOMPARE(StockCaption(*FForm), QStringLiteral("Stok Listesi"));
+        QCOMPARE(FForm->stok->RecordCount(), 0);
+        QCOMPARE(FForm->cxGrid1DBTableView1->RowCount(), 0);
+        QVERIFY(FForm->araedit->isEnabled());
+        QVERIFY(FForm->araedit->hasFocus());
+        // The box works again at once.
+        FServer.ClearFaults();
+        Search(QStringLiteral("FREN"));
+        QVERIFY(FForm->stok->RecordCount() > 0);
+    }
+
+    void temizle()
+    {
+        Search(QStringLiteral("FREN"));
+        FForm->sPageControl1->setCurrentWidget(FForm->ssepet);
+        FForm->cxGrid1DBTableView1->SetColumnFilter(u"MARKA", {QStringLiteral("x")});
+        QTest::mouseClick(FForm->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(FForm->stok->RecordCount(), 0);
+        QCOMPARE(StockCaption(*FForm), QStringLiteral("Stok Listesi"));
+        QCOMPARE(FForm->sPageControl1->currentWidget(), FForm->sstoklistesi);
+        QVERIFY(!FForm->cxGrid1DBTableView1->IsFiltered());
+        QVERIFY(FForm->araedit->text().isEmpty());
+        QVERIFY(FForm->araedit->hasFocus());
+    }
+
+    void temizleBeforeAnySearchOnlyEmptiesTheBox()
+    {
+        auto form = LoggedIn(FServer, "DEMO-PC", "BAYI", "BAYI1");
+        QVERIFY(form);
+        form->sPageControl1->setTabText(0, QStringLiteral("Stok Listesi"));
+        form->araedit->setText(QStringLiteral("ABC"));
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        QVERIFY(!form->stok);
+        QCOMPARE(StockCaption(*form), QStringLiteral("Stok Listesi"));
+        QVERIFY(form->araedit->text().isEmpty());
+    }
+
+    void priceInformationText()
+    {
+        QCOMPARE(TForm1::FiyatBilgisiText(1234.5, 0, 1000, 1200, true),
+                 QStringLiteral("Liste Fiyatı: 1.234,50\r\nNetFiyat: 1.000,00\r\nKDV li Fiyat: 1.200,00\r\n"));
+        QCOMPARE(TForm1::FiyatBilgisiText(100, 85, 80.75, 96.9, true),
+                 QStringLiteral("Liste Fiyatı: 100,00\r\nKampanyalı Fiyat: 85,00\r\nNetFiyat: 80,75\r\n"
+                                "KDV li Fiyat: 96,90\r\n"));
+        QCOMPARE(TForm1::FiyatBilgisiText(100, -1, 80, 96, true).count(QStringLiteral("\r\n")), 3);
+        QCOMPARE(TForm1::FiyatBilgisiText(100, 85, 80, 96, false).count(QStringLiteral("\r\n")), 3);
+    }
+
+    void priceInformationCellAsDrawn()
+    {
+        const TGridStyle &style = FForm->cxGrid1DBTableView1->Style();
+        auto campaign = PriceRow(100, 85, 80.75, 96.9);
+        const QString four = QStringLiteral("Liste Fiyatı: 100,00\nKampanyalı Fiyat: 85,00\nNetFiyat: 80,75\n"
+                                            "KDV li Fiyat: 96,90");
+        QCOMPARE(DrawPriceCell(*FForm, *campaign, 0, false, style),
+                 ExpectedPriceCell(four, QColor(239, 239, 239), style.Text, style));
+        QCOMPARE(DrawPriceCell(*FForm, *campaign, 1, false, style),
+                 ExpectedPriceCell(four, Qt::white, style.Text, style));
+        QCOMPARE(DrawPriceCell(*FForm, *campaign, 3, true, style),
+                 ExpectedPriceCell(four, QColor(210, 240, 249), Qt::black, style));
+        auto plain = PriceRow(100, 0, 80, 96);
+        QCOMPARE(DrawPriceCell(*FForm, *plain, 0, false, style),
+                 ExpectedPriceCell(QStringLiteral("Liste Fiyatı: 100,00\nNetFiyat: 80,00\nKDV li Fiyat: 96,00"),
+                                   QColor(239, 239, 239), style.Text, style));
+    }
+
+    void popupMenu()
+    {
+        QStringList items;
+        for (QAction *a : FForm->popstok->actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(items, (QStringList{"Sepete Ekle", "-", "Sipariş Bakiyeleriniz", "-", "Siparişleri Göster", "-",
+                                     "Stok Hareketleri"}));
+    }
+
+    void stockLayoutFollowsTheWindowWidth()
+    {
+        TGridView *grid = FForm->cxGrid1DBTableView1;
+        const QStringList prices{"LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT", "KDVDAHIL"};
+        FForm->resize(1152, 800);
+        QTRY_COMPARE(FForm->width(), 1152);
+        QTRY_VERIFY(grid->ColumnVisible(grid->FindColumn(u"Fiyat Bilgisi")));
+        for (const QString &f : prices)
+            QVERIFY2(!grid->ColumnVisible(grid->FindColumn(f)), qPrintable(f));
+        QCOMPARE(grid->Style().RowHeight, 100);
+        QCOMPARE(grid->ColumnWidth(grid->FindColumn(u"Fiyat Bilgisi")), 150);
+        for (const char16_t *oem : {u"OEM1", u"OEM2", u"OEM3"})
+            QCOMPARE(grid->ColumnWidth(grid->FindColumn(oem)), 80);
+
+        FForm->resize(1153, 800);
+        QTRY_VERIFY(!grid->ColumnVisible(grid->FindColumn(u"Fiyat Bilgisi")));
+        for (const QString &f : prices)
+            QVERIFY2(grid->ColumnVisible(grid->FindColumn(f)), qPrintable(f));
+        QCOMPARE(grid->Style().RowHeight, 60);
+        // Every visible column: its weight x Trunc((grid width - 30) / sum of the visible weights).
+        int sum = 0;
+        for (int c : grid->VisibleColumns())
+            sum += grid->Column(c).Tag;
+        const int f = (grid->width() - 30) / sum;
+        QVERIFY(f > 0);
+        for (int c : grid->VisibleColumns())
+            QCOMPARE(grid->ColumnWidth(c), grid->Column(c).Tag * f);
+        FForm->resize(1300, 800);
+    }
+
+    void otherGridsFollowTheScreenWidth()
+    {
+        TGridView *basket = FForm->cxGridDBTableView1;
+        FForm->SetViewColumns(basket, {TGridColumn("STOKADI", "Stok Açıklama"), TGridColumn("BARKOD", "Ürün Kodu"),
+                                       TGridColumn("MIKTAR", "Miktar"), TGridColumn("SIRANO")});
+        FForm->sPageControl1->setCurrentWidget(FForm->ssepet);
+        QTRY_VERIFY(basket->width() > 300);
+        FForm->FakeScreenWidth = 1153;
+        FForm->FitBasketColumns();
+        const int f = (basket->width() - 30) / 6;   // weights 3, 2, 1 and 0
+        QCOMPARE(basket->ColumnWidth(0), 3 * f);
+        QCOMPARE(basket->ColumnWidth(1), 2 * f);
+        QCOMPARE(basket->ColumnWidth(2), f);
+        QCOMPARE(basket->ColumnWidth(3), 0);
+        FForm->FakeScreenWidth = 1152;   // best fit instead
+        FForm->FitBasketColumns();
+        QVERIFY(basket->ColumnWidth(3) > 0);
+        FForm->sPageControl1->setCurrentWidget(FForm->sstoklistesi);
+
+        QCOMPARE(TForm1::NewStockColumnWeight("ADI"), 3);
+        QCOMPARE(TForm1::NewStockColumnWeight("K"), 1);
+        QCOMPARE(TForm1::NewStockColumnWeight("RESIM"), 2);
+        QCOMPARE(TForm1::CampaignColumnWeight("RESIM"), 1);
+        QCOMPARE(TForm1::CampaignColumnWeight("FIYAT"), 2);
+        QCOMPARE(TForm1::BasketColumnWeight("INDIRIMORANI4"), 0);
+        QCOMPARE(TForm1::BasketColumnWeight("INDIRIMORANI1"), 1);
+    }
+
+    void customerType4SeesNoCampaignPrices()
+    {
+        auto form = LoggedIn(FServer, "DEMO-PC-4", "SINIRLI", "SINIRLI4");
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TGridView *grid = form->cxGrid1DBTableView1;
+        form->resize(1400, 800);
+        QTRY_VERIFY(grid->ColumnVisible(grid->FindColumn(u"LISTEFIYAT1")));
+        QVERIFY(!grid->ColumnVisible(grid->FindColumn(u"KAMPFIYAT")));
+        QVERIFY(!grid->ColumnVisible(grid->FindColumn(u"K")));
+        auto campaign = PriceRow(100, 85, 80, 96);
+        QCOMPARE(DrawPriceCell(*form, *campaign, 0, false, grid->Style()),
+                 ExpectedPriceCell(QStringLiteral("Liste Fiyatı: 100,00\nNetFiyat: 80,00\nKDV li Fiyat: 96,00"),
+                                   QColor(239, 239, 239), grid->Style().Text, grid->Style()));
+    }
+};
+
+QTEST_MAIN(TestStockSearch)
+#include "test_stocksearch.moc"

@@ -1,0 +1,329 @@
+// The add-to-basket dialog as the user sees it: the amounts after every change, the discount row,
+// F4, the keys that close it and the quantities OK refuses. Numbers in Turkish format.
+#include "asyncresimu.h"
+#include "currencyedit.h"
+#include "stokayarinti.h"
+#include "testsupport.h"
+#include "uiservices.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace {
+struct TFill {
+    double Price = 0;
+    double Vat = 20;
+    double D[4] = {0, 0, 0, 0};
+    bool Writable = false;
+};
+
+std::unique_ptr<Tstokayarinti> Open(const TFill &fill, int stokno = 0)
+{
+    auto dlg = std::make_unique<Tstokayarinti>(nullptr, stokno);
+    dlg->kdvoran = fill.Vat;
+    dlg->birimfiyat->SetValue(fill.Price);
+    TCurrencyEdit *d[] = {dlg->edindirim1, dlg->edindirim2, dlg->edindirim3, dlg->edindirim4};
+    for (int i = 0; i < 4; ++i)
+        d[i]->SetValue(fill.D[i]);
+    if (fill.Writable) {
+        dlg->SetAmountsWritable(true);
+        dlg->GridPanel2->show();
+    }
+    dlg->show();
+    return dlg;
+}
+
+// Replaces the text of a box the way a user does: select everything, type.
+void TypeInto(QWidget *w, const QString &text)
+{
+    w->setFocus();
+    if (auto *spin = qobject_cast<QSpinBox *>(w))
+        spin->selectAll();
+    else if (auto *edit = qobject_cast<QLineEdit *>(w))
+        edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(w, Qt::Key_Delete);
+    else
+        QTest::keyClicks(w, text);
+}
+
+QStringList Amounts(const Tstokayarinti &dlg)
+{
+    return {dlg.indtutar->text(), dlg.kdvdahiltutar->text(), dlg.geneltutar->text()};
+}
+}
+
+class TestStokAyarinti : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::UseTurkishLocale();
+        qputenv("TOLVAR_WEB_URL", "http://127.0.0.1:1/");
+    }
+
+    void startsAsDescribed()
+    {
+        auto dlg = Open({});
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Sepete Ekle"));
+        QCOMPARE(dlg->adet->text(), QStringLiteral("1"));
+        QCOMPARE(dlg->adet->minimum(), 1);
+        QCOMPARE(dlg->adet->maximum(), 10000);
+        QVERIFY(!dlg->GridPanel2->isVisible());
+        for (TCurrencyEdit *e : {dlg->birimfiyat, dlg->indtutar, dlg->kdvdahiltutar, dlg->geneltutar,
+                                 dlg->edindirim1, dlg->edindirim4}) {
+            QVERIFY(e->isReadOnly());
+            QVERIFY(e->alignment() & Qt::AlignRight);
+        }
+        QCOMPARE(dlg->ParcaliTus1->text(), QStringLiteral("Sipariş ekle"));
+        QCOMPARE(dlg->ParcaliTus2->text(), QStringLiteral("Vazgeç"));
+        QCOMPARE(dlg->Label2->text(), QStringLiteral("Fiyat:"));
+        QCOMPARE(dlg->indirimoran->text(), QStringLiteral("İndirim:"));
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QVector<double>>("discounts");
+        QTest::addColumn<QStringList>("shown");   // discount, VAT-inclusive unit, total
+        QTest::addColumn<bool>("discountRow");
+        using V = QVector<double>;
+        QTest::newRow("100 x 3, 10 % and 5 %") << 100.0 << "3" << V{10, 5, 0, 0}
+                                               << QStringList{"43,50", "102,60", "307,80"} << true;
+        QTest::newRow("10 x 3, 33 %") << 10.0 << "3" << V{33, 0, 0, 0} << QStringList{"9,90", "8,04", "24,12"}
+                                      << true;
+        QTest::newRow("all four in turn") << 200.0 << "2" << V{10, 10, 10, 10}
+                                          << QStringList{"137,56", "157,46", "314,92"} << true;
+        QTest::newRow("negative discount ignored") << 100.0 << "2" << V{-10, 5, 0, 0}
+                                                   << QStringList{"10,00", "114,00", "228,00"} << false;
+        QTest::newRow("quantity 0") << 100.0 << "0" << V{10, 0, 0, 0} << QStringList{"0,00", "0,00", "0,00"}
+                                    << true;
+        QTest::newRow("empty quantity counts as 1") << 100.0 << "" << V{0, 0, 0, 0}
+                                                    << QStringList{"0,00", "120,00", "120,00"} << false;
+        QTest::newRow("thousands") << 1234.5 << "1000" << V{0, 0, 0, 0}
+                                   << QStringList{"0,00", "1.481,40", "1.481.400,00"} << false;
+        QTest::newRow("half a cent rounds away from zero") << 0.125 << "1" << V{0, 0, 0, 0}
+                                                           << QStringList{"0,00", "0,16", "0,16"} << false;
+    }
+    void amounts()
+    {
+        QFETCH(double, price);
+        QFETCH(QString, quantity);
+        QFETCH(QVector<double>, discounts);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, discountRow);
+        TFill fill;
+        fill.Price = price;
+        for (int i = 0; i < 4; ++i)
+            fill.D[i] = discounts[i];
+        auto dlg = Open(fill);
+        TypeInto(dlg->adet, quantity);
+        QCOMPARE(dlg->adet->text(), quantity);
+        QCOMPARE(Amounts(*dlg), shown);
+        QCOMPARE(dlg->indtutar->isVisible(), discountRow);
+        QCOMPARE(dlg->indirimoran->isVisible(), discountRow);
+    }
+
+    void discountAmountIsNotRounded()
+    {
+        // 10 x 1 with 33,333 %: 3,3333 off, shown as 3,33 but kept whole.
+        auto r = Tstokayarinti::ComputeDiscounts(10, 1, 33.333, 0, 0, 0);
+        QVERIFY(qFuzzyCompare(r.discount, 3.3333));
+        QCOMPARE(r.net, 6.67);
+        QCOMPARE(r.unit, 6.67);
+        QCOMPARE(Tstokayarinti::ComputeDiscounts(100, 0, 0, 0, 0, 0).unit, 0.0);
+    }
+
+    void discountRowDecidedAtShow_data()
+    {
+        QTest::addColumn<double>("d1");
+        QTest::addColumn<double>("d2");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("0,5 + 0,5") << 0.5 << 0.5 << false;
+        QTest::newRow("0,6 + 0,5") << 0.6 << 0.5 << true;
+        QTest::newRow("none") << 0.0 << 0.0 << false;
+    }
+    void discountRowDecidedAtShow()
+    {
+        QFETCH(double, d1);
+        QFETCH(double, d2);
+        QFETCH(bool, visible);
+        TFill fill;
+        fill.Price = 100;
+        fill.D[0] = d1;
+        fill.D[1] = d2;
+        fill.Writable = true;
+        auto dlg = Open(fill);
+        QCOMPARE(dlg->indtutar->isVisible(), visible);
+        // A discount typed afterwards changes the amounts but not the row.
+        TypeInto(dlg->edindirim3, QStringLiteral("50"));
+        QCOMPARE(dlg->edindirim3->Value(), 50.0);
+        QCOMPARE(dlg->indtutar->isVisible(), visible);
+        QVERIFY(dlg->geneltutar->Value() < 60.5);
+    }
+
+    void typedPriceRecalculatesOnKeyRelease()
+    {
+        TFill fill;
+        fill.Price = 100;
+        fill.Writable = true;
+        auto dlg = Open(fill);
+        TypeInto(dlg->adet, QStringLiteral("2"));
+        QCOMPARE(dlg->geneltutar->text(), QStringLiteral("240,00"));
+        TypeInto(dlg->birimfiyat, QStringLiteral("12,5"));
+        QCOMPARE(dlg->birimfiyat->Value(), 12.5);
+        QCOMPARE(dlg->geneltutar->text(), QStringLiteral("30,00"));
+        QTest::keyClick(dlg->adet, Qt::Key_Up);   // the spin button raises the quantity
+        QCOMPARE(dlg->adet->text(), QStringLiteral("3"));
+        QCOMPARE(dlg->geneltutar->text(), QStringLiteral("45,00"));
+    }
+
+    void f4TakesVatOutOfAWritablePrice()
+    {
+        TFill fill;
+        fill.Price = 144;
+        fill.Writable = true;
+        auto dlg = Open(fill);
+        QTest::keyClick(dlg->birimfiyat, Qt::Key_F4);
+        QCOMPARE(dlg->birimfiyat->text(), QStringLiteral("120,00"));
+        QTest::keyClick(dlg->geneltutar, Qt::Key_F4);   // from any amount box
+        QCOMPARE(dlg->birimfiyat->text(), QStringLiteral("100,00"));
+        QCOMPARE(dlg->geneltutar->text(), QStringLiteral("120,00"));
+        // The price stays unrounded: 100 / 1,2 = 83,333...; three of them make 250 net.
+        QTest::keyClick(dlg->edindirim1, Qt::Key_F4);
+        QCOMPARE(dlg->birimfiyat->text(), QStringLiteral("83,33"));
+        QVERIFY(qFuzzyCompare(dlg->birimfiyat->Value(), 100 / 1.2));
+        TypeInto(dlg->adet, QStringLiteral("3"));
+        QCOMPARE(dlg->kdvdahiltutar->text(), QStringLiteral("100,00"));
+        QCOMPARE(dlg->geneltutar->text(), QStringLiteral("300,00"));
+    }
+
+    void f4LeavesAReadOnlyPriceAlone()
+    {
+        TFill fill;
+        fill.Price = 144;
+        auto dlg = Open(fill);
+        for (TCurrencyEdit *e : {dlg->birimfiyat, dlg->kdvdahiltutar})
+            QTest::keyClick(e, Qt::Key_F4);
+        QCOMPARE(dlg->birimfiyat->Value(), 144.0);
+        QCOMPARE(dlg->geneltutar->text(), QStringLiteral("172,80"));
+    }
+
+    void keyInReadOnlyBoxRecalculates()
+    {
+        TFill fill;
+        fill.Price = 10;
+        auto dlg = Open(fill);
+        dlg->kdvoran = 10;   // changed behind the dialog's back: only a recalculation shows it
+        QTest::keyClick(dlg->kdvdahiltutar, Qt::Key_A);
+        QCOMPARE(dlg->kdvdahiltutar->text(), QStringLiteral("11,00"));
+    }
+
+    void closingKeysAndButtons()
+    {
+        {   // Enter in the quantity box is OK
+            auto dlg = Open({});
+            TypeInto(dlg->adet, QStringLiteral("7"));
+            QTest::keyClick(dlg->adet, Qt::Key_Return);
+            QVERIFY(!dlg->isVisible());
+            QCOMPARE(dlg->result(), int(mrOk));
+            QCOMPARE(dlg->Quantity(), 7);
+        }
+        {   // Enter in the price box does nothing; the button is OK
+            TFill fill;
+            fill.Writable = true;
+            auto dlg = Open(fill);
+            QTest::keyClick(dlg->birimfiyat, Qt::Key_Enter);
+            QVERIFY(dlg->isVisible());
+            QTest::mouseClick(dlg->ParcaliTus1, Qt::LeftButton);
+            QCOMPARE(dlg->result(), int(mrOk));
+            QCOMPARE(dlg->Quantity(), 1);
+        }
+        {   // "Vazgeç", Escape and the close box are Cancel
+            auto dlg = Open({});
+            QTest::mouseClick(dlg->ParcaliTus2, Qt::LeftButton);
+            QCOMPARE(dlg->result(), int(mrCancel));
+            dlg = Open({});
+            QTest::keyClick(dlg->adet, Qt::Key_Escape);
+            QCOMPARE(dlg->result(), int(mrCancel));
+            dlg = Open({});
+            dlg->close();
+            QCOMPARE(dlg->result(), int(mrCancel));
+        }
+    }
+
+    void okRefusesQuantitiesOutsideOneToTenThousand_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("00") << "00" << false;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("10000") << "10000" << true;
+    }
+    void okRefusesQuantitiesOutsideOneToTenThousand()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        for (bool byEnter : {false, true}) {
+            auto dlg = Open({});
+            TypeInto(dlg->adet, typed);
+            if (byEnter)
+                QTest::keyClick(dlg->adet, Qt::Key_Return);
+            else
+                QTest::mouseClick(dlg->ParcaliTus1, Qt::LeftButton);
+            QCOMPARE(dlg->isVisible(), !taken);
+            QCOMPARE(dlg->adet->text(), typed);   // nothing corrected behind the user's back
+            if (taken) {
+                QCOMPARE(dlg->result(), int(mrOk));
+                QCOMPARE(dlg->Quantity(), typed.toInt());
+            }
+        }
+        // 10001 cannot even be typed.
+        auto dlg = Open({});
+        TypeInto(dlg->adet, QStringLiteral("10001"));
+        QCOMPARE(dlg->adet->text(), QStringLiteral("1000"));
+    }
+
+    void webPictureAddress()
+    {
+        auto dlg = Open({}, 4711);
+        QCOMPARE(dlg->AsyncResim1->Url(), QStringLiteral("http://127.0.0.1:1/resimgoster.ashx?id=4711"));
+        Tstokayarinti plain(nullptr);
+        QCOMPARE(plain.stokno, 0);
+        QCOMPARE(plain.PictureUrl(), QStringLiteral("http://127.0.0.1:1/resimgoster.ashx?id=0"));
+    }
+
+    void quantitySelectedOnShow()
+    {
+        auto dlg = Open({});
+        QTest::keyClicks(dlg->adet, QStringLiteral("4"));   // replaces the 1
+        QCOMPARE(dlg->adet->text(), QStringLiteral("4"));
+    }
+
+    void currencyEditShowsTheFormat()
+    {
+        TCurrencyEdit edit;
+        edit.SetValue(1234567.5);
+        QCOMPARE(edit.text(), QStringLiteral("1.234.567,50"));
+        edit.SetValue(-0.005);
+        QCOMPARE(edit.text(), QStringLiteral("-0,01"));
+        QCOMPARE(TCurrencyEdit::ParseAmount(QStringLiteral("1.234,5")), 1234.5);
+        QCOMPARE(TCurrencyEdit::ParseAmount(QStringLiteral("abc")), 0.0);
+        edit.show();
+        TypeInto(&edit, QStringLiteral("7,25"));
+        QCOMPARE(edit.Value(), 7.25);
+        QTest::keyClicks(&edit, QStringLiteral("x"));   // refused by the box
+        QCOMPARE(edit.text(), QStringLiteral("7,25"));
+        edit.clearFocus();
+        QCOMPARE(edit.text(), QStringLiteral("7,25"));
+    }
+};
+
+QTEST_MAIN(TestStokAyarinti)
+#include "test_stokayarinti.moc"

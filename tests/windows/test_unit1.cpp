@@ -1,0 +1,315 @@
+// The main window against the stand-in server: the login inside its creation, the customer-type
+// matrix, the start-up loads, the general menu and the close question.
+#include "Unit1.h"
+#include "baglantiu.h"
+#include "errors.h"
+#include "girisformu.h"
+#include "gridview.h"
+#include "recordingui.h"
+#include "sqlconnection.h"
+#include "standinprocess.h"
+#include "tabbadgestyle.h"
+#include "tolvarconfig.h"
+#include "windowtests.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Logs in through the login window as the user types it.
+void LoginAs(const QString &name, const QString &password)
+{
+    WhenShown<Tgirisform>([name, password](Tgirisform *g) {
+        g->adi->setText(name);
+        g->sifre->setText(password);
+        QTest::keyClick(g->sifre, Qt::Key_Return);
+    });
+}
+
+QStringList VisibleMenuItems(QMenu *menu)
+{
+    QStringList items;
+    for (QAction *a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            items << a->text();
+    return items;
+}
+
+// "shown", "hidden" (neither visible nor offered) or "offered" (hidden but offered).
+QString ColumnState(TGridView *view, const QString &field)
+{
+    const int c = view->FindColumn(QStringView(field));
+    if (c < 0)
+        return "missing";
+    const bool visible = view->ColumnVisible(c);
+    const bool offered = view->ColumnOffered(c);
+    if (visible && offered)
+        return "shown";
+    if (!visible && !offered)
+        return "hidden";
+    return visible ? "visible, not offered" : "offered";
+}
+
+// A main window whose start-up loads the test chooses.
+class TTestForm : public TForm1 {
+public:
+    QList<TStartupLoad> Loads;
+    bool UseOwnLoads = false;
+    QStringList Events;
+
+protected:
+    QList<TStartupLoad> StartupLoads() override
+    {
+        return UseOwnLoads ? Loads : TForm1::StartupLoads();
+    }
+    void ShowOpeningAdverts() override
+    {
+        Events << "after loads";
+        TForm1::ShowOpeningAdverts();
+    }
+};
+
+} // namespace
+
+class TestUnit1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FHome.isValid());
+        UseHomeFolder(FHome.path());
+        FServer = std::make_unique<StandinServer>();
+        QVERIFY2(FServer->Start(), qPrintable(FServer->LastError()));
+    }
+
+    void init()
+    {
+        FServer->ExportClientEnvironment("DEMO-PC");
+    }
+
+    void loginCancelledEndsBeforeTheWindowShows_data()
+    {
+        QTest::addColumn<bool>("titleBar");
+        QTest::newRow("Vazgeç") << false;
+        QTest::newRow("title-bar button") << true;
+    }
+
+    void loginCancelledEndsBeforeTheWindowShows()
+    {
+        QFETCH(bool, titleBar);
+        TRecordingUi ui;
+        TForm1 form;
+        WhenShown<Tgirisform>([titleBar](Tgirisform *g) {
+            if (titleBar)
+                g->close();
+            else
+                QTest::mouseClick(g->Button2, Qt::LeftButton);
+        });
+        QVERIFY(!form.FormCreate());
+        QCOMPARE(ui.ExitCodes(), QList<int>{0});
+        QVERIFY(!form.isVisible());
+        QVERIFY(!form.LoadsFinished());
+        QTest::qWait(50);
+        QVERIFY(!form.LoadsFinished());  // no start-up load was started
+    }
+
+    void dealerWindow()
+    {
+        TRecordingUi ui;
+        TForm1 form;
+        LoginAs("BAYI", "BAYI1");
+        QVERIFY(form.FormCreate());
+        form.show();
+        QCOMPARE(form.windowTitle(), QString("Tolvar Otomotiv B2B Programı"));
+        QCOMPARE(QCoreApplication::applicationName(), QString("Tolvar Otomotiv B2B"));
+        QCOMPARE(form.bagc->Param("HostName"), QString("127.0.0.1"));
+        QCOMPARE(form.bagc->Param("Port"), QString::number(FServer->Port()));
+        QCOMPARE(form._acilisadet, 0);
+
+        // Tabs: nine, the last hidden; the stock list is open; the search box has the focus.
+        QStringList tabs;
+        for (int i = 0; i < form.sPageControl1->count(); ++i)
+            tabs << form.sPageControl1->tabText(i);
+        QCOMPARE(tabs, (QStringList{"Stok Listesi", "Sepet", "Önceki Siparişler", "Cari Ekstre", "Yeni Stoklar",
+                                    "Kampanyalı Stoklar", "Duyurular", "Bakiyeler", "Sanal Pos"}));
+        QVERIFY(!form.sPageControl1->isTabVisible(8));
+        QCOMPARE(form.sPageControl1->currentWidget(), form.sstoklistesi);
+        QCOMPARE(form.Panel1->height(), 100);
+        QCOMPARE(form.Panel2->height(), 35);
+        QCOMPARE(form.Panel3->height(), 27);
+        QCOMPARE(form.Panel5->height(), 40);
+        QCOMPARE(form.RxGIFAnimator2->height(), 0);
+
+        // The legend.
+        QStringList legend;
+        for (QLabel *l : form.Panel3->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                legend << l->text();
+        QCOMPARE(legend, (QStringList{"Durum Açıklaması:    ", " Stok mevcut  ", " Kritik Seviye ", " Telefon Açınız  ",
+                                      " Yolda  ", " Tedarik Sürecinde ", " Özel Sipariş  ", " Yok  "}));
+
+        // The header labels come from the login record once the loads have run.
+        QTRY_VERIFY(form.LoadsFinished());
+        QCOMPARE(form.kullanicilbl->text(), form.sbilgi->ADI());
+        QCOMPARE(form.kullanicilbl->text(), QString("BAYI"));
+        QCOMPARE(form.cariadilbl->text(), form.sbilgi->CariAdi());
+        QCOMPARE(form.saticilbl->text(), form.sbilgi->SaticiAdi() + " Telefonu: " + form.sbilgi->SaticiTelefon()
+                                                 + " email: " + form.sbilgi->SaticiMail());
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    void customerTypeMatrix_data()
+    {
+        QTest::addColumn<QString>("computer");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("type");
+        QTest::newRow("0 dealer") << "DEMO-PC" << "BAYI" << "BAYI1" << 0;
+        QTest::newRow("1 representative") << "DEMO-PC-1" << "TEMSILCI" << "TEMSILCI1" << 1;
+        QTest::newRow("2 representative") << "DEMO-PC-2" << "YONETICI" << "YONETICI2" << 2;
+        QTest::newRow("3") << "DEMO-PC-3" << "KISITLI" << "KISITLI3" << 3;
+        QTest::newRow("4") << "DEMO-PC-4" << "SINIRLI" << "SINIRLI4" << 4;
+    }
+
+    void customerTypeMatrix()
+    {
+        QFETCH(QString, computer);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(int, type);
+        qputenv("TOLVAR_COMPUTER_ID", computer.toLatin1());
+        TRecordingUi ui;
+        TForm1 form;
+        LoginAs(name, password);
+        QVERIFY(form.FormCreate());
+        form.show();
+        QCOMPARE(form.sbilgi->MusteriTipi(), type);
+        const bool rep = type == 1 || type == 2;
+        const QString repCols = rep ? "shown" : "hidden";
+
+        QCOMPARE(!form.musteritus->isHidden(), rep);
+        QCOMPARE(form.musteritus->text(), QString("Başka Cari Seç"));
+        QCOMPARE(form.R1->isVisible(), rep);
+        QCOMPARE(VisibleMenuItems(form.Genelmenu),
+                 rep ? QStringList({"Mail Gönder", "Şifre Değiştirme İsteği", QUrl(WebUrl()).host(), "Çıkış",
+                                    "Raporlar"})
+                     : QStringList({"Mail Gönder", "Şifre Değiştirme İsteği", QUrl(WebUrl()).host(), "Çıkış"}));
+        QCOMPARE(form.sPageControl1->isTabVisible(form.sPageControl1->indexOf(form.skampanyali)), type != 4);
+
+        TGridView *stock = form.cxGrid1DBTableView1;
+        for (const char *f : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"}) {
+            QCOMPARE(ColumnState(stock, f), repCols);
+            QCOMPARE(ColumnState(form.cxGridDBTableView5, f), repCols);
+            QCOMPARE(ColumnState(form.cxGridDBTableViewkampanyali, f), repCols);
+        }
+        QCOMPARE(ColumnState(form.cxGridDBTableView1, "KALAN"), repCols);
+        QCOMPARE(ColumnState(form.cxGridDBTableView1, "DURUM"), QString(type == 3 ? "hidden" : "shown"));
+        QCOMPARE(ColumnState(stock, "K"), QString(type == 4 ? "hidden" : "shown"));
+        QCOMPARE(ColumnState(stock, "KAMPFIYAT"), QString(type == 4 ? "hidden" : "offered"));
+        QCOMPARE(ColumnState(form.cxGridDBTableView5, "K"), QString(type == 4 ? "hidden" : "shown"));
+        QCOMPARE(ColumnState(form.cxGridDBTableView5, "KAMPFIYAT"), QString(type == 4 ? "hidden" : "shown"));
+        // The stock grid's "Merkez" status column stays for every type.
+        QCOMPARE(ColumnState(stock, "DURUM"), QString("shown"));
+        QCOMPARE(stock->Column(stock->FindColumn(u"DURUM")).Caption, QString("Merkez"));
+
+        // Columns that a tab declares later get the same rules.
+        form.SetViewColumns(form.cxGridDBTableView1, {TGridColumn("STOKADI", "Stok Adı", 3),
+                                                      TGridColumn("KALAN", "Kalan", 1).Hidden().NotOffered(),
+                                                      TGridColumn("DURUM", "Durum", 1)});
+        QCOMPARE(ColumnState(form.cxGridDBTableView1, "KALAN"), repCols);
+        QCOMPARE(ColumnState(form.cxGridDBTableView1, "DURUM"), QString(type == 3 ? "hidden" : "shown"));
+        QCOMPARE(ColumnState(form.cxGridDBTableView1, "STOKADI"), QString("shown"));
+        QTRY_VERIFY(form.LoadsFinished());
+    }
+
+    void loadSequence()
+    {
+        TRecordingUi ui;
+        TTestForm form;
+        form.UseOwnLoads = true;
+        QThread *loadThread = nullptr;
+        form.Loads = {
+            {"AnaBilgiAl", [&] { loadThread = QThread::currentThread(); }},
+            {"LoadNewsLine", [&] { throw EServerError("Haber metni alınamadı"); }},
+            {"BalonYaz", [&] { form.Events << "later load ran"; }},
+        };
+        ui.SetOnMessage([&](const TRecordedMessage &m) { form.Events << "error: " + m.Text; });
+        LoginAs("BAYI", "BAYI1");
+        QVERIFY(form.FormCreate());
+        QTRY_COMPARE(form.Events, (QStringList{"after loads", "error: Haber metni alınamadı"}));
+        QVERIFY(loadThread && loadThread != QThread::currentThread());
+        QCOMPARE(ui.Messages()[0].What, TRecordedMessage::Error);
+    }
+
+    void closeQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("Yes by title bar") << int(mrYes) << false;
+        QTest::newRow("No by title bar") << int(mrNo) << false;
+        QTest::newRow("Yes by Çıkış") << int(mrYes) << true;
+        QTest::newRow("No by Çıkış") << int(mrNo) << true;
+    }
+
+    void closeQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, fromMenu);
+        TRecordingUi ui;
+        TForm1 form;
+        LoginAs("BAYI", "BAYI1");
+        QVERIFY(form.FormCreate());
+        form.show();
+        QTRY_VERIFY(form.LoadsFinished());
+        ui.QueueAnswer(answer);
+        if (fromMenu)
+            form.G1->trigger();
+        else
+            form.close();
+        QCOMPARE(ui.Messages().size(), 1);
+        const TRecordedMessage m = ui.Messages()[0];
+        QCOMPARE(m.Text, QString("Programdan Çıkmak İstiyor musunuz ?"));
+        QCOMPARE(m.Kind, mtConfirmation);
+        QCOMPARE(m.Buttons, TMsgDlgButtons({mbYes, mbNo}));
+        QCOMPARE(m.DefaultButton, mbYes);
+        QCOMPARE(ui.ExitCodes(), answer == mrYes ? QList<int>{0} : QList<int>{});
+        if (answer == mrNo) {
+            QVERIFY(form.isVisible());  // the program goes on with all its state
+            QCOMPARE(form.kullanicilbl->text(), QString("BAYI"));
+        }
+    }
+
+    void webSiteItem()
+    {
+        TRecordingUi ui;
+        TForm1 form;
+        LoginAs("BAYI", "BAYI1");
+        QVERIFY(form.FormCreate());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.websitesi1->text(), QString("127.0.0.1"));
+        QTest::keyClicks(form.araedit, "filtre");
+        form.Button3->setFocus();
+        form.websitesi1->trigger();
+        QCOMPARE(ui.OpenedUrls(), QList<QUrl>{QUrl(FServer->WebUrl())});
+        QVERIFY(form.araedit->hasFocus());
+        QCOMPARE(form.araedit->selectedText(), QString("FILTRE"));
+        QTRY_VERIFY(form.LoadsFinished());
+    }
+
+private:
+    QTemporaryDir FHome;
+    std::unique_ptr<StandinServer> FServer;
+};
+
+QTEST_MAIN(TestUnit1)
+#include "test_unit1.moc"
