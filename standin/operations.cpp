@@ -7,6 +7,7 @@ void RegisterAllOperations(Registry &r, Database &db)
     RegisterLoginOperations(r, db);
     RegisterStockOperations(r, db);
     RegisterBasketOperations(r, db);
+    RegisterOrderOperations(r, db);
     RegisterCariOperations(r, db);
 }
 

@@ -22,6 +22,11 @@ void RegisterStockOperations(Registry &r, Database &db);
 // Basket: SepetVer2, SepetEkle2, SepetGuncelle2.
 void RegisterBasketOperations(Registry &r, Database &db);
 
+// Basket selection and deletion, overdue warning, order options and sending: SepetSecimGuncelle,
+// SepetSatirSil, SepetHepsiniSil, CariVadeGunGecmismiBul, TeslimVer, KargoVer, KargolarVer,
+// SiparisKaydet.
+void RegisterOrderOperations(Registry &r, Database &db);
+
 // Customer chooser and order balances: CariAra, SepetSayisi, TusSonuclariVer, CariSepetVer,
 // RaporGetir, BakiyelerVer2, SiparisAytintisiDip, BakiyeDuzenle, BakiyeDegistir, BakiyeFiyatDegistir.
 void RegisterCariOperations(Registry &r, Database &db);

@@ -285,11 +285,19 @@ void Database::Seed()
     const char *const cargoKinds[] = {"Alıcı Ödemeli", "Gönderici Ödemeli", "Ambar"};
     for (int i = 0; i < 3; ++i)
         Exec(QStringLiteral("INSERT INTO kargo VALUES (?,?)"), {i + 1, QString::fromUtf8(cargoKinds[i])});
-    const std::pair<int, const char *> carriers[] = {{1, "Hızır Kargo"}, {1, "Kuzey Lojistik"}, {2, "Hızır Kargo"},
-                                                     {2, "Ege Nakliyat"}, {3, "Toros Ambar"}, {3, "Marmara Ambar"}};
+    // Carriers with the warning shown when one is chosen; a carrier may serve several cargo kinds.
+    const struct {
+        int Kind;
+        const char *Name, *Warning;
+    } carriers[] = {{1, "Hızır Kargo", "Cumartesi günü teslimat yapılmamaktadır."},
+                    {1, "Kuzey Lojistik", ""},
+                    {2, "Hızır Kargo", "Gönderici ödemeli gönderilerde kargo ücreti faturaya eklenir."},
+                    {2, "Ege Nakliyat", "Ege Nakliyat yalnızca Ege bölgesine teslimat yapar."},
+                    {3, "Toros Ambar", "Ambar teslimleri 2-4 iş günü sürer."},
+                    {3, "Marmara Ambar", ""}};
     for (size_t i = 0; i < std::size(carriers); ++i)
-        Exec(QStringLiteral("INSERT INTO kargofirma VALUES (?,?,?)"),
-             {int(i + 1), carriers[i].first, QString::fromUtf8(carriers[i].second)});
+        Exec(QStringLiteral("INSERT INTO kargofirma (SIRANO, KARGONO, ADI, UYARI) VALUES (?,?,?,?)"),
+             {int(i + 1), carriers[i].Kind, QString::fromUtf8(carriers[i].Name), QString::fromUtf8(carriers[i].Warning)});
 
     auto stockRow = [&](int stokno) {
         QSqlQuery q = Exec(QStringLiteral("SELECT BARKOD, ADI, FIYAT, KDV, IND1, IND2, IND3, IND4, KAMPANYA"

@@ -104,7 +104,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     araedit->setFocus();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    StopBasketWork();
+}
 
 void TForm1::BuildHeader()
 {
@@ -306,8 +309,7 @@ void TForm1::BuildTabs()
 
     // The columns the customer-type rules look at; the tabs' own parts declare the rest.
     SetViewColumns(cxGrid1DBTableView1, StockColumns());
-    SetViewColumns(cxGridDBTableView1, {TGridColumn("KALAN", "Kalan", 1).Hidden().NotOffered(),
-                                        TGridColumn("DURUM", "Durum", 1)});
+    BuildBasketTab();
     SetViewColumns(cxGridDBTableView5, {TGridColumn("KALAN", QString(), 1).Hidden().NotOffered(),
                                         TGridColumn("ALINANSIPARIS", QString(), 1).Hidden().NotOffered(),
                                         TGridColumn("VERILENSIPARIS", QString(), 1).Hidden().NotOffered(),

@@ -13,7 +13,9 @@
 #include <memory>
 
 class QAction;
+class QGroupBox;
 class QLabel;
+class QThread;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -161,10 +163,45 @@ public:
     void AddStockToBasket(int stokno);
     // Changes the basket line sirano of sepet in the dialog.
     void EditBasketLine(int sirano);
-    // Loads the basket lines of the login record's customer into sepet (user-interface thread).
+    // Loads the basket lines of the login record's customer into sepet (user-interface thread),
+    // shows them and computes their totals; the opener's messages when the server cannot be
+    // reached, and the basket keeps its lines.
     void LoadBasket();
     // The stock's picture from the server into image; nothing when there is none.
     void LoadStockPicture(int stokno, TImage *image);
+
+    // ---- basket tab (Unit1_sepet.cpp)
+    // The totals of the selected lines into the labels of the "Mesaj" box.
+    void ComputeBasketTotals();
+    // Stores a line's selection on the server; false when it was not stored.
+    bool StoreLineSelection(int sirano, int secim);
+    // Sends the selected lines as an order; false when the server refused it or could not be
+    // reached. Raises when the call fails on the way.
+    bool SendOrder(int kargoyeni, int kargo, int teslim, const QString &aciklama);
+    // A background load of the basket runs (the tab was shown and its lines are not in yet).
+    bool BasketLoading() const { return FBasketLoading; }
+    // Runs fn now, or after the running basket load has been shown when one runs.
+    void WhenBasketLoaded(std::function<void()> fn);
+    // Showing the tab: the background load and the overdue-balance warning.
+    void ssepetShow();
+
+    QPushButton *Button4 = nullptr;      // "Hepsini Seç"
+    QPushButton *Button5 = nullptr;      // "Seçimleri Kaldır"
+    QLabel *lbluyarbakiye = nullptr;     // overdue-balance warning
+    QWidget *Panel4 = nullptr;
+    QPushButton *Button1 = nullptr;      // "Gönder"
+    QPushButton *Button2 = nullptr;      // "Excel Kaydet"
+    QGroupBox *GroupBoxMesaj = nullptr;  // "Mesaj": the totals (hidden)
+    QLabel *aratoplaml = nullptr;        // "Toplam:"
+    QLabel *indiriml = nullptr;          // "İndirim Toplam:"
+    QLabel *nettutarl = nullptr;         // "Ara Toplam:"
+    QLabel *vergil = nullptr;            // "Vergi:"
+    QLabel *geneltoplaml = nullptr;      // "Genel Toplam:"
+    TBusyAnimation *gifsepet = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Deitir1 = nullptr;          // "Satır Değiştir"
+    QAction *SatrSil1 = nullptr;         // "Satır Sil"
+    QAction *HepsiniSil1 = nullptr;      // "Hepsini Sil"
 
 signals:
     // sepet has been replaced by a fresh load.
@@ -216,6 +253,34 @@ private:
     void InsertBasketLine(const TStockRow &row, double miktar, double fiyat, double ind1, double ind2, double ind3,
                           double ind4);
     void UpdateBasketLine(const TBasketLine &line, double miktar, double fiyat);
+
+    // ---- basket tab (Unit1_sepet.cpp)
+    void BuildBasketTab();
+    QVector<TGridColumn> BasketColumns() const;
+    void ShowBasket(const TClientDataSetPtr &table);
+    void BasketLoadDone(int loadNo, int tableNo, const TClientDataSetPtr &table);
+    void SetBasketCommandsEnabled(bool enabled);
+    void CariBakiyeUyariBak();
+    void StopBasketWork();
+    void cxGridDBTableView1DblClick(int record, int column);
+    void ToggleLineSelection(int record);
+    void WriteSelection(const TClientDataSetPtr &table, int record, const QVariant &secim);
+    void SetAllSelections(int secim);
+    void Deitir1Click();
+    void Button4Click();
+    void Button5Click();
+    void SatrSil1Click();
+    void HepsiniSil1Click();
+    void Button1Click();
+    void Button2Click();
+
+    bool FBasketLoading = false;
+    int FBasketShowNo = 0;                 // the latest background load of the tab
+    int FBasketTableNo = 0;                // loads of any kind, counted as they start
+    int FBasketShownNo = 0;                // the load whose table is shown: older ones are dropped
+    int FWarningNo = 0;                    // the latest overdue-warning request
+    QList<QPointer<QThread>> FWarningThreads;
+    QList<std::function<void()>> FAfterBasketLoad;
 
     int FCustomerType = 0;
     bool FLoadsFinished = false;

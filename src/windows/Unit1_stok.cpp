@@ -2,6 +2,7 @@
 // with its drawn price column, the width rules of the main window's grids, and adding a stock to
 // the basket (with the change path of a basket line, which the basket tab uses too).
 #include "Unit1.h"
+#include "Unit1_sepet.h"
 
 #include "baglantiu.h"
 #include "beklesinu.h"
@@ -517,13 +518,17 @@ void TForm1::cxGrid1DBTableView1DblClick()
         if (record < 0 || !stok)
             return;
         const int stokno = cxGrid1DBTableView1->FocusedValue(u"STOK_STOKNO").toInt();
-        stok->Locate(u"STOK_STOKNO", stokno);
-        if (!sepet || !sepet->Active())
-            LoadBasket();
-        if (sepet && sepet->Active() && sepet->Locate(u"STOKNO", stokno))
-            EditBasketLine(sepet->FieldByName(u"SIRANO").AsInteger());
-        else
-            AddStockToBasket(stokno);
+        // While the basket tab loads, the lookup waits for its lines.
+        WhenBasketLoaded([this, stokno] {
+            if (!stok || !stok->Locate(u"STOK_STOKNO", stokno))
+                return;
+            if (!sepet || !sepet->Active())
+                LoadBasket();
+            if (sepet && sepet->Active() && sepet->Locate(u"STOKNO", stokno))
+                EditBasketLine(sepet->FieldByName(u"SIRANO").AsInteger());
+            else
+                AddStockToBasket(stokno);
+        });
     } catch (...) {
         ShowException(std::current_exception());
     }
@@ -664,17 +669,8 @@ void TForm1::UpdateBasketLine(const TBasketLine &line, double miktar, double fiy
 void TForm1::LoadBasket()
 {
     std::unique_ptr<TSQLConnection> clone = bagc->CloneConnection();
-    if (!OpenConnection(clone.get(), 1))
-        return;
-    std::unique_ptr<TClientDataSet> table;
-    {
-        TCloseOnExit closer{clone.get()};
-        TServerMethods1Client proxy(clone->DBXConnection());
-        table = proxy.SepetVer2(sbilgi->CARINO());
-    }
-    SetFloatDisplayFormats(*table);
-    sepet = std::move(table);
-    emit BasketLoaded();
+    if (TClientDataSetPtr table = FetchBasket(*clone, sbilgi->CARINO()))
+        ShowBasket(table);
 }
 
 void TForm1::LoadStockPicture(int stokno, TImage *image)

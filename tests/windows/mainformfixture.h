@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -20,9 +21,9 @@ protected:
 };
 
 // Hands the first visible top-level window of type T to f once it shows (polled, so that it also
-// finds modal windows whose exec() is running).
+// finds modal windows whose exec() is running). Deleting the returned timer gives up waiting.
 template <class T>
-void WhenShown(std::function<void(T *)> f)
+QPointer<QTimer> WhenShown(std::function<void(T *)> f)
 {
     auto *timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, f] {
@@ -35,6 +36,7 @@ void WhenShown(std::function<void(T *)> f)
             }
     });
     timer->start(20);
+    return timer;
 }
 
 // Runs the main window's creation with its login; the login window gets name and password typed

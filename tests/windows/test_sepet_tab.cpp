@@ -1,0 +1,546 @@
+// The basket tab of the main window against the stand-in server: the load with its badge, totals
+// and overdue warning, selection (stored line by line, taken back when not stored), the deletes
+// with their questions and messages, the Excel export, the customer-type rules, and what happens
+// while a load runs or the server cannot be reached.
+#include "basketfixture.h"
+#include "busyanimation.h"
+#include "sqlconnection.h"
+#include "stokayarinti.h"
+#include "tabbadgestyle.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace basket;
+
+namespace {
+
+QStringList VisibleCaptions(TGridView *grid)
+{
+    QStringList captions;
+    for (int c : grid->VisibleColumns())
+        captions << grid->Column(c).HeaderText();
+    return captions;
+}
+
+QString Barkod(const TForm1 &form, int record)
+{
+    return form.sepet->DisplayText(record, form.sepet->ColumnIndex(u"BARKOD"));
+}
+
+QString TabText(TForm1 &form)
+{
+    return form.sPageControl1->tabText(form.sPageControl1->indexOf(form.ssepet));
+}
+
+void PointAtNothing(TForm1 &form)
+{
+    form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+}
+
+}  // namespace
+
+class TestSepetTab : public QObject {
+    Q_OBJECT
+    TServerData FData;
+    QList<int> FLines;
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::UseTurkishLocale();
+        QVERIFY2(FData.Start(), qPrintable(FData.Server.LastError()));
+    }
+    void init()
+    {
+        FData.Server.ExportClientEnvironment();
+        FData.Server.ClearFaults();
+        FLines = FData.SetBasket(ExampleBasket());
+        FData.SetWarning(1001, QString());
+        FData.Server.ClearCallLog();
+    }
+
+    void loadShowsTheLinesTheBadgeAndTheTotals()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        FData.Server.ClearCallLog();
+        QVERIFY(ShowBasketTab(form));
+        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
+        QCOMPARE(TabText(form), QStringLiteral("3=Sepet"));
+        QCOMPARE(Totals(form), (QStringList{"120,00", "12,00", "108,00", "21,60", "129,60"}));
+        QVERIFY(!form.GroupBoxMesaj->isVisible());
+        QVERIFY(form.cxGridDBTableView1->isEnabled());
+        QVERIFY(!form.gifsepet->Running());
+        QCOMPARE(FData.Server.Calls(QStringLiteral("SepetVer2")).size(), 1);
+        QCOMPARE(FData.Server.Calls(QStringLiteral("SepetVer2"))[0].Inputs, QJsonArray{1001});
+        QTRY_COMPARE(FData.Server.Calls(QStringLiteral("CariVadeGunGecmismiBul")).size(), 1);
+        QCOMPARE(FData.Server.Calls(QStringLiteral("CariVadeGunGecmismiBul"))[0].Inputs, QJsonArray{1001});
+        QCOMPARE(form.lbluyarbakiye->text(), QString());
+        // The dealer sees "Durum" but not "Kalan"; money columns show two decimals.
+        QCOMPARE(VisibleCaptions(form.cxGridDBTableView1),
+                 (QStringList{"Seç", "Sipariş Tarihi", "Ürün Kodu", "OEMNo", "Stok Açıklama", "Miktar", "Birim Fiyat",
+                              "Tutar", "İndirim Oran", "Net Fiyat", "KDV", "Vergi Tutarı", "Net Tutar", "Veren",
+                              "Durum"}));
+        QCOMPARE(form.sepet->DisplayText(0, form.sepet->ColumnIndex(u"TUTAR")), QStringLiteral("100,00"));
+        QVERIFY(ui.Messages().isEmpty());
+
+        // Every show loads again.
+        FData.SetBasket({{10004, 3, 10, 0, 1}});
+        QVERIFY(ShowBasketTab(form));
+        QCOMPARE(TabText(form), QStringLiteral("1=Sepet"));
+        QCOMPARE(Totals(form), (QStringList{"30,00", "0,00", "30,00", "6,00", "36,00"}));
+    }
+
+    void overdueWarning()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        FData.SetWarning(1001, QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
+        QVERIFY(ShowBasketTab(form));
+        QTRY_COMPARE(form.lbluyarbakiye->text(), QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
+
+        // An empty warning leaves the label empty; it is emptied at once when the tab shows.
+        FData.SetWarning(1001, QString());
+        FData.Server.SetFault(QStringLiteral("CariVadeGunGecmismiBul"), StandinFault::Delay, QString(), 300);
+        form.sPageControl1->setCurrentWidget(form.sstoklistesi);
+        form.sPageControl1->setCurrentWidget(form.ssepet);
+        QCOMPARE(form.lbluyarbakiye->text(), QString());
+        QTRY_COMPARE(FData.Server.Calls(QStringLiteral("CariVadeGunGecmismiBul")).size(), 2);
+        QTest::qWait(400);
+        QCOMPARE(form.lbluyarbakiye->text(), QString());
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // A warning that arrives after the customer changed belongs to the previous customer.
+    void aLateWarningForAnotherCustomerIsDropped()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        FData.SetWarning(1001, QStringLiteral("Eski müşterinin uyarısı"));
+        FData.Server.SetFault(QStringLiteral("CariVadeGunGecmismiBul"), StandinFault::Delay, QString(), 600);
+        QVERIFY(ShowBasketTab(form));
+        form.sbilgi->SetCARINO(1005);
+        QTRY_COMPARE(FData.Server.Calls(QStringLiteral("CariVadeGunGecmismiBul")).size(), 1);
+        QTest::qWait(900);
+        QCOMPARE(form.lbluyarbakiye->text(), QString());
+    }
+
+    void doubleClickTogglesOnlyInTheSelectionColumn()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        FData.Server.ClearCallLog();
+        DoubleClickCell(form.cxGridDBTableView1, 1, QStringLiteral("SEC"));
+        QCOMPARE(Sec(form, 1), 1);
+        QCOMPARE(FData.Operations(), QStringList{"SepetSecimGuncelle"});
+        QCOMPARE(FData.Server.CallLog()[0].Inputs, (QJsonArray{FLines[1], 1}));
+        QCOMPARE(FData.Selections(), (QList<int>{1, 1, 1}));
+        QCOMPARE(Totals(form), (QStringList{"170,00", "12,00", "158,00", "31,60", "189,60"}));
+
+        DoubleClickCell(form.cxGridDBTableView1, 0, QStringLiteral("SEC"));
+        QCOMPARE(Sec(form, 0), 0);
+        QCOMPARE(Totals(form), (QStringList{"70,00", "2,00", "68,00", "13,60", "81,60"}));
+
+        // Anywhere else the line opens for change and no selection is stored.
+        QStringList opened;
+        const std::function<void(Tstokayarinti *)> cancel = [&opened](Tstokayarinti *d) {
+            opened << d->barkod->text();
+            d->reject();
+        };
+        FData.Server.ClearCallLog();
+        WhenShown<Tstokayarinti>(cancel);
+        DoubleClickCell(form.cxGridDBTableView1, 2, QStringLiteral("STOKADI"));
+        QCOMPARE(opened, QStringList{Barkod(form, 2)});
+        // "Satır Değiştir" opens the focused line, also from the "Seç" column.
+        form.cxGridDBTableView1->SetFocusedRecord(1);
+        form.cxGridDBTableView1->SetFocusedColumn(form.cxGridDBTableView1->FindColumn(u"SEC"));
+        WhenShown<Tstokayarinti>(cancel);
+        form.Deitir1->trigger();
+        QCOMPARE(opened, (QStringList{Barkod(form, 2), Barkod(form, 1)}));
+        QCOMPARE(Sec(form, 1), 1);
+        QVERIFY(!FData.Operations().contains(QStringLiteral("SepetSecimGuncelle")));
+        QVERIFY(!FData.Operations().contains(QStringLiteral("SepetGuncelle2")));
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    void aSelectionTheServerDidNotStoreIsTakenBack()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        FData.Server.SetFault(QStringLiteral("SepetSecimGuncelle"), StandinFault::Error, QStringLiteral("Seçim kaydedilemedi"));
+        DoubleClickCell(form.cxGridDBTableView1, 0, QStringLiteral("SEC"));
+        QCOMPARE(Sec(form, 0), 1);
+        QCOMPARE(Totals(form), (QStringList{"120,00", "12,00", "108,00", "21,60", "129,60"}));
+        QCOMPARE(ui.Texts(), QStringList{"Seçim kaydedilemedi"});
+        QCOMPARE(FData.Selections(), (QList<int>{1, 0, 1}));
+    }
+
+    void selectAllAndNoneStoreEveryLineInOrder()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        FData.Server.ClearCallLog();
+        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        QList<StandinCall> calls = FData.Server.CallLog();
+        QCOMPARE(calls.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(calls[i].Operation, QStringLiteral("SepetSecimGuncelle"));
+            QCOMPARE(calls[i].Inputs, (QJsonArray{FLines[i], 1}));
+        }
+        QCOMPARE(FData.Selections(), (QList<int>{1, 1, 1}));
+        QCOMPARE(Totals(form), (QStringList{"170,00", "12,00", "158,00", "31,60", "189,60"}));
+        QCOMPARE(form.focusWidget(), static_cast<QWidget *>(form.araedit));
+
+        FData.Server.ClearCallLog();
+        QTest::mouseClick(form.Button5, Qt::LeftButton);
+        calls = FData.Server.CallLog();
+        QCOMPARE(calls.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(calls[i].Inputs, (QJsonArray{FLines[i], 0}));
+        QCOMPARE(FData.Selections(), (QList<int>{0, 0, 0}));
+        QCOMPARE(Totals(form), (QStringList{"0,00", "0,00", "0,00", "0,00", "0,00"}));
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // The first line the server refuses is taken back and ends the run; later lines are not sent.
+    void selectionRunStopsAtTheFirstFailure()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        FData.Exec(QStringLiteral("DELETE FROM sepet WHERE SIRANO = ?"), {FLines[1]});   // gone on the server
+        FData.Exec(QStringLiteral("UPDATE sepet SET SEC = 1 WHERE SIRANO = ?"), {FLines[0]});
+        FData.Server.ClearCallLog();
+        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        const QList<StandinCall> calls = FData.Server.CallLog();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0].Inputs, (QJsonArray{FLines[0], 1}));
+        QCOMPARE(calls[1].Inputs, (QJsonArray{FLines[1], 1}));
+        QCOMPARE((QList<int>{Sec(form, 0), Sec(form, 1), Sec(form, 2)}), (QList<int>{1, 0, 1}));
+        QCOMPARE(Totals(form), (QStringList{"120,00", "12,00", "108,00", "21,60", "129,60"}));
+        QCOMPARE(ui.Messages().size(), 1);
+        QCOMPARE(ui.Messages()[0].What, TRecordedMessage::Error);
+    }
+
+    // No server: one round of the opener's messages, not one per line, and nothing changes.
+    void unreachableServerCostsOneRoundOfMessages()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        PointAtNothing(form);
+        QTest::mouseClick(form.Button5, Qt::LeftButton);
+        QCOMPARE(ui.Messages().size(), 12);
+        QCOMPARE(ui.Messages().last().Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE((QList<int>{Sec(form, 0), Sec(form, 1), Sec(form, 2)}), (QList<int>{1, 0, 1}));
+        QCOMPARE(Totals(form), (QStringList{"120,00", "12,00", "108,00", "21,60", "129,60"}));
+        QCOMPARE(FData.Selections(), (QList<int>{1, 0, 1}));
+    }
+
+    void deletingALine()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        form.cxGridDBTableView1->SetFocusedRecord(1);
+        const QString barkod = form.sepet->GetString(1, form.sepet->ColumnIndex(u"BARKOD"));
+        const QString stokadi = form.sepet->GetString(1, form.sepet->ColumnIndex(u"STOKADI"));
+        FData.Server.ClearCallLog();
+
+        // Enter answers the default, No: nothing is deleted.
+        form.SatrSil1->trigger();
+        QCOMPARE(ui.Messages().size(), 1);
+        const TRecordedMessage question = ui.Messages()[0];
+        QCOMPARE(question.Text, QStringLiteral("Satırı silmek istiyor musunuz "));
+        QCOMPARE(question.Kind, mtConfirmation);
+        QCOMPARE(question.Buttons, (TMsgDlgButtons{mbYes, mbNo}));
+        QCOMPARE(question.DefaultButton, mbNo);
+        QCOMPARE(FData.Operations(), QStringList{});
+        QCOMPARE(FData.Basket(), FLines);
+
+        // Yes: deleted on the server, the basket reloaded, then the message.
+        ui.ClearMessages();
+        QStringList callsAtMessage;
+        ui.SetOnMessage([&](const TRecordedMessage &m) {
+            if (m.Text == QStringLiteral("Satır silindi !"))
+                callsAtMessage = FData.Operations();
+        });
+        ui.QueueAnswer(mrYes);
+        form.SatrSil1->trigger();
+        QCOMPARE(ui.Texts(), (QStringList{"Satırı silmek istiyor musunuz ", "Satır silindi !"}));
+        QCOMPARE(ui.Messages()[1].Kind, mtInformation);
+        QCOMPARE(callsAtMessage, (QStringList{"SepetSatirSil", "SepetVer2"}));
+        const StandinCall del = FData.Server.Calls(QStringLiteral("SepetSatirSil"))[0];
+        QCOMPARE(del.Inputs.size(), 3);
+        QCOMPARE(del.Inputs[0].toObject()[QStringLiteral("fields")].toObject()[QStringLiteral("FCARINO")].toInt(), 1001);
+        QCOMPARE(del.Inputs[1].toInt(), FLines[1]);
+        QCOMPARE(del.Inputs[2].toString(), barkod + QLatin1Char('-') + stokadi);
+        QCOMPARE(FData.Basket(), (QList<int>{FLines[0], FLines[2]}));
+        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 2);
+        QCOMPARE(Totals(form), (QStringList{"120,00", "12,00", "108,00", "21,60", "129,60"}));
+    }
+
+    void deletingTheWholeBasket()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        // Not loaded yet: nothing is asked.
+        form.HepsiniSil1->trigger();
+        QVERIFY(ui.Messages().isEmpty());
+        QVERIFY(ShowBasketTab(form));
+        FData.Server.ClearCallLog();
+
+        form.HepsiniSil1->trigger();   // No by default
+        QCOMPARE(ui.Texts(), QStringList{"Tüm Sepeti Silmek İstiyor musunuz "});
+        QCOMPARE(ui.Messages()[0].DefaultButton, mbNo);
+        QCOMPARE(FData.Operations(), QStringList{});
+
+        ui.ClearMessages();
+        QStringList callsAtMessage;
+        ui.SetOnMessage([&](const TRecordedMessage &m) {
+            if (m.Text == QStringLiteral("Sepet Silindi !"))
+                callsAtMessage = FData.Operations();
+        });
+        ui.QueueAnswer(mrYes);
+        form.HepsiniSil1->trigger();
+        QCOMPARE(ui.Texts(), (QStringList{"Tüm Sepeti Silmek İstiyor musunuz ", "Sepet Silindi !"}));
+        QCOMPARE(callsAtMessage, QStringList{"SepetHepsiniSil"});
+        QCOMPARE(FData.Operations(), (QStringList{"SepetHepsiniSil", "SepetVer2"}));
+        QCOMPARE(FData.Basket(), QList<int>{});
+        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 0);
+        QCOMPARE(Totals(form), (QStringList{"0,00", "0,00", "0,00", "0,00", "0,00"}));
+
+        // An empty basket asks nothing.
+        ui.ClearMessages();
+        form.HepsiniSil1->trigger();
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    void deletingWithoutAConnectionKeepsTheLines()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        form.cxGridDBTableView1->SetFocusedRecord(0);
+        PointAtNothing(form);
+        ui.QueueAnswer(mrYes);
+        form.SatrSil1->trigger();
+        QCOMPARE(ui.Messages().size(), 13);   // the question, eleven attempts, the closing dialog
+        QVERIFY(!ui.Texts().contains(QStringLiteral("Satır silindi !")));
+        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
+        QCOMPARE(FData.Basket(), FLines);
+    }
+
+    // A load that cannot reach the server leaves the previous lines in the grid.
+    void aRefusedLoadKeepsTheLines()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        PointAtNothing(form);
+        QVERIFY(ShowBasketTab(form));
+        // Load (eleven attempts and the dialog) and warning (eleven attempts, no dialog).
+        QTRY_COMPARE_WITH_TIMEOUT(ui.Messages().size(), 23, 15000);
+        QCOMPARE(ui.Texts().count(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")), 1);
+        for (const TRecordedMessage &m : ui.Messages())
+            QVERIFY(m.OnUiThread);
+        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
+        QCOMPARE(TabText(form), QStringLiteral("3=Sepet"));
+        QVERIFY(form.cxGridDBTableView1->isEnabled());
+        QVERIFY(!form.gifsepet->Running());
+        QCOMPARE(form.lbluyarbakiye->text(), QString());
+    }
+
+    void excelExport()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("sepet"));
+        ui.QueueFileName(file);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(ui.SaveRequests().size(), 1);
+        QCOMPARE(ui.SaveRequests()[0].Filter, QStringLiteral("Excel|*.xls*"));
+        QVERIFY(QFileInfo(file + QStringLiteral(".xlsx")).size() > 0);
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // While the tab loads, nothing reads the basket: the commands are refused and the add path
+    // waits for the load.
+    void commandsWaitWhileTheBasketLoads()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        FData.Server.SetFault(QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 800);
+        FData.Server.ClearCallLog();
+        form.sPageControl1->setCurrentWidget(form.sstoklistesi);
+        form.sPageControl1->setCurrentWidget(form.ssepet);
+        QVERIFY(form.BasketLoading());
+        QVERIFY(!form.cxGridDBTableView1->isEnabled());
+        QVERIFY(form.gifsepet->Running());
+        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 0);
+        bool changeOpened = false;
+        QPointer<QTimer> watch = WhenShown<Tstokayarinti>([&changeOpened](Tstokayarinti *d) {
+            changeOpened = true;
+            d->reject();
+        });
+        int deferred = 0;
+        form.WhenBasketLoaded([&] {
+            QVERIFY(!form.BasketLoading());
+            QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
+            ++deferred;
+        });
+        ui.QueueAnswer(mrYes);
+        ui.QueueAnswer(mrYes);
+        ui.QueueFileName(QStringLiteral("/tmp/never.xlsx"));
+        for (QPushButton *b : {form.Button4, form.Button5, form.Button1, form.Button2}) {
+            QVERIFY(!b->isEnabled());
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        for (QAction *a : {form.Deitir1, form.SatrSil1, form.HepsiniSil1})
+            a->trigger();
+        DoubleClickCell(form.cxGridDBTableView1, 0, QStringLiteral("SEC"));
+        QCOMPARE(deferred, 0);
+        QVERIFY(QTest::qWaitFor([&] { return !form.BasketLoading(); }, 10000));
+        QCOMPARE(deferred, 1);
+        QVERIFY(ui.Messages().isEmpty());
+        QVERIFY(ui.SaveRequests().isEmpty());
+        QVERIFY(!changeOpened);
+        delete watch.data();
+        QVERIFY(!FData.Operations().contains(QStringLiteral("SepetSecimGuncelle")));
+        QCOMPARE(FData.Basket(), FLines);
+        for (QPushButton *b : {form.Button4, form.Button5, form.Button1, form.Button2})
+            QVERIFY(b->isEnabled());
+        // Without a load the add path runs at once.
+        form.WhenBasketLoaded([&] { ++deferred; });
+        QCOMPARE(deferred, 2);
+    }
+
+    // A double click on the stock list while the basket loads waits for the basket's lines, then
+    // opens the stock (here: the line that the basket already holds).
+    void theAddPathWaitsForTheBasketLoad()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        form.araedit->setText(QString());
+        QTest::keyClick(form.araedit, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.StockSearchRunning(), 20000);
+        TGridView *stocks = form.cxGrid1DBTableView1;
+        QVERIFY(form.stok->Locate(u"STOK_STOKNO", 10002));
+        stocks->SetFocusedRecord(form.stok->CurrentRow());
+
+        FData.Server.SetFault(QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 600);
+        form.sPageControl1->setCurrentWidget(form.ssepet);
+        QVERIFY(form.BasketLoading());
+        form.sPageControl1->setCurrentWidget(form.sstoklistesi);
+        bool loadingWhenOpened = true;
+        QString opened;
+        WhenShown<Tstokayarinti>([&](Tstokayarinti *d) {
+            loadingWhenOpened = form.BasketLoading();
+            opened = d->barkod->text();
+            d->reject();
+        });
+        const int record = stocks->FocusedRecord();
+        DoubleClickCell(stocks, record, QStringLiteral("ADI"));
+        QVERIFY(opened.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 10000);
+        QVERIFY(!loadingWhenOpened);
+        QCOMPARE(opened, form.stok->GetString(record, form.stok->ColumnIndex(u"BARKOD")));
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // The window may go while its load and its warning are still out.
+    void closingDuringALoad()
+    {
+        TRecordingUi ui;
+        auto form = std::make_unique<TTestForm1>();
+        QVERIFY(LogInAndShow(*form));
+        FData.Server.SetFault(QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 400);
+        FData.Server.SetFault(QStringLiteral("CariVadeGunGecmismiBul"), StandinFault::Delay, QString(), 400);
+        form->sPageControl1->setCurrentWidget(form->ssepet);
+        QVERIFY(form->BasketLoading());
+        form.reset();
+        QTest::qWait(700);
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // Two shows in a row: only the later load's lines are shown, once.
+    void anOvertakenLoadIsDropped()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        FData.Server.SetFault(StandinFault{QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 600, 1});
+        form.sPageControl1->setCurrentWidget(form.ssepet);
+        QTRY_COMPARE(FData.Server.Calls(QStringLiteral("SepetVer2")).size(), 0);
+        QTest::qWait(100);
+        FData.SetBasket({{10004, 3, 10, 0, 1}});
+        form.sPageControl1->setCurrentWidget(form.sstoklistesi);
+        form.sPageControl1->setCurrentWidget(form.ssepet);
+        QVERIFY(QTest::qWaitFor([&] { return !form.BasketLoading(); }, 10000));
+        QTest::qWait(800);   // the first, slow answer arrives now and is dropped
+        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 1);
+        QCOMPARE(TabText(form), QStringLiteral("1=Sepet"));
+        QCOMPARE(Totals(form), (QStringList{"30,00", "0,00", "30,00", "6,00", "36,00"}));
+    }
+
+    void customerTypeRules()
+    {
+        {
+            TRecordingUi ui;
+            FData.Server.ExportClientEnvironment(QStringLiteral("DEMO-PC-3"));
+            TTestForm1 form;
+            QVERIFY(LogInAndShow(form, QStringLiteral("KISITLI"), QStringLiteral("KISITLI3")));
+            TGridView *g = form.cxGridDBTableView1;
+            QVERIFY(!g->ColumnVisible(g->FindColumn(u"DURUM")));
+            QVERIFY(!g->ColumnOffered(g->FindColumn(u"DURUM")));
+            QVERIFY(!g->ColumnVisible(g->FindColumn(u"KALAN")));
+        }
+        {
+            TRecordingUi ui;
+            FData.Server.ExportClientEnvironment(QStringLiteral("DEMO-PC-1"));
+            Tgirisform::SetCustomerChooser([](QWidget *, TSQLConnection *, TSonucBilgisi *b) {
+                b->SetCARINO(1005);
+                return int(QDialog::Accepted);
+            });
+            TTestForm1 form;
+            const bool loggedIn = LogInAndShow(form, QStringLiteral("TEMSILCI"), QStringLiteral("TEMSILCI1"));
+            Tgirisform::SetCustomerChooser(nullptr);
+            QVERIFY(loggedIn);
+            TGridView *g = form.cxGridDBTableView1;
+            QVERIFY(g->ColumnVisible(g->FindColumn(u"KALAN")));
+            QVERIFY(g->ColumnOffered(g->FindColumn(u"KALAN")));
+            QVERIFY(g->ColumnVisible(g->FindColumn(u"DURUM")));
+            // The representative's basket is that of the chosen customer.
+            FData.Server.ClearCallLog();
+            QVERIFY(ShowBasketTab(form));
+            QCOMPARE(FData.Server.Calls(QStringLiteral("SepetVer2"))[0].Inputs, QJsonArray{1005});
+        }
+    }
+};
+
+QTEST_MAIN(TestSepetTab)
+#include "test_sepet_tab.moc"
