@@ -93,8 +93,19 @@ TMarqueeRendering RenderText(const QString &Text, TMarqueeAlignment Alignment, c
     return out;
 }
 
-// An HTML item: always one line, with its links in the item's own coordinates.
-TMarqueeRendering RenderHTML(const QString &Text, const TMarqueeLook &Look, TTickerMarquee *Marquee)
+// A pause that is over at once: DUR elements rendered while the marquee's lock is held do not
+// wait, since the user-interface thread may be waiting for the lock.
+TMiniPause &NoPause()
+{
+    static TMiniPause pause;
+    static const bool interrupted = (pause.Interrupt(), true);
+    (void)interrupted;
+    return pause;
+}
+
+// An HTML item: always one line, with its links in the item's own coordinates. LockHeld: the
+// caller holds the marquee's lock, so DUR elements do not pause.
+TMarqueeRendering RenderHTML(const QString &Text, const TMarqueeLook &Look, TTickerMarquee *Marquee, bool LockHeld)
 {
     TMiniHTML document(Text);
     document.SetOnGetImage([Marquee](TMiniHTML *, const QString &URI, QImage &Image) { Marquee->DoImage(URI, Image); });
@@ -118,7 +129,7 @@ TMarqueeRendering RenderHTML(const QString &Text, const TMarqueeLook &Look, TTic
         canvas.BrushColor = ColorFromQColor(Look.Color);
         canvas.BrushStyle = Qt::SolidPattern; // runs fill their background, so BGCOLOR shows
         canvas.TextFlags = Look.RightToLeft ? tfRtlReading : 0;
-        canvas.Pause = &Marquee->Pause();
+        canvas.Pause = LockHeld ? &NoPause() : &Marquee->Pause();
         const int margin = average / 2;
         document.DrawWithLinks(canvas, QRect(margin, 0, out.Size.width() - 2 * margin, out.Size.height()), *out.Links);
     }
@@ -284,7 +295,7 @@ void TMarqueeItem::PrepareText()
 
 void TMarqueeItem::PrepareHTML()
 {
-    TMarqueeRendering r = RenderHTML(fText, Marquee()->fLook, Marquee());
+    TMarqueeRendering r = RenderHTML(fText, Marquee()->fLook, Marquee(), true);
     Install(r);
 }
 
@@ -838,20 +849,26 @@ void TTickerMarquee::AdvanceClock(quint32 Milliseconds)
 
 void TTickerMarquee::RunStep(qint64 Due)
 {
+    // A rendering that fails leaves its item unprepared, and the marquee stands still until the
+    // next change starts it again.
     try {
         RenderAhead();
+    } catch (...) {
+        std::lock_guard lock(CS);
+        TimerID = 0; // the step has fired and is not armed again
+        return;
+    }
+    try {
         const qint64 started = NowMicroseconds();
         std::function<void(qint64)> probe;
         {
             std::lock_guard lock(CS);
             probe = fStepProbe;
         }
-        Tick();
+        Tick(); // marks the step as fired before anything in it can fail
         if (probe)
             probe(started - Due);
     } catch (...) {
-        // A rendering failed: the item stays unprepared and the marquee stands still until the
-        // next change starts it again.
     }
 }
 
@@ -862,6 +879,7 @@ void TTickerMarquee::RunRepaint()
         std::lock_guard lock(CS);
         if (!fRepaintPending || !fWindowCreated)
             return;
+        SettleVisible();
         fRepaintPending = false;
         {
             std::lock_guard frame(fFrameMutex);
@@ -894,7 +912,11 @@ void TTickerMarquee::RenderAhead()
                 return;
             look = fLook;
             std::vector<int> wanted;
-            if (fVisibleCount == 0) {
+            if (fRecalcPending) {
+                // The range is rebuilt once the items are rendered: all of them may be in view.
+                for (int i = 0; i < n; ++i)
+                    wanted.push_back(i);
+            } else if (fVisibleCount == 0) {
                 wanted = {0, 1 % n};
             } else {
                 int i = std::clamp(fNewestIndex, 0, n - 1);
@@ -916,17 +938,36 @@ void TTickerMarquee::RenderAhead()
                     jobs.push_back({item->fSerial, item->fGeneration, item->fText, item->fStyle, item->fAlignment, {}});
             }
         }
-        if (jobs.empty())
+        if (jobs.empty()) {
+            std::lock_guard lock(CS);
+            if (fRecalcPending)
+                RecalcVisible();
             return;
+        }
         for (TRenderJob &job : jobs)
-            job.Result = job.Style == msHTML ? RenderHTML(job.Text, look, this) : RenderText(job.Text, job.Alignment, look);
+            job.Result = job.Style == msHTML ? RenderHTML(job.Text, look, this, false) : RenderText(job.Text, job.Alignment, look);
         std::lock_guard lock(CS);
         for (TRenderJob &job : jobs) {
             TMarqueeItem *item = fItems->FindSerial(job.Serial);
             if (item && !item->fPrepared && item->fGeneration == job.Generation)
                 item->Install(job.Result);
         }
+        if (fRecalcPending)
+            RecalcVisible();
     }
+}
+
+// Rebuilds a range that still waits for the newest item's rendering (lock held). Normally
+// RenderAhead has done it; this renders the newest item here only when it changed again
+// meanwhile.
+void TTickerMarquee::SettleVisible()
+{
+    if (!fRecalcPending)
+        return;
+    const int n = fItems->Count();
+    if (n > 0)
+        fItems->fItems[size_t(std::clamp(fNewestIndex, 0, n - 1))]->GetLength();
+    RecalcVisible();
 }
 
 // --- one step ------------------------------------------------------------------------------
@@ -940,6 +981,7 @@ void TTickerMarquee::Tick()
         if (TimerID == 0 || n == 0)
             return;
         TimerID = 0;
+        SettleVisible();
         const QSize client = fClientSize;
         const bool vertical = fOrientation == moVertical;
         const int extent = Extent();
@@ -1137,19 +1179,28 @@ bool TTickerMarquee::LinkAtPoint(const QPoint &P, QString &Link)
 // Rebuilds the visible range after the extent, the gaps or the look of an item in view changed.
 // The newest item stays where it is; the walk goes back to older appearances while they reach
 // into view, no further than the first loop of the run, and stops at an item that is not
-// rendered (it never renders).
+// rendered (it never renders). When the newest item itself awaits its rendering (a change of
+// font, colour or direction unprepares every item), the range is kept as it is until the
+// marquee's thread has rendered the items and rebuilds it then: the line goes on with the same
+// item instead of jumping back to an older one.
 void TTickerMarquee::RecalcVisible()
 {
     std::lock_guard lock(CS);
+    fRecalcPending = false;
     if (fVisibleCount == 0)
         return;
-    fVisibleCount = 0;
     const int n = fItems->Count();
-    if (n == 0)
+    if (n == 0) {
+        fVisibleCount = 0;
         return;
+    }
     fNewestIndex = std::min(fNewestIndex, n - 1);
-    while (fNewestIndex > 0 && !fItems->fItems[size_t(fNewestIndex)]->fPrepared)
-        --fNewestIndex;
+    fOldestIndex = std::clamp(fOldestIndex, 0, n - 1);
+    if (!fItems->fItems[size_t(fNewestIndex)]->fPrepared) {
+        fRecalcPending = true; // settled by the next step or paint, which its callers ask for
+        return;
+    }
+    fVisibleCount = 0;
 
     const bool vertical = fOrientation == moVertical;
     const auto length = [vertical](const TMarqueeItem *Item) {
@@ -1209,6 +1260,7 @@ void TTickerMarquee::ItemChanged(TMarqueeItem *Item)
 void TTickerMarquee::Reset()
 {
     std::lock_guard lock(CS);
+    fRecalcPending = false;
     fVisibleCount = 0;
     LoopsStarted = 0;
     LoopsEnded = 0;

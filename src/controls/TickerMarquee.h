@@ -287,6 +287,7 @@ private:
     void RunStep(qint64 Due);
     void RunRepaint();
     void RenderAhead();
+    void SettleVisible();
     template <class Visit> void WalkAppearances(const QRect &R, bool StopAtEdges, bool Prepare, Visit &&Visitor);
 
     // Guarded by CS.
@@ -315,6 +316,7 @@ private:
     TMarqueeLook fLook;
     bool fWindowCreated = false;
     bool fRepaintPending = false; // the whole line awaits painting
+    bool fRecalcPending = false;  // the newest item awaits its rendering before the range is rebuilt
     TMarqueeDrawItemEvent fOnDrawItem;
     TMarqueeImageEvent fOnImage;
     std::function<void(qint64)> fStepProbe;

@@ -3,10 +3,12 @@
 
 #include "recordingui.h"
 
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QtTest>
 
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -129,6 +131,10 @@ private slots:
     void orientationRestartsAndKeepsRenderings();
     void verticalResizeRendersAgain();
     void changeOutOfViewRepaintsNothing();
+    void lookChangeKeepsTheItemsInView_data();
+    void lookChangeKeepsTheItemsInView();
+    void failedRenderingStopsUntilTheNextChange();
+    void renderingWithTheLockHeldDoesNotPause();
     void showingMatchesTheView();
     void hoverAndClickOnLinks();
     void linksOpenOnlyForWebAndMail();
@@ -622,6 +628,105 @@ void TestMarquee::changeOutOfViewRepaintsNothing()
     QCOMPARE(m->Frame(), before);
     first->SetText(QStringLiteral("beş"));
     QCOMPARE(m->Invalidations, invalidations + 1);
+}
+
+void TestMarquee::lookChangeKeepsTheItemsInView_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("change");
+    for (int orientation : {int(moHorizontal), int(moVertical)}) {
+        const char *axis = orientation == moHorizontal ? "horizontal" : "vertical";
+        QTest::addRow("%s colour", axis) << orientation << 0;
+        QTest::addRow("%s font", axis) << orientation << 1;
+        QTest::addRow("%s direction", axis) << orientation << 2;
+    }
+}
+
+// A new font, colour or direction renders every item again; the line goes on with the items it
+// shows instead of jumping back to the first one.
+void TestMarquee::lookChangeKeepsTheItemsInView()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, change);
+    auto m = NewMarquee(300, 120);
+    m->SetOrientation(TMarqueeOrientation(orientation));
+    AddItem(*m, msText, QStringLiteral("bir"));
+    AddItem(*m, msHTML, QStringLiteral("<b>iki</b>"));
+    AddItem(*m, msText, QStringLiteral("üç"));
+    m->SetSpacing(10);
+    m->SetNumLoops(1);
+    m->SetActive(true);
+    while (m->NewestIndex() != 2)
+        m->AdvanceClock(10);
+    m->AdvanceClock(50);
+    const qint32 oldest = m->OldestIndex(), offset = m->NewestOffset();
+    const quint32 visible = m->VisibleCount();
+    QVERIFY(visible >= 2);
+
+    if (change == 0) {
+        m->SetColor(QColor(250, 250, 200));
+    } else if (change == 1) {
+        QFont font = TestFont();
+        SetFontSize(font, 10);
+        m->setFont(font);
+    } else {
+        m->setLayoutDirection(Qt::RightToLeft);
+    }
+    QVERIFY(!m->Items()->GetItems(2)->Prepared());
+    QCOMPARE(m->NewestIndex(), 2);
+    m->AdvanceClock(10);
+    QCOMPARE(m->NewestIndex(), 2);
+    QCOMPARE(m->NewestOffset(), offset + 1);
+    QCOMPARE(m->OldestIndex(), oldest);
+    QCOMPARE(m->VisibleCount(), visible);
+    QCOMPARE(m->Frame(), FullRepaint(*m));
+
+    // The single loop ends with the third item: nothing passes twice.
+    int wraps = 0;
+    m->SetOnWrap([&wraps](TTickerMarquee *) { ++wraps; });
+    for (int i = 0; i < 2000 && m->Active(); ++i) {
+        m->AdvanceClock(10);
+        QCOMPARE(m->NewestIndex(), 2);
+    }
+    QVERIFY(!m->Active());
+    QCoreApplication::processEvents();
+    QCOMPARE(wraps, 1);
+}
+
+void TestMarquee::failedRenderingStopsUntilTheNextChange()
+{
+    auto m = NewMarquee(200, 20);
+    bool fail = true;
+    m->SetOnDrawItem([&fail](TTickerMarquee *, TMarqueeItem *, QImage &Bitmap) {
+        if (fail)
+            throw std::runtime_error("çizilemedi");
+        Bitmap = QImage(30, 10, QImage::Format_RGB32);
+        Bitmap.fill(Qt::red);
+    });
+    AddItem(*m, msOwnerDraw, QString());
+    m->SetActive(true);
+    m->AdvanceClock(50);
+    QCOMPARE(m->VisibleCount(), 0u);
+    QVERIFY(!m->TimerArmed());
+    fail = false;
+    AddItem(*m, msOwnerDraw, QString()); // the next change starts it again
+    QVERIFY(m->TimerArmed());
+    m->AdvanceClock(50);
+    QCOMPARE(m->NewestOffset(), 5);
+}
+
+// The user-interface thread may wait for the lock: rendering while holding it skips DUR pauses.
+void TestMarquee::renderingWithTheLockHeldDoesNotPause()
+{
+    auto m = NewMarquee(200, 20);
+    TMarqueeItem *item = AddItem(*m, msHTML, QStringLiteral("Bekleyin<dur/><dur/> lütfen"));
+    QElapsedTimer timer;
+    timer.start();
+    m->Lock();
+    const int width = item->GetWidth();
+    m->Unlock();
+    QVERIFY2(timer.elapsed() < 400, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(width > 0);
 }
 
 void TestMarquee::showingMatchesTheView()
