@@ -101,7 +101,7 @@ void TestMiniHTML::parse_data()
     QTest::newRow("slash not before >") << "<br/ >" << false << "HTML";
     QTest::newRow("end inside tag") << "<b x" << false << "HTML";
     QTest::newRow("non-ASCII tag name kept") << "<ı>x</ı>" << true << "HTML{ı=\"x\"}";
-    QTest::newRow("Arabic-Indic digit is no decimal digit") << "<h\u0661>x</h\u0661>" << true << "HTML{H\u0661=\"x\"}";
+    QTest::newRow("Arabic-Indic digit is a decimal digit") << "<h\u0661>x</h\u0661>" << true << "HTML{H\u0661=\"x\"}";
     QTest::newRow("superscript two is no digit") << "<h\u00B2>" << false << "HTML";
     // Entities in text.
     QTest::newRow("amp") << "a&amp;b" << true << "HTML=\"a&b\"";
