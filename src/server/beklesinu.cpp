@@ -1,10 +1,13 @@
 #include "beklesinu.h"
 
+#include "errors.h"
 #include "uiservices.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace {
 // Runs a completion on the user-interface thread, then shows the background procedure's error.
@@ -59,17 +62,35 @@ QThreadPool *BackgroundPool()
     return &pool;
 }
 
+namespace {
+// The thread the process started on; without an application object it is the only thread that
+// may do user-interface work.
+bool OnProcessMainThread() { return ::gettid() == ::getpid(); }
+
+[[noreturn]] void ThrowClosing()
+{
+    throw EInvalidOperation(QStringLiteral("Program kapanıyor; ekrana bir şey gösterilemez"));
+}
+}  // namespace
+
 void Synchronize(const TProc &fn)
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (IsUiThread() || !app) {
+    if (app ? IsUiThread() : OnProcessMainThread()) {
         fn();
         return;
     }
+    // A worker that is still running while the program closes (the application object gone or
+    // going) must not show anything from its own thread; it gets an error instead, which ends its
+    // work, rather than waiting or acting as if the function had run.
+    if (!app)
+        ThrowClosing();
+    bool ran = false;
     std::exception_ptr failure;
     QMetaObject::invokeMethod(
         app,
         [&] {
+            ran = true;
             try {
                 fn();
             } catch (...) {
@@ -77,6 +98,8 @@ void Synchronize(const TProc &fn)
             }
         },
         Qt::BlockingQueuedConnection);
+    if (!ran)
+        ThrowClosing();  // the application object was destroyed with the call still queued
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -46,5 +46,7 @@ QThreadPool *BackgroundPool();
 
 // Runs fn on the user-interface thread and waits until it has run; on the user-interface thread it
 // simply runs fn. An exception from fn is raised again in the caller. The user-interface thread
-// must keep dispatching events while a worker waits here (it does in the program).
+// must keep dispatching events while a worker waits here (it does in the program). A worker that
+// calls it while the program is closing (no application object, or the object destroyed while the
+// call waited) gets EInvalidOperation and fn does not run.
 void Synchronize(const TProc &fn);

@@ -63,7 +63,8 @@ struct TRecordClass {
     void (*ReadFields)(Reader &, JsonReader &, TRecordObject &);
 };
 
-const TRecordClass *FindClass(std::string_view nameOrType);
+// The class of a "type" member: only the full "<unit>.<class>" name counts.
+const TRecordClass *FindType(std::string_view typeName);
 const TRecordClass &ClassOf(const char *name);
 
 // --- Writing -----------------------------------------------------------------------------------
@@ -221,7 +222,7 @@ TValue Reader::Value(JsonReader &r, const TRecordClass &expected)
             once(cls, "type");
             if ((t = r.Next()) != JsonReader::String)
                 ReadFail(QStringLiteral("\"type\" ") + Expected("metin", t) + u'.');
-            cls = FindClass(r.Utf8());
+            cls = FindType(r.Utf8());
             if (!cls)
                 ReadFail(QStringLiteral("bilinmeyen kayıt türü \"%1\".").arg(r.Text()));
             if (cls != &expected)
@@ -455,18 +456,22 @@ const std::vector<TRecordClass> &Classes()
     return classes;
 }
 
-// By class name ("TSonucBilgisi") or type name ("baglantiu.TSonucBilgisi").
-const TRecordClass *FindClass(std::string_view nameOrType)
+// By type name ("baglantiu.TSonucBilgisi").
+const TRecordClass *FindType(std::string_view typeName)
 {
     for (const TRecordClass &c : Classes())
-        if (nameOrType == c.TypeName || nameOrType == c.Name)
+        if (typeName == c.TypeName)
             return &c;
     return nullptr;
 }
 
+// By class name ("TSonucBilgisi").
 const TRecordClass &ClassOf(const char *name)
 {
-    const TRecordClass *c = FindClass(name);
+    const TRecordClass *c = nullptr;
+    for (const TRecordClass &k : Classes())
+        if (std::string_view(name) == k.Name)
+            c = &k;
     if (!c)
         throw EJsonError(QStringLiteral("Kayıt sınıfı bilinmiyor: %1").arg(QString::fromUtf8(name)));
     return *c;

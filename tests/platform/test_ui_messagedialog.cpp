@@ -102,6 +102,10 @@ private slots:
             << TMsgDlgButtons{mbAbort, mbRetry, mbIgnore} << mbRetry << int(mrRetry) << int(mrCancel);
         QTest::newRow("Yes to all") << TMsgDlgButtons{mbYes, mbNo, mbYesToAll, mbNoToAll} << mbYesToAll
                                     << int(mrYesToAll) << int(mrNo);
+        // A default outside the set falls back to OK, Yes or Retry, else to the first button.
+        QTest::newRow("default outside, OK") << TMsgDlgButtons{mbOK, mbCancel} << mbNo << int(mrOk) << int(mrCancel);
+        QTest::newRow("default outside, no OK/Yes/Retry")
+            << TMsgDlgButtons{mbCancel, mbIgnore} << mbOK << int(mrCancel) << int(mrCancel);
     }
     void keysPerButtonSet()
     {
@@ -111,7 +115,8 @@ private slots:
         QFETCH(int, escape);
         {
             auto dlg = Open(QStringLiteral("Soru"), mtConfirmation, buttons, def);
-            QCOMPARE(QApplication::focusWidget(), dlg->Button(def));
+            if (buttons.Contains(def))
+                QCOMPARE(QApplication::focusWidget(), dlg->Button(def));
             Press(*dlg, Qt::Key_Return);
             QVERIFY(!dlg->isVisible());
             QCOMPARE(dlg->result(), enter);

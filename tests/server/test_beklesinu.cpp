@@ -7,12 +7,59 @@
 
 #include <QApplication>
 #include <QMutex>
+#include <QProcess>
 #include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+// Run as a child process (TOLVAR_TEST_CLOSING set): workers that hand work to the user-interface
+// thread while the program closes. One waits in Synchronize when the application object is
+// destroyed, another calls it afterwards. Neither may run the function (least of all on its own
+// thread) nor return as if it had run. The exit code counts the faults.
+void RunClosingScenario()
+{
+    int argc = 1;
+    char name[] = "closing";
+    char *argv[] = {name, nullptr};
+    auto *app = new QCoreApplication(argc, argv);
+    std::atomic<int> faults{0};
+    std::atomic<bool> waiting{false};
+    auto worker = [&] {
+        waiting = true;
+        bool ran = false;
+        try {
+            Synchronize([&] { ran = true; });
+            ++faults;  // returned as if the function had run
+        } catch (const Exception &) {
+        }
+        if (ran)
+            ++faults;
+    };
+    std::thread during(worker);
+    while (!waiting)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the worker now waits in the queue
+    delete app;
+    during.join();
+    std::thread after(worker);
+    after.join();
+    ::_exit(faults.load());
+}
+
+void ClosingScenarioHook()
+{
+    if (std::getenv("TOLVAR_TEST_CLOSING"))
+        RunClosingScenario();
+}
+Q_CONSTRUCTOR_FUNCTION(ClosingScenarioHook)
+}  // namespace
 
 class TestBeklesinu : public QObject {
     Q_OBJECT
@@ -169,6 +216,18 @@ private slots:
         bool ran = false;
         Synchronize([&] { ran = true; });
         QVERIFY(ran);
+    }
+
+    void synchronizeFromAWorkerWhileTheProgramClosesRunsNothing()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOLVAR_TEST_CLOSING"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
     }
 };
 

@@ -297,6 +297,8 @@ private slots:
         QTest::newRow("text after") << login("") + " x" << sonuc << u"Geçersiz JSON"_s;
         QTest::newRow("unknown type") << QByteArray(R"({"type":"baglantiu.TYok","id":1,"fields":{}})") << sonuc
                                       << u"bilinmeyen kayıt türü \"baglantiu.TYok\""_s;
+        QTest::newRow("class without unit") << QByteArray(R"({"type":"TSonucBilgisi","id":1,"fields":{}})") << sonuc
+                                            << u"bilinmeyen kayıt türü \"TSonucBilgisi\""_s;
         QTest::newRow("class in other unit") << QByteArray(R"({"type":"mobilstokunit.TSonucBilgisi","id":1,"fields":{}})")
                                              << sonuc << u"bilinmeyen kayıt türü"_s;
         QTest::newRow("other class") << QByteArray(R"({"type":"baglantiu.TTusSonuclari","id":1,"fields":{}})") << sonuc

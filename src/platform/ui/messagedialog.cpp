@@ -52,8 +52,11 @@ void TMessageDialog::Build(const QString &msg, TMsgDlgType kind, TMsgDlgButtons 
     setSizeGripEnabled(false);
     if (buttons.Empty())
         buttons = {mbOK};
-    if (!buttons.Contains(defaultButton))
+    if (!buttons.Contains(defaultButton)) {
         defaultButton = buttons.Contains(mbOK) ? mbOK : buttons.Contains(mbYes) ? mbYes : mbRetry;
+        for (int i = 0; i < kMsgDlgBtnCount && !buttons.Contains(defaultButton); ++i)
+            defaultButton = TMsgDlgBtn(i);  // none of those: the first button of the set
+    }
     FEscapeResult = MsgDlgEscapeResult(buttons);
 
     auto *top = new QHBoxLayout;
