@@ -9,6 +9,7 @@
 #include "busyanimation.h"
 #include "currencyedit.h"
 #include "errors.h"
+#include "gridlayout.h"
 #include "gridview.h"
 #include "imagecontrol.h"
 #include "proxim.h"
@@ -29,8 +30,6 @@
 namespace {
 
 const QString kStockTitle = QStringLiteral("Stok Listesi");
-// Wider main windows (and, for three grids, screens) get the wide layout.
-constexpr int kNarrowWidth = 1152;
 
 // The Turkish letters typed into the search box become their ASCII base letters (the box then
 // makes them upper case); ı becomes a capital I, not i.
@@ -391,7 +390,7 @@ bool TForm1::cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(QPainter &ACanvas, co
 void TForm1::FitStockColumns()
 {
     TGridView *v = cxGrid1DBTableView1;
-    const bool wide = width() > kNarrowWidth;
+    const bool wide = IsWideLayout(width());
     v->BeginUpdate();
     for (const QString &field : {QStringLiteral("LISTEFIYAT1"), QStringLiteral("KAMPFIYAT"),
                                  QStringLiteral("NETFIYAT"), QStringLiteral("KDVDAHIL")}) {
@@ -411,9 +410,19 @@ void TForm1::FitStockColumns()
     v->EndUpdate();
 }
 
+namespace {
+void BestFitAll(TGridView *view)
+{
+    view->BeginUpdate();
+    view->BestFit();
+    view->EndUpdate();
+}
+}
+
 // The proportional width rule: every visible column gets its weight x Trunc((W - 30) / the sum of
 // the visible weights); a visible column without a weight gets 0. Without a weight function the
-// columns' own weights (Tag) count.
+// columns' own weights (Tag) count. With no weights at all, or a grid narrower than 30 px, the
+// columns are best fitted instead of being squeezed to nothing.
 void TForm1::FitGridColumns(TGridView *view, int (*weight)(const QString &field))
 {
     const QVector<int> visible = view->VisibleColumns();
@@ -424,27 +433,20 @@ void TForm1::FitGridColumns(TGridView *view, int (*weight)(const QString &field)
         weights << (weight ? weight(column.FieldName) : column.Tag);
         sum += weights.back();
     }
-    if (sum <= 0)
+    const std::optional<int> f = ProportionalUnit(view->width(), sum);
+    if (!f) {
+        BestFitAll(view);
         return;
-    const int f = int((view->width() - 30) / double(sum));
+    }
     view->BeginUpdate();
     for (int i = 0; i < visible.size(); ++i)
-        view->SetColumnWidth(visible[i], weights[i] * f);
+        view->SetColumnWidth(visible[i], weights[i] * *f);
     view->EndUpdate();
-}
-
-namespace {
-void BestFitAll(TGridView *view)
-{
-    view->BeginUpdate();
-    view->BestFit();
-    view->EndUpdate();
-}
 }
 
 void TForm1::FitBasketColumns()
 {
-    if (ScreenWidth() > kNarrowWidth)
+    if (IsWideLayout(ScreenWidth()))
         FitGridColumns(cxGridDBTableView1, &TForm1::BasketColumnWeight);
     else
         BestFitAll(cxGridDBTableView1);
@@ -452,7 +454,7 @@ void TForm1::FitBasketColumns()
 
 void TForm1::FitNewStockColumns()
 {
-    if (ScreenWidth() > kNarrowWidth)
+    if (IsWideLayout(ScreenWidth()))
         FitGridColumns(cxGridDBTableView5, &TForm1::NewStockColumnWeight);
     else
         BestFitAll(cxGridDBTableView5);
@@ -460,7 +462,7 @@ void TForm1::FitNewStockColumns()
 
 void TForm1::FitCampaignColumns()
 {
-    if (ScreenWidth() > kNarrowWidth)
+    if (IsWideLayout(ScreenWidth()))
         FitGridColumns(cxGridDBTableViewkampanyali, &TForm1::CampaignColumnWeight);
     else
         BestFitAll(cxGridDBTableViewkampanyali);

@@ -362,6 +362,23 @@ private slots:
         FForm->FakeScreenWidth = 1152;   // best fit instead
         FForm->FitBasketColumns();
         QVERIFY(basket->ColumnWidth(3) > 0);
+
+        // A wide screen, but nothing to share out: only weightless columns, or a grid narrower
+        // than 30 px, get a best fit instead of widths of 0.
+        FForm->FakeScreenWidth = 1153;
+        FForm->SetViewColumns(basket, {TGridColumn("SIRANO", "Sıra"), TGridColumn("STOKNO", "Stok No")});
+        basket->SetColumnWidth(0, 0);
+        basket->SetColumnWidth(1, 0);
+        FForm->FitBasketColumns();
+        QVERIFY(basket->ColumnWidth(0) > 0);
+        QVERIFY(basket->ColumnWidth(1) > 0);
+        FForm->SetViewColumns(basket, {TGridColumn("STOKADI", "Stok Açıklama"), TGridColumn("MIKTAR", "Miktar")});
+        basket->setMaximumWidth(20);
+        QTRY_VERIFY(basket->width() < 30);
+        FForm->FitBasketColumns();
+        QVERIFY(basket->ColumnWidth(0) > 0);
+        QVERIFY(basket->ColumnWidth(1) > 0);
+        basket->setMaximumWidth(QWIDGETSIZE_MAX);
         FForm->sPageControl1->setCurrentWidget(FForm->sstoklistesi);
 
         QCOMPARE(TForm1::NewStockColumnWeight("ADI"), 3);
