@@ -309,11 +309,15 @@ bool TForm1::SearchStock(TStockSearchJob &job)
 void TForm1::StockSearchDone(TStockSearchJob &job)
 {
     araedit->setEnabled(true);
-    if (!job.Hata)
+    // Another customer chosen while the search ran has emptied the list; rows priced for the
+    // previous customer must not come back into it (they would go into the new one's basket).
+    const bool otherCustomer = job.Bilgi->CARINO() != sbilgi->CARINO();
+    const bool show = !job.Hata && !otherCustomer;
+    if (show)
         stok = job.Result;
     cxGrid1DBTableView1->SetDataSet(stok);
     cxGrid1DBTableView1->EndUpdate();
-    if (!job.Hata)
+    if (show)
         SetStockTabCaption(QString::number(stok->RecordCount()) + QLatin1Char('=') + kStockTitle);
     araedit->selectAll();
     araedit->setFocus();

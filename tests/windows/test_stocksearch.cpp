@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -225,6 +226,49 @@ private slots:
         QVERIFY(FForm->stok->RecordCount() <= before);
         QCOMPARE(StockCaption(*FForm), QStringLiteral("%1=Stok Listesi").arg(FForm->stok->RecordCount()));
         FForm->resize(1300, 800);
+    }
+
+    void searchForThePreviousCustomerIsDropped()
+    {
+        Search(QStringLiteral("FREN"));
+        const TClientDataSetPtr shown = FForm->stok;
+        const int carino = FForm->sbilgi->CARINO();
+        const auto restore = qScopeGuard([&] { FForm->sbilgi->SetCARINO(carino); });
+        StandinFault slow;
+        slow.Operation = QStringLiteral("Tolvar");
+        slow.FaultKind = StandinFault::Delay;
+        slow.DelayMs = 1000;
+        FServer.SetFault(slow);
+        FServer.ClearCallLog();
+
+        FForm->araedit->setText(QStringLiteral("BALATA"));
+        QTest::keyClick(FForm->araedit, Qt::Key_Return);
+        QVERIFY(FForm->StockSearchRunning());
+        // Meanwhile another customer is chosen, which empties the list.
+        FForm->sbilgi->SetCARINO(carino + 1);
+        FForm->stok->EmptyDataSet();
+        FForm->sPageControl1->setTabText(FForm->sPageControl1->indexOf(FForm->sstoklistesi),
+                                         QStringLiteral("0=Stok Listesi"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+        QCOMPARE(FServer.Calls(QStringLiteral("Tolvar")).size(), 1);
+        QCOMPARE(FForm->stok, shown);
+        QCOMPARE(FForm->stok->RecordCount(), 0);
+        QCOMPARE(FForm->cxGrid1DBTableView1->DataSet(), FForm->stok);
+        QCOMPARE(FForm->cxGrid1DBTableView1->RowCount(), 0);
+        QCOMPARE(StockCaption(*FForm), QStringLiteral("0=Stok Listesi"));
+        QVERIFY(FForm->araedit->isEnabled());
+        QVERIFY(!FForm->gifstokara->Running());
+        QVERIFY(FUi->Messages().isEmpty());
+
+        // The next search is for the customer now chosen.
+        FServer.ClearFaults();
+        FServer.ClearCallLog();
+        Search(QStringLiteral("FREN"));
+        QVERIFY(FForm->stok->RecordCount() > 0);
+        const QList<StandinCall> calls = FServer.Calls(QStringLiteral("Tolvar"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].Inputs[1].toObject().value("fields").toObject().value("FCARINO").toInt(), carino + 1);
     }
 
     void failedSearchEmptiesTheList()
