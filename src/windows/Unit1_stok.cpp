@@ -114,10 +114,18 @@ struct TCloseOnExit {
     ~TCloseOnExit() { Connection->Close(); }
 };
 
+// A price of the drawn column: 0 when the packet has no such column, a null or a text that is
+// no number (the cell is painted, so nothing may be thrown from here).
 double FloatOrZero(const TClientDataSet &ds, int row, QStringView field)
 {
     const int col = ds.ColumnIndex(field);
-    return col < 0 || ds.IsNull(row, col) ? 0.0 : ds.GetDouble(row, col);
+    if (col < 0 || ds.IsNull(row, col))
+        return 0.0;
+    try {
+        return ds.GetDouble(row, col);
+    } catch (const std::exception &) {
+        return 0.0;
+    }
 }
 
 } // namespace

@@ -350,6 +350,23 @@ private slots:
                                    QColor(239, 239, 239), style.Text, style));
     }
 
+    void priceCellWithTextsThatAreNoNumbers()
+    {
+        // A packet whose prices come as texts: what is no number draws as 0, nothing is thrown.
+        auto ds = std::make_shared<TClientDataSet>();
+        for (const char *f : {"LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT", "KDVDAHIL"})
+            ds->AddColumn(QString::fromLatin1(f), TFieldType::String);
+        const int r = ds->AppendRow();
+        const QStringList v{"100", "", "yok", "96"};
+        for (int c = 0; c < 4; ++c)
+            ds->SetString(r, c, v[c]);
+        ds->Open();
+        const TGridStyle &style = FForm->cxGrid1DBTableView1->Style();
+        QCOMPARE(DrawPriceCell(*FForm, *ds, 0, false, style),
+                 ExpectedPriceCell(QStringLiteral("Liste Fiyatı: 100,00\nNetFiyat: 0,00\nKDV li Fiyat: 96,00"),
+                                   QColor(239, 239, 239), style.Text, style));
+    }
+
     void popupMenu()
     {
         QStringList items;
