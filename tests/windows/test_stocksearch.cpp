@@ -94,6 +94,17 @@ class TestStockSearch : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
     }
 
+    // The server answers the next searches only after ms milliseconds; the call log starts anew.
+    void SlowSearches(int ms)
+    {
+        StandinFault slow;
+        slow.Operation = QStringLiteral("Tolvar");
+        slow.FaultKind = StandinFault::Delay;
+        slow.DelayMs = ms;
+        FServer.SetFault(slow);
+        FServer.ClearCallLog();
+    }
+
     static std::unique_ptr<TTestForm1> LoggedIn(StandinServer &server, const char *pc, const char *name,
                                                 const char *password)
     {
@@ -193,12 +204,7 @@ private slots:
     {
         Search(QStringLiteral("FREN"));
         const int before = FForm->stok->RecordCount();
-        StandinFault slow;
-        slow.Operation = QStringLiteral("Tolvar");
-        slow.FaultKind = StandinFault::Delay;
-        slow.DelayMs = 1500;
-        FServer.SetFault(slow);
-        FServer.ClearCallLog();
+        SlowSearches(1500);
 
         TGridView *grid = FForm->cxGrid1DBTableView1;
         FForm->araedit->setText(QStringLiteral("BALATA"));
@@ -234,12 +240,7 @@ private slots:
         const TClientDataSetPtr shown = FForm->stok;
         const int carino = FForm->sbilgi->CARINO();
         const auto restore = qScopeGuard([&] { FForm->sbilgi->SetCARINO(carino); });
-        StandinFault slow;
-        slow.Operation = QStringLiteral("Tolvar");
-        slow.FaultKind = StandinFault::Delay;
-        slow.DelayMs = 1000;
-        FServer.SetFault(slow);
-        FServer.ClearCallLog();
+        SlowSearches(1000);
 
         FForm->araedit->setText(QStringLiteral("BALATA"));
         QTest::keyClick(FForm->araedit, Qt::Key_Return);
