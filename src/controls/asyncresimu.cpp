@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 TAsyncResim::TAsyncResim(QWidget *AOwner) : TImage(AOwner), FHTTPClient(std::make_unique<QNetworkAccessManager>())
 {
@@ -41,6 +42,14 @@ void TAsyncResim::StartDownload()
     FHTTPRequest = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, &TAsyncResim::ReceiveData);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { Geldi(reply); });
+    // The request's own time-out only counts silence; a server that keeps sending a byte now
+    // and then must not hold the transfer open either, so the whole transfer is bounded too.
+    QTimer::singleShot(FTransferTimeoutMs, reply, [this, reply] {
+        if (reply != FHTTPRequest.data())
+            return;
+        AbandonTransfer();
+        emit Finished();
+    });
 }
 
 void TAsyncResim::AbandonTransfer()

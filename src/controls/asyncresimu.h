@@ -26,7 +26,7 @@ class QNetworkReply;
 class TAsyncResim : public TImage {
     Q_OBJECT
 public:
-    // A transfer that takes longer is abandoned.
+    // A transfer that takes longer in all, or stays silent that long, is abandoned.
     static constexpr int kDefaultTransferTimeoutMs = 30000;
     // Larger bodies are abandoned as soon as their size is known.
     static constexpr qint64 kDefaultMaxBodySize = 16 * 1024 * 1024;

@@ -9,6 +9,7 @@
 #include "busyanimation.h"
 #include "currencyedit.h"
 #include "errors.h"
+#include "gridlayout.h"
 #include "gridview.h"
 #include "imagecontrol.h"
 #include "proxim.h"
@@ -29,8 +30,6 @@
 namespace {
 
 const QString kStockTitle = QStringLiteral("Stok Listesi");
-// Wider main windows (and, for three grids, screens) get the wide layout.
-constexpr int kNarrowWidth = 1152;
 
 // The Turkish letters typed into the search box become their ASCII base letters (the box then
 // makes them upper case); ı becomes a capital I, not i.
@@ -115,10 +114,18 @@ struct TCloseOnExit {
     ~TCloseOnExit() { Connection->Close(); }
 };
 
+// A price of the drawn column: 0 when the packet has no such column, a null or a text that is
+// no number (the cell is painted, so nothing may be thrown from here).
 double FloatOrZero(const TClientDataSet &ds, int row, QStringView field)
 {
     const int col = ds.ColumnIndex(field);
-    return col < 0 || ds.IsNull(row, col) ? 0.0 : ds.GetDouble(row, col);
+    if (col < 0 || ds.IsNull(row, col))
+        return 0.0;
+    try {
+        return ds.GetDouble(row, col);
+    } catch (const std::exception &) {
+        return 0.0;
+    }
 }
 
 } // namespace
@@ -310,11 +317,15 @@ bool TForm1::SearchStock(TStockSearchJob &job)
 void TForm1::StockSearchDone(TStockSearchJob &job)
 {
     araedit->setEnabled(true);
-    if (!job.Hata)
+    // Another customer chosen while the search ran has emptied the list; rows priced for the
+    // previous customer must not come back into it (they would go into the new one's basket).
+    const bool otherCustomer = job.Bilgi->CARINO() != sbilgi->CARINO();
+    const bool show = !job.Hata && !otherCustomer;
+    if (show)
         stok = job.Result;
     cxGrid1DBTableView1->SetDataSet(stok);
     cxGrid1DBTableView1->EndUpdate();
-    if (!job.Hata)
+    if (show)
         SetStockTabCaption(QString::number(stok->RecordCount()) + QLatin1Char('=') + kStockTitle);
     araedit->selectAll();
     araedit->setFocus();
@@ -391,7 +402,7 @@ bool TForm1::cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(QPainter &ACanvas, co
 void TForm1::FitStockColumns()
 {
     TGridView *v = cxGrid1DBTableView1;
-    const bool wide = width() > kNarrowWidth;
+    const bool wide = IsWideLayout(width());
     v->BeginUpdate();
     for (const QString &field : {QStringLiteral("LISTEFIYAT1"), QStringLiteral("KAMPFIYAT"),
                                  QStringLiteral("NETFIYAT"), QStringLiteral("KDVDAHIL")}) {
@@ -411,9 +422,19 @@ void TForm1::FitStockColumns()
     v->EndUpdate();
 }
 
+namespace {
+void BestFitAll(TGridView *view)
+{
+    view->BeginUpdate();
+    view->BestFit();
+    view->EndUpdate();
+}
+}
+
 // The proportional width rule: every visible column gets its weight x Trunc((W - 30) / the sum of
 // the visible weights); a visible column without a weight gets 0. Without a weight function the
-// columns' own weights (Tag) count.
+// columns' own weights (Tag) count. With no weights at all, or a grid narrower than 30 px, the
+// columns are best fitted instead of being squeezed to nothing.
 void TForm1::FitGridColumns(TGridView *view, int (*weight)(const QString &field))
 {
     const QVector<int> visible = view->VisibleColumns();
@@ -424,27 +445,20 @@ void TForm1::FitGridColumns(TGridView *view, int (*weight)(const QString &field)
         weights << (weight ? weight(column.FieldName) : column.Tag);
         sum += weights.back();
     }
-    if (sum <= 0)
+    const std::optional<int> f = ProportionalUnit(view->width(), sum);
+    if (!f) {
+        BestFitAll(view);
         return;
-    const int f = int((view->width() - 30) / double(sum));
+    }
     view->BeginUpdate();
     for (int i = 0; i < visible.size(); ++i)
-        view->SetColumnWidth(visible[i], weights[i] * f);
+        view->SetColumnWidth(visible[i], weights[i] * *f);
     view->EndUpdate();
-}
-
-namespace {
-void BestFitAll(TGridView *view)
-{
-    view->BeginUpdate();
-    view->BestFit();
-    view->EndUpdate();
-}
 }
 
 void TForm1::FitBasketColumns()
 {
-    if (ScreenWidth() > kNarrowWidth)
+    if (IsWideLayout(ScreenWidth()))
         FitGridColumns(cxGridDBTableView1, &TForm1::BasketColumnWeight);
     else
         BestFitAll(cxGridDBTableView1);
@@ -452,7 +466,7 @@ void TForm1::FitBasketColumns()
 
 void TForm1::FitNewStockColumns()
 {
-    if (ScreenWidth() > kNarrowWidth)
+    if (IsWideLayout(ScreenWidth()))
         FitGridColumns(cxGridDBTableView5, &TForm1::NewStockColumnWeight);
     else
         BestFitAll(cxGridDBTableView5);
@@ -460,7 +474,7 @@ void TForm1::FitNewStockColumns()
 
 void TForm1::FitCampaignColumns()
 {
-    if (ScreenWidth() > kNarrowWidth)
+    if (IsWideLayout(ScreenWidth()))
         FitGridColumns(cxGridDBTableViewkampanyali, &TForm1::CampaignColumnWeight);
     else
         BestFitAll(cxGridDBTableViewkampanyali);

@@ -4,12 +4,14 @@
 #include "testgif.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -36,6 +38,7 @@ struct TRoute {
     QByteArray Body;
     int DelayMs = 0;
     bool Hold = false;
+    int TrickleMs = 0;   // > 0: the body goes out one byte at a time, one every TrickleMs
 };
 
 class THttpResponder : public QObject {
@@ -76,8 +79,21 @@ private:
         if (!route.ContentType.isEmpty())
             answer += "Content-Type: " + route.ContentType + "\r\n";
         answer += "Content-Length: " + QByteArray::number(route.Body.size()) + "\r\nConnection: close\r\n\r\n";
-        answer += route.Body;
         QPointer<QTcpSocket> socket(s);
+        if (route.TrickleMs > 0) {
+            s->write(answer);
+            auto *timer = new QTimer(s);
+            auto sent = std::make_shared<int>(0);
+            connect(timer, &QTimer::timeout, s, [socket, timer, sent, body = route.Body] {
+                if (*sent < body.size())
+                    socket->write(body.mid((*sent)++, 1));
+                else
+                    timer->stop();
+            });
+            timer->start(route.TrickleMs);
+            return;
+        }
+        answer += route.Body;
         QTimer::singleShot(route.DelayMs, this, [socket, answer] {
             if (socket) {
                 socket->write(answer);
@@ -207,6 +223,25 @@ private slots:
         control.SetPicture(kStart);
         control.SetTransferTimeout(200);
         Load(control, http.Url("/hang"));
+        QVERIFY(!control.IsLoading());
+        QCOMPARE(control.Picture(), kStart);
+    }
+
+    void tricklingTransferStillTimesOut()
+    {
+        // Bytes that keep coming, slowly, do not keep a transfer alive past its time-out.
+        THttpResponder http;
+        TRoute trickle{200, "image/png", Encode(Filled(12, 7, Qt::red), "png")};
+        trickle.TrickleMs = 100;
+        QVERIFY(trickle.Body.size() > 50);
+        http.Route("/trickle.png", trickle);
+        TAsyncResim control;
+        control.SetPicture(kStart);
+        control.SetTransferTimeout(400);
+        QElapsedTimer clock;
+        clock.start();
+        Load(control, http.Url("/trickle.png"));
+        QVERIFY(clock.elapsed() < 3000);
         QVERIFY(!control.IsLoading());
         QCOMPARE(control.Picture(), kStart);
     }

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -91,6 +92,17 @@ class TestStockSearch : public QObject {
         FForm->araedit->setText(text);
         QTest::keyClick(FForm->araedit, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+    }
+
+    // The server answers the next searches only after ms milliseconds; the call log starts anew.
+    void SlowSearches(int ms)
+    {
+        StandinFault slow;
+        slow.Operation = QStringLiteral("Tolvar");
+        slow.FaultKind = StandinFault::Delay;
+        slow.DelayMs = ms;
+        FServer.SetFault(slow);
+        FServer.ClearCallLog();
     }
 
     static std::unique_ptr<TTestForm1> LoggedIn(StandinServer &server, const char *pc, const char *name,
@@ -192,12 +204,7 @@ private slots:
     {
         Search(QStringLiteral("FREN"));
         const int before = FForm->stok->RecordCount();
-        StandinFault slow;
-        slow.Operation = QStringLiteral("Tolvar");
-        slow.FaultKind = StandinFault::Delay;
-        slow.DelayMs = 1500;
-        FServer.SetFault(slow);
-        FServer.ClearCallLog();
+        SlowSearches(1500);
 
         TGridView *grid = FForm->cxGrid1DBTableView1;
         FForm->araedit->setText(QStringLiteral("BALATA"));
@@ -225,6 +232,44 @@ private slots:
         QVERIFY(FForm->stok->RecordCount() <= before);
         QCOMPARE(StockCaption(*FForm), QStringLiteral("%1=Stok Listesi").arg(FForm->stok->RecordCount()));
         FForm->resize(1300, 800);
+    }
+
+    void searchForThePreviousCustomerIsDropped()
+    {
+        Search(QStringLiteral("FREN"));
+        const TClientDataSetPtr shown = FForm->stok;
+        const int carino = FForm->sbilgi->CARINO();
+        const auto restore = qScopeGuard([&] { FForm->sbilgi->SetCARINO(carino); });
+        SlowSearches(1000);
+
+        FForm->araedit->setText(QStringLiteral("BALATA"));
+        QTest::keyClick(FForm->araedit, Qt::Key_Return);
+        QVERIFY(FForm->StockSearchRunning());
+        // Meanwhile another customer is chosen, which empties the list.
+        FForm->sbilgi->SetCARINO(carino + 1);
+        FForm->stok->EmptyDataSet();
+        FForm->sPageControl1->setTabText(FForm->sPageControl1->indexOf(FForm->sstoklistesi),
+                                         QStringLiteral("0=Stok Listesi"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+        QCOMPARE(FServer.Calls(QStringLiteral("Tolvar")).size(), 1);
+        QCOMPARE(FForm->stok, shown);
+        QCOMPARE(FForm->stok->RecordCount(), 0);
+        QCOMPARE(FForm->cxGrid1DBTableView1->DataSet(), FForm->stok);
+        QCOMPARE(FForm->cxGrid1DBTableView1->RowCount(), 0);
+        QCOMPARE(StockCaption(*FForm), QStringLiteral("0=Stok Listesi"));
+        QVERIFY(FForm->araedit->isEnabled());
+        QVERIFY(!FForm->gifstokara->Running());
+        QVERIFY(FUi->Messages().isEmpty());
+
+        // The next search is for the customer now chosen.
+        FServer.ClearFaults();
+        FServer.ClearCallLog();
+        Search(QStringLiteral("FREN"));
+        QVERIFY(FForm->stok->RecordCount() > 0);
+        const QList<StandinCall> calls = FServer.Calls(QStringLiteral("Tolvar"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].Inputs[1].toObject().value("fields").toObject().value("FCARINO").toInt(), carino + 1);
     }
 
     void failedSearchEmptiesTheList()
@@ -306,6 +351,23 @@ private slots:
                                    QColor(239, 239, 239), style.Text, style));
     }
 
+    void priceCellWithTextsThatAreNoNumbers()
+    {
+        // A packet whose prices come as texts: what is no number draws as 0, nothing is thrown.
+        auto ds = std::make_shared<TClientDataSet>();
+        for (const char *f : {"LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT", "KDVDAHIL"})
+            ds->AddColumn(QString::fromLatin1(f), TFieldType::String);
+        const int r = ds->AppendRow();
+        const QStringList v{"100", "", "yok", "96"};
+        for (int c = 0; c < 4; ++c)
+            ds->SetString(r, c, v[c]);
+        ds->Open();
+        const TGridStyle &style = FForm->cxGrid1DBTableView1->Style();
+        QCOMPARE(DrawPriceCell(*FForm, *ds, 0, false, style),
+                 ExpectedPriceCell(QStringLiteral("Liste Fiyatı: 100,00\nNetFiyat: 0,00\nKDV li Fiyat: 96,00"),
+                                   QColor(239, 239, 239), style.Text, style));
+    }
+
     void popupMenu()
     {
         QStringList items;
@@ -362,6 +424,23 @@ private slots:
         FForm->FakeScreenWidth = 1152;   // best fit instead
         FForm->FitBasketColumns();
         QVERIFY(basket->ColumnWidth(3) > 0);
+
+        // A wide screen, but nothing to share out: only weightless columns, or a grid narrower
+        // than 30 px, get a best fit instead of widths of 0.
+        FForm->FakeScreenWidth = 1153;
+        FForm->SetViewColumns(basket, {TGridColumn("SIRANO", "Sıra"), TGridColumn("STOKNO", "Stok No")});
+        basket->SetColumnWidth(0, 0);
+        basket->SetColumnWidth(1, 0);
+        FForm->FitBasketColumns();
+        QVERIFY(basket->ColumnWidth(0) > 0);
+        QVERIFY(basket->ColumnWidth(1) > 0);
+        FForm->SetViewColumns(basket, {TGridColumn("STOKADI", "Stok Açıklama"), TGridColumn("MIKTAR", "Miktar")});
+        basket->setMaximumWidth(20);
+        QTRY_VERIFY(basket->width() < 30);
+        FForm->FitBasketColumns();
+        QVERIFY(basket->ColumnWidth(0) > 0);
+        QVERIFY(basket->ColumnWidth(1) > 0);
+        basket->setMaximumWidth(QWIDGETSIZE_MAX);
         FForm->sPageControl1->setCurrentWidget(FForm->sstoklistesi);
 
         QCOMPARE(TForm1::NewStockColumnWeight("ADI"), 3);
