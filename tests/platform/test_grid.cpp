@@ -708,6 +708,26 @@ private slots:
         QCOMPARE(shot.pixelColor(CellCenter(*grid, 2, satici) + QPoint(0, 20)), grid->Style().EvenRow);
         QCOMPARE(shot.pixelColor(CellCenter(*grid, 1, satici) + QPoint(0, 20)), grid->Style().OddRow);
     }
+
+    void failingDrawHandlerPaintsThePlainCell()
+    {
+        // A drawing handler that throws must not take the program down from a paint event: the
+        // cell is painted as a plain one instead.
+        auto grid = MakeGrid();
+        QVector<TGridColumn> cols = StockColumns();
+        int calls = 0;
+        cols << TGridColumn::Custom(QStringLiteral("Fiyat Bilgisi"), 2, [&](QPainter &p, const TGridCellDraw &cell) -> bool {
+            ++calls;
+            p.fillRect(cell.Rect, QColor(10, 20, 30));
+            throw std::runtime_error("bad price text");
+        });
+        grid->SetColumns(cols);
+        grid->SetDataSet(MakeTable());
+        const QImage shot = grid->TableView()->viewport()->grab().toImage();
+        QVERIFY(calls > 0);
+        const int fiyat = grid->FindColumn(QStringLiteral("Fiyat Bilgisi"));
+        QCOMPARE(shot.pixelColor(CellCenter(*grid, 1, fiyat)), grid->Style().OddRow);
+    }
 };
 
 QTEST_MAIN(TestGrid)

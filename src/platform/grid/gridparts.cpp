@@ -307,7 +307,15 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         info.DataSet = model->DataSet().get();
         info.Style = &style;
         painter->save();
-        const bool done = col.CustomDraw(*painter, info);
+        bool done = false;
+        try {
+            done = col.CustomDraw(*painter, info);
+        } catch (...) {
+            // A drawing handler that fails leaves the cell to the plain painting: an exception
+            // must never leave a paint event, and a message box from painting would repeat at
+            // every repaint.
+            done = false;
+        }
         painter->restore();
         if (done) {
             PaintGridLines(painter, rect);
