@@ -448,7 +448,10 @@ void TForm1::ApplyCustomerTypeRules()
 
 QList<TForm1::TStartupLoad> TForm1::StartupLoads()
 {
-    return {{QStringLiteral("AnaBilgiAl"), [this] { AnaBilgiAl(); }}};
+    // The loads run on the worker and may outlive the window: they reach it only through a guard
+    // taken here, on the user-interface thread, and look at it only there.
+    QPointer<TForm1> self(this);
+    return {{QStringLiteral("AnaBilgiAl"), [self] { AnaBilgiAl(self); }}};
 }
 
 void TForm1::StartLoads()
@@ -468,9 +471,8 @@ void TForm1::StartLoads()
     });
 }
 
-void TForm1::AnaBilgiAl()
+void TForm1::AnaBilgiAl(const QPointer<TForm1> &self)
 {
-    QPointer<TForm1> self(this);
     Synchronize([self] {
         if (self)
             self->ShowHeaderLabels();

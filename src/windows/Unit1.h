@@ -228,7 +228,9 @@ private:
     bool RunLogin();
     void ApplyCustomerTypeRules();
     void StartLoads();
-    void AnaBilgiAl();
+    // The header labels from the login record; callable from any thread, the labels are set on the
+    // user-interface thread (nothing happens when the window has gone meanwhile).
+    static void AnaBilgiAl(const QPointer<TForm1> &self);
     bool FormCloseQuery();
     void G1Click();
     void websitesi1Click();

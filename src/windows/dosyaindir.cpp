@@ -19,11 +19,93 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <zlib.h>
 
 namespace {
 constexpr int kTimeoutMs = 60000;
 
 } // namespace
+
+// Undoes the body's Content-Encoding as the bytes arrive. The request names the encodings it
+// accepts itself ("gzip, deflate"), so the network layer hands the body over as it came.
+class Tdosyaindir::TBodyDecoder {
+public:
+    ~TBodyDecoder()
+    {
+        if (FInflating)
+            ::inflateEnd(&FZ);
+    }
+
+    // False for an encoding the request did not offer.
+    bool Start(const QByteArray &contentEncoding)
+    {
+        const QByteArray e = contentEncoding.trimmed().toLower();
+        if (e.isEmpty() || e == "identity")
+            return true;
+        if (e != "gzip" && e != "x-gzip" && e != "deflate")
+            return false;
+        FEncoded = true;
+        FGzip = e != "deflate";
+        return true;
+    }
+
+    // Appends what chunk decodes to; false when the body is not valid in its encoding.
+    bool Decode(const QByteArray &chunk, QByteArray &out)
+    {
+        if (!FEncoded) {
+            out += chunk;
+            return true;
+        }
+        FPending += chunk;
+        if (!FInflating) {
+            // "deflate" is meant to come in a zlib wrapper, but some servers send the bare stream.
+            if (!FGzip && FPending.size() < 2)
+                return true;
+            int bits = 16 + MAX_WBITS;
+            if (!FGzip) {
+                const auto cmf = uchar(FPending[0]), flg = uchar(FPending[1]);
+                bits = (cmf & 0x0F) == Z_DEFLATED && (cmf * 256 + flg) % 31 == 0 ? MAX_WBITS : -MAX_WBITS;
+            }
+            if (::inflateInit2(&FZ, bits) != Z_OK)
+                return false;
+            FInflating = true;
+        }
+        if (FEnded) {
+            FPending.clear();  // whatever follows the end of the stream is not ours
+            return true;
+        }
+        FZ.next_in = reinterpret_cast<Bytef *>(FPending.data());
+        FZ.avail_in = uInt(FPending.size());
+        char buffer[16384];
+        for (;;) {
+            FZ.next_out = reinterpret_cast<Bytef *>(buffer);
+            FZ.avail_out = sizeof buffer;
+            const int r = ::inflate(&FZ, Z_NO_FLUSH);
+            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
+                return false;
+            out.append(buffer, qsizetype(sizeof buffer - FZ.avail_out));
+            if (r == Z_STREAM_END) {
+                FEnded = true;
+                break;
+            }
+            if (FZ.avail_out != 0)
+                break;  // all input taken
+        }
+        FPending.clear();
+        return true;
+    }
+
+    // The encoded stream has reached its end (always so for a body without encoding).
+    bool Complete() const { return !FEncoded || FEnded; }
+
+private:
+    z_stream FZ{};
+    QByteArray FPending;
+    bool FEncoded = false;
+    bool FGzip = false;
+    bool FInflating = false;
+    bool FEnded = false;
+};
 
 Tdosyaindir::Tdosyaindir(QWidget *AOwner, int _y) : QDialog(AOwner)
 {
@@ -144,15 +226,16 @@ void Tdosyaindir::Download()
         SaveFailed(FFile->errorString());
         return;
     }
-    FWritten = 0;
+    FReceived = 0;
+    FDecoder.reset();
 
     QNetworkRequest request(FUrl);
     request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,"
                                    "image/apng,*/*;q=0.8");
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
     request.setRawHeader("Accept-Language", "en-US,tr-TR;q=0.8,tr;q=0.6,en;q=0.4");
     request.setRawHeader("User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
                                        "(KHTML, like Gecko) Chrome/60.0.3112.32 Safari/537.36");
-    // Accept-Encoding is Qt's own, so that it decodes what it asked for.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -168,9 +251,8 @@ void Tdosyaindir::Download()
 
 qint64 Tdosyaindir::AnnouncedLength() const
 {
-    // The length the server announced for the body; -1 when none. A compressed body is checked by
-    // Qt's decoder: its announced length counts the compressed bytes, not those we receive.
-    if (!FReply || !FReply->rawHeader("Content-Encoding").isEmpty())
+    // The length the server announced for the body as it travels (encoded, if it is); -1 when none.
+    if (!FReply)
         return -1;
     const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
     return length.isValid() ? length.toLongLong() : -1;
@@ -196,17 +278,42 @@ void Tdosyaindir::ReadBody()
     const QByteArray chunk = FReply->readAll();
     if (chunk.isEmpty())
         return;
-    if (FFile->write(chunk) != chunk.size()) {
-        const QString error = FFile->errorString();
-        QNetworkReply *reply = FReply;
-        FReply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-        SaveFailed(error);
+    FReceived += chunk.size();
+    const QVariant status = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        return;  // an error page: nothing to save; the end of the transfer reports the status
+    if (!FDecoder) {
+        FDecoder = std::make_unique<TBodyDecoder>();
+        const QByteArray encoding = FReply->rawHeader("Content-Encoding");
+        if (!FDecoder->Start(encoding)) {
+            FailRequest(QStringLiteral("Bilinmeyen içerik kodlaması: ") + QString::fromLatin1(encoding));
+            return;
+        }
+    }
+    QByteArray body;
+    if (!FDecoder->Decode(chunk, body)) {
+        FailRequest(QStringLiteral("İndirilen dosya bozuk"));
         return;
     }
-    FWritten += chunk.size();
+    if (FFile->write(body) != body.size()) {
+        StopTransfer();
+        SaveFailed(FFile->errorString());
+    }
+}
+
+void Tdosyaindir::StopTransfer()
+{
+    QNetworkReply *reply = FReply;
+    FReply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void Tdosyaindir::FailRequest(const QString &error)
+{
+    StopTransfer();
+    NetHTTPClient1RequestError(error);
 }
 
 void Tdosyaindir::Finished()
@@ -221,7 +328,7 @@ void Tdosyaindir::Finished()
     while (FReply && FFile && reply->bytesAvailable() > 0)
         ReadBody();
     if (!FReply)
-        return;  // the file could not be written; SaveFailed has told the user
+        return;  // the body could not be decoded or written: the user has been told
     FReply = nullptr;
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -237,8 +344,8 @@ void Tdosyaindir::Finished()
     FReply = reply;
     const qint64 announced = AnnouncedLength();
     FReply = nullptr;
-    if (announced >= 0 && announced != FWritten) {
-        NetHTTPClient1RequestError(QStringLiteral("Dosya eksik indirildi (%1/%2 bayt)").arg(FWritten).arg(announced));
+    if ((announced >= 0 && announced != FReceived) || (FDecoder && !FDecoder->Complete())) {
+        NetHTTPClient1RequestError(QStringLiteral("Dosya eksik indirildi (%1/%2 bayt)").arg(FReceived).arg(announced));
         return;
     }
     if (!FFile->commit()) {

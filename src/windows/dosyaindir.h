@@ -5,11 +5,13 @@
 //
 // The download runs on the event loop (the window stays painted and responsive). The body is
 // written to a temporary file beside the target and renamed over it only when the answer arrived
-// whole: a 2xx status and, when the server announced a length, exactly that many bytes. Anything
+// whole: a 2xx status, when the server announced a length exactly that many bytes, and a gzip or
+// deflate body decoded to its end. Anything
 // else is a request error: the error box "Hata Oluştu !" with the error text, then the end of the
 // process. The set-up program is made executable before it is started.
 #include <QDialog>
 #include <QUrl>
+#include <memory>
 
 class QLabel;
 class QNetworkAccessManager;
@@ -59,12 +61,16 @@ private:
     void ReadBody();
     void Finished();
     void SaveFailed(const QString &error);
+    void StopTransfer();                      // aborts the reply; its signals no longer arrive
+    void FailRequest(const QString &error);   // stops the transfer, then the request error
     void EndProcess();
 
     QUrl FUrl;
     QNetworkAccessManager *FNet = nullptr;
     QNetworkReply *FReply = nullptr;
     QSaveFile *FFile = nullptr;
-    qint64 FWritten = 0;
+    class TBodyDecoder;
+    std::unique_ptr<TBodyDecoder> FDecoder;
+    qint64 FReceived = 0;     // body bytes as they came over the network
     bool FClosable = false;   // the download ended without ending the process
 };

@@ -15,6 +15,7 @@
 #include "utils.h"
 
 #include <QCheckBox>
+#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +145,12 @@ Tgirisform::Tgirisform(QWidget *AOwner) : QDialog(AOwner)
     RxLabel1->setText(QStringLiteral("Sanayi Sitesi 12. Blok No: 34\nYedek Parça Çarşısı\nOstim / Ankara\n"
                                      "siparis@tolvarotomotiv.com.tr\n0 (312) 555 01 23"));
     RxLabel1->setGeometry(0, 400, 344, 140);
+    // A white shadow at the lower left keeps the black text readable on the dark background.
+    auto *shadow = new QGraphicsDropShadowEffect(RxLabel1);
+    shadow->setColor(Qt::white);
+    shadow->setOffset(-1, 1);
+    shadow->setBlurRadius(0);
+    RxLabel1->setGraphicsEffect(shadow);
 
     // Tab order: the button first, then "Vazgeç"; the name field has the first focus.
     setTabOrder(Button1, Button2);

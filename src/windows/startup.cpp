@@ -17,6 +17,11 @@ int RunTolvarB2B(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
     QApplication app(argc, argv);
+    return RunApplication(app);
+}
+
+int RunApplication(QApplication &app)
+{
     QString error;
     if (!TrySetStyle(app, QStringLiteral("Selvora"), &error))
         ShowErrorBox(error);  // the program goes on with the default look
@@ -27,5 +32,7 @@ int RunTolvarB2B(int argc, char **argv)
         return 0;
     SetMainWindow(&form);
     form.showMaximized();
-    return app.exec();
+    const int code = app.exec();
+    SetMainWindow(nullptr);
+    return code;
 }

@@ -1,3 +1,9 @@
 #pragma once
 // The program's entry: application object, look, main window, message loop.
+class QApplication;
+
 int RunTolvarB2B(int argc, char **argv);
+// What follows once the application object exists: the look "Selvora" (the program goes on
+// unstyled, after saying so, when it cannot be applied), the main window with its login, and the
+// message loop. Returns the loop's exit code, or 0 when the login ended the program.
+int RunApplication(QApplication &app);

@@ -25,6 +25,7 @@ public:
     bool SendLength = true;       // Content-Length header
     qint64 AnnouncedExtra = 0;    // announce this many bytes more than are sent, then close
     qint64 HoldAfter = -1;        // send this many body bytes, then wait for Release()
+    QByteArray ExtraHeaders;      // more header lines, each ending in "\r\n"
 
     THttpResponder()
     {
@@ -84,7 +85,7 @@ private:
         FRequests.append(r);
 
         QByteArray out = "HTTP/1.1 " + QByteArray::number(Status) + ' ' + Reason + "\r\n";
-        out += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
+        out += "Content-Type: application/octet-stream\r\nConnection: close\r\n" + ExtraHeaders;
         if (SendLength)
             out += "Content-Length: " + QByteArray::number(Body.size() + AnnouncedExtra) + "\r\n";
         out += "\r\n";

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <zlib.h>
+
 class TestDosyaIndir : public QObject {
     Q_OBJECT
 
@@ -163,6 +165,52 @@ private slots:
         QCOMPARE(QDir(FHome.path() + "/Downloads").entryList(QDir::Files), QStringList());
     }
 
+    // The request asks for "gzip, deflate" itself and saves the decoded body; a body that does not
+    // decode to its end is a failed download.
+    void encodedBodies_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<int>("windowBits");
+        QTest::addColumn<int>("cut");  // bytes cut off the end of the encoded body
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("gzip") << QByteArray("gzip") << 16 + 15 << 0 << true;
+        QTest::newRow("deflate in zlib wrapper") << QByteArray("deflate") << 15 << 0 << true;
+        QTest::newRow("bare deflate") << QByteArray("deflate") << -15 << 0 << true;
+        QTest::newRow("gzip cut short") << QByteArray("gzip") << 16 + 15 << 100 << false;
+        QTest::newRow("not offered") << QByteArray("br") << 16 + 15 << 0 << false;
+    }
+
+    void encodedBodies()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(int, windowBits);
+        QFETCH(int, cut);
+        QFETCH(bool, saved);
+        const QByteArray plain = Pattern(300000);
+        THttpResponder http;
+        http.Body = Compress(plain, windowBits);
+        QVERIFY(http.Body.size() > cut && http.Body.size() < plain.size());
+        http.Body.chop(cut);
+        http.ExtraHeaders = "Content-Encoding: " + encoding + "\r\n";
+        qputenv("TOLVAR_UPDATE_URL", http.Url("/exe/TolvarSetup.exe").toLatin1());
+
+        TRecordingUi ui;
+        Tdosyaindir w(nullptr, 6);
+        w.show();
+        QTRY_COMPARE(ui.ExitCodes(), QList<int>{0});
+        QCOMPARE(http.Requests()[0].Headers.value("accept-encoding"), QByteArray("gzip, deflate"));
+        if (saved) {
+            QCOMPARE(ReadFile(FTarget), plain);
+            QCOMPARE(ui.Launches().size(), 1);
+            QVERIFY(ui.Messages().isEmpty());
+        } else {
+            QVERIFY(ui.Launches().isEmpty());
+            QVERIFY(!QFile::exists(FTarget));
+            QCOMPARE(ui.Messages().size(), 1);
+            QVERIFY2(ui.Messages()[0].Text.startsWith("Hata Oluştu !\nHata: "), qPrintable(ui.Messages()[0].Text));
+        }
+    }
+
     void unsavableFileLeavesWindowClosable()
     {
         THttpResponder http;
@@ -192,6 +240,21 @@ private:
         for (int i = 0; i < n; ++i)
             b[i] = char((i * 31 + i / 997) & 0xFF);
         return b;
+    }
+    static QByteArray Compress(const QByteArray &plain, int windowBits)
+    {
+        z_stream z{};
+        if (::deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return {};
+        QByteArray out(int(::deflateBound(&z, uLong(plain.size()))), Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
+        z.avail_in = uInt(plain.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        const int r = ::deflate(&z, Z_FINISH);
+        out.resize(qsizetype(z.total_out));
+        ::deflateEnd(&z);
+        return r == Z_STREAM_END ? out : QByteArray();
     }
     static void WriteFile(const QString &path, const QByteArray &bytes)
     {

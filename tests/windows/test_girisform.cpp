@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,8 @@ private slots:
                 << QByteArray("[kullanici]\nisim=BAYI\nsifre=BAYI1\nhat\xC4\xB1rla=0\n") << "" << "" << false;
         QTest::newRow("garbage counts as ticked")
                 << QByteArray("[kullanici]\nisim=BAYI\nsifre=BAYI1\nhat\xC4\xB1rla=x\n") << "BAYI" << "BAYI1" << true;
+        QTest::newRow("lower case in the file shows in upper case")
+                << QByteArray("[kullanici]\nisim=bayi\nsifre=bayi1\n") << "BAYI" << "BAYI1" << true;
         QTest::newRow("Windows-1254 file")
                 << QByteArray("[kullanici]\r\nisim=\xDE\xDDR\xDDN\r\nsifre=\xC7\xD0\r\nhat\xFDrla=1\r\n") << "ŞİRİN"
                 << "ÇĞ" << true;
@@ -135,6 +138,12 @@ private slots:
         QVERIFY(!l.W->Button1->isDefault() && !l.W->Button1->autoDefault());
         QVERIFY(!l.W->Button2->isDefault() && !l.W->Button2->autoDefault());
         QVERIFY(l.W->adi->hasFocus());
+        // The contact block: black text with a white shadow at the lower left.
+        auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(l.W->RxLabel1->graphicsEffect());
+        QVERIFY(shadow);
+        QCOMPARE(shadow->color(), QColor(Qt::white));
+        QVERIFY(shadow->offset().x() < 0 && shadow->offset().y() > 0);
+        QCOMPARE(l.W->RxLabel1->text().count('\n'), 4);  // five lines
 
         // Upper case without the locale, typed or pasted; the password shows "*".
         QTest::keyClicks(l.W->adi, "ali");

@@ -1,5 +1,5 @@
 // The main window against the stand-in server: the login inside its creation, the customer-type
-// matrix, the start-up loads, the general menu and the close question.
+// matrix, the start-up loads, the general menu, the close question, and the program from its entry.
 #include "Unit1.h"
 #include "baglantiu.h"
 #include "errors.h"
@@ -8,8 +8,10 @@
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"
+#include "startup.h"
 #include "tabbadgestyle.h"
 #include "tolvarconfig.h"
+#include "uiservices.h"
 #include "windowtests.h"
 
 #include <QApplication>
@@ -21,6 +23,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -64,6 +68,7 @@ public:
     QList<TStartupLoad> Loads;
     bool UseOwnLoads = false;
     QStringList Events;
+    QList<TStartupLoad> BaseLoads() { return TForm1::StartupLoads(); }
 
 protected:
     QList<TStartupLoad> StartupLoads() override
@@ -253,6 +258,30 @@ private slots:
         QCOMPARE(ui.Messages()[0].What, TRecordedMessage::Error);
     }
 
+    // The loads run on after the window has gone (the header labels' load included) without
+    // touching it.
+    void windowGoneWhileLoadsRun()
+    {
+        TRecordingUi ui;
+        auto form = std::make_unique<TTestForm>();
+        std::atomic<bool> release{false};
+        std::atomic<bool> finished{false};
+        form->UseOwnLoads = true;
+        form->Loads = {{"slow", [&] {
+                            while (!release)
+                                QThread::msleep(5);
+                        }}};
+        form->Loads += form->BaseLoads();
+        form->Loads += TForm1::TStartupLoad{"last", [&] { finished = true; }};
+        LoginAs("BAYI", "BAYI1");
+        QVERIFY(form->FormCreate());
+        form.reset();
+        release = true;
+        QTRY_VERIFY(finished);
+        QTest::qWait(50);  // the step after the loads finds no window
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
     void closeQuestion_data()
     {
         QTest::addColumn<int>("answer");
@@ -307,6 +336,61 @@ private slots:
         QVERIFY(form.araedit->hasFocus());
         QCOMPARE(form.araedit->selectedText(), QString("FILTRE"));
         QTRY_VERIFY(form.LoadsFinished());
+    }
+
+    // ---- the program from its entry on (last: it applies the look to the whole application)
+
+    void loginThenMainWindowInTheLoop()
+    {
+        const int fetches = FServer->Calls("BuyukGetir").size();
+        TRecordingUi ui;
+        WhenShown<Tgirisform>([](Tgirisform *g) {
+            g->adi->clear();
+            g->sifre->clear();
+            QTest::keyClicks(g->adi, "bayi");
+            QTest::keyClick(g->adi, Qt::Key_Return);
+            QTest::keyClicks(g->sifre, "bayi1");
+            QTest::keyClick(g->sifre, Qt::Key_Return);
+        });
+        // Once the loop runs: what the user sees; the loop ends when the start-up loads are done.
+        bool seen = false, maximized = false, mainWindow = false;
+        QString title, user;
+        WhenShown<TForm1>([&](TForm1 *form) {
+            seen = true;
+            maximized = form->isMaximized();
+            mainWindow = MainWindow() == form;
+            title = form->windowTitle();
+            auto *poll = new QTimer(form);
+            connect(poll, &QTimer::timeout, form, [form, &user] {
+                if (!form->LoadsFinished())
+                    return;
+                user = form->kullanicilbl->text();
+                QCoreApplication::exit(7);
+            });
+            poll->start(20);
+        });
+        QTimer giveUp;  // a loop that does not end fails the test instead of hanging it
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+        giveUp.start(30000);
+        QCOMPARE(RunApplication(*qApp), 7);
+        QVERIFY(seen);
+        QVERIFY(maximized);
+        QVERIFY(mainWindow);
+        QCOMPARE(title, QString("Tolvar Otomotiv B2B Programı"));
+        QCOMPARE(user, QString("BAYI"));
+        QVERIFY(qApp->styleSheet().contains("lineedit-password-character"));  // "Selvora" applied
+        QVERIFY(ui.Messages().isEmpty());
+        QVERIFY(ui.ExitCodes().isEmpty());
+        QCOMPARE(FServer->Calls("BuyukGetir").size(), fetches + 1);
+    }
+
+    void cancelledLoginNeverRunsTheLoop()
+    {
+        TRecordingUi ui;
+        WhenShown<Tgirisform>([](Tgirisform *g) { QTest::mouseClick(g->Button2, Qt::LeftButton); });
+        QCOMPARE(RunApplication(*qApp), 0);  // without entering the loop
+        QCOMPARE(ui.ExitCodes(), QList<int>{0});
     }
 
 private:
