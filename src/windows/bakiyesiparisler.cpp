@@ -567,7 +567,8 @@ void Tbakiyesiparisler::F1Click()
             return;
         ChangePrice(*line, d._fiyat->Value(), d._iskonto->Value());
         BakiyeAlalim();
-        MessageSink().ShowMessage(QStringLiteral("Bilgi"), QStringLiteral("Fiyat Değiştirildi !"));
+        // The information box: caption "Bilgi", the information icon and an OK button.
+        ShowMessageDialog(QStringLiteral("Fiyat Değiştirildi !"), mtInformation, {mbOK}, mbOK);
     });
 }
 

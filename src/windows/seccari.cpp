@@ -283,6 +283,18 @@ void Tseccari::showEvent(QShowEvent *e)
     }
 }
 
+void Tseccari::keyPressEvent(QKeyEvent *e)
+{
+    // Escape closes nothing: the chooser ends only by a choice, its title bar or "Vazgeç". At the
+    // login a stray Escape would otherwise end the program, and from the main window it would
+    // throw away the stock list.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 bool Tseccari::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == NEdit1 && event->type() == QEvent::KeyPress) {

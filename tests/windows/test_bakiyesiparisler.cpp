@@ -405,8 +405,11 @@ private slots:
         QCOMPARE(RecordFields(calls[0].Inputs[0]).value(QStringLiteral("FCARINO")).toInt(), 1001);
         QCOMPARE(Tail(calls[0].Inputs), (QJsonArray{0, sirano, stokhar, miktar, miktar, barkod, 150.5, 10.0}));
         QCOMPARE(ui.Messages().size(), 1);
-        QCOMPARE(ui.Messages()[0].Caption, QStringLiteral("Bilgi"));
-        QCOMPARE(ui.Messages()[0].Text, QStringLiteral("Fiyat Değiştirildi !"));
+        const TRecordedMessage done = ui.Messages()[0];
+        QCOMPARE(done.Caption, QStringLiteral("Bilgi"));
+        QCOMPARE(done.Text, QStringLiteral("Fiyat Değiştirildi !"));
+        QCOMPARE(done.Kind, mtInformation);   // with the information icon
+        QCOMPARE(done.Buttons, TMsgDlgButtons{mbOK});
         QVERIFY(w->bakiyesepet()->Locate(u"STOKHAR_NO", stokhar));
         QCOMPARE(w->bakiyesepet()->FieldByName(u"BIRIMFIYAT").AsFloat(), 150.5);
     }

@@ -334,8 +334,16 @@ private slots:
     {
         TRecordingUi ui;
         TSonucBilgisi login = Login(QStringLiteral("DEMO-PC-1"));
-        OnModal<Tseccari>([](Tseccari *w) { w->close(); });
+        bool openAfterEscape = false;
+        OnModal<Tseccari>([&](Tseccari *w) {
+            // Escape, in the search box or in the list, is not a way out.
+            QTest::keyClick(w->NEdit1, Qt::Key_Escape);
+            QTest::keyClick(w->cxGrid1DBTableView1->TableView(), Qt::Key_Escape);
+            openAfterEscape = w->isVisible();
+            w->close();
+        });
         QCOMPARE(Tseccari::Choose(nullptr, FBag.get(), &login), int(QDialog::Rejected));
+        QVERIFY(openAfterEscape);
         QVERIFY(ui.ExitCodes().isEmpty());
     }
 
