@@ -127,7 +127,7 @@ public:
     // stock list for the customer now in the login record.
     void ChooseOtherCustomer();
     // The balances window of the "Bakiyeler" tab while the tab is shown; nullptr otherwise.
-    Tbakiyesiparisler *benimbakiyesiparisler = nullptr;
+    QPointer<Tbakiyesiparisler> benimbakiyesiparisler;  // child of the tab: Qt may free it first
 
     // ---- stock list and adding to the basket (Unit1_stok.cpp)
     TClientDataSetPtr stok;    // the stock list; null until the first successful search
