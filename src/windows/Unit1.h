@@ -265,6 +265,10 @@ private:
     void CariBakiyeUyariBak();
     void StopBasketWork();
     void cxGridDBTableView1DblClick(int record, int column);
+    // Storing a selection: stored, not stored (no connection, or the server refused it), or
+    // unknown (the answer was lost on the way, so the server may have stored it).
+    enum class TStoreOutcome { Stored, NotStored, Unknown };
+    TStoreOutcome StoreSelection(int sirano, int secim);
     void ToggleLineSelection(int record);
     void WriteSelection(const TClientDataSetPtr &table, int record, const QVariant &secim);
     void SetAllSelections(int secim);

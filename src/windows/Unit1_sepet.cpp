@@ -434,17 +434,25 @@ void TForm1::ComputeBasketTotals()
 
 bool TForm1::StoreLineSelection(int sirano, int secim)
 {
+    return StoreSelection(sirano, secim) == TStoreOutcome::Stored;
+}
+
+TForm1::TStoreOutcome TForm1::StoreSelection(int sirano, int secim)
+{
     std::unique_ptr<TSQLConnection> clone = bagc->CloneConnection();
     if (!OpenConnection(clone.get(), 1))
-        return false;
+        return TStoreOutcome::NotStored;
     TCloseOnExit closer{clone.get()};
     try {
         TServerMethods1Client proxy(clone->DBXConnection());
         proxy.SepetSecimGuncelle(sirano, secim);
-        return true;
+        return TStoreOutcome::Stored;
+    } catch (const EConnectionError &) {
+        ShowException(std::current_exception());
+        return TStoreOutcome::Unknown;
     } catch (...) {
         ShowException(std::current_exception());
-        return false;
+        return TStoreOutcome::NotStored;
     }
 }
 
@@ -465,9 +473,13 @@ void TForm1::ToggleLineSelection(int record)
     const int secim = table->GetInt(record, sec) == 0 ? 1 : 0;
     WriteSelection(table, record, secim);
     // A selection the server did not store is taken back, so that what is shown is what will be
-    // sent.
-    if (!StoreLineSelection(sirano, secim))
+    // sent. When its answer was lost the server may have stored it: the basket is then shown as
+    // the server has it.
+    const TStoreOutcome stored = StoreSelection(sirano, secim);
+    if (stored != TStoreOutcome::Stored)
         WriteSelection(table, record, old);
+    if (stored == TStoreOutcome::Unknown)
+        LoadBasket();
     ComputeBasketTotals();
 }
 
@@ -483,9 +495,13 @@ void TForm1::SetAllSelections(int secim)
             const QVariant old = table->GetValue(record, sec);
             WriteSelection(table, record, secim);
             // The first line the server did not store is taken back and ends the run: a server
-            // that cannot be reached costs its messages once, not once per line.
-            if (!StoreLineSelection(int(table->GetInt(record, siranoCol)), secim)) {
+            // that cannot be reached costs its messages once, not once per line. A lost answer
+            // shows the basket as the server has it.
+            const TStoreOutcome stored = StoreSelection(int(table->GetInt(record, siranoCol)), secim);
+            if (stored != TStoreOutcome::Stored) {
                 WriteSelection(table, record, old);
+                if (stored == TStoreOutcome::Unknown)
+                    LoadBasket();
                 break;
             }
         }

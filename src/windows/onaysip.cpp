@@ -169,19 +169,29 @@ void TONAYSIP::FillCargoKinds(const TClientDataSet &table)
 void TONAYSIP::boxkargoClick()
 {
     uyarikargo->clear();
-    if (boxkargo->ItemIndex() < 0)
+    const int chosen = boxkargo->ItemIndex();
+    if (chosen < 0)
         return;
+    bool loaded = false;
     try {
-        LoadCarriers(boxkargo->ItemId(boxkargo->ItemIndex()));
+        loaded = LoadCarriers(boxkargo->ItemId(chosen));
     } catch (...) {
         ShowException(std::current_exception());
     }
+    if (loaded) {
+        FKargoTuru = chosen;
+        return;
+    }
+    // The combo still holds the carriers of the type chosen before: that type is chosen again, so
+    // that an order never goes out with a carrier of another cargo type.
+    boxkargo->SetItemIndex(FKargoTuru);
+    kargocomboChange();
 }
 
-void TONAYSIP::LoadCarriers(int gn)
+bool TONAYSIP::LoadCarriers(int gn)
 {
     if (!OpenConnection(bagc, 1))
-        return;
+        return false;
     std::unique_ptr<TClientDataSet> table;
     {
         TCloseOnExit closer{bagc};
@@ -189,6 +199,7 @@ void TONAYSIP::LoadCarriers(int gn)
         table = proxy.KargolarVer(gn);
     }
     FillCarriers(std::move(table));
+    return true;
 }
 
 void TONAYSIP::FillCarriers(std::unique_ptr<TClientDataSet> table)

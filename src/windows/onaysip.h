@@ -38,9 +38,9 @@ public:
     // The delivery kinds and cargo types from the server, on a clone of the connection. A
     // connection that does not open leaves both lists empty (the opener has said why).
     void LoadLists();
-    // The carriers of cargo type gn, on the connection itself. A connection that does not open
-    // leaves the carriers as they were.
-    void LoadCarriers(int gn);
+    // The carriers of cargo type gn, on the connection itself; true when they were loaded. A
+    // connection that does not open leaves the carriers as they were.
+    bool LoadCarriers(int gn);
 
     // Filling from tables that the server sent. Delivery kinds and cargo types are read by column
     // position: the first column is the id, the second the name. The second delivery kind is
@@ -85,4 +85,5 @@ private:
     TSonucBilgisi *sbilgi = nullptr;
     QString toplam;
     std::unique_ptr<TClientDataSet> FKargo;
+    int FKargoTuru = -1;   // the cargo type item whose carriers the combo holds
 };

@@ -148,6 +148,19 @@ private slots:
         // The order's one line, nothing delivered yet: an open balance.
         QCOMPARE(Ints(QStringLiteral("SELECT STOKNO FROM siparis_satir WHERE SIPARISNO = ?"), {order}), QList<int>{stokno});
         QCOMPARE(Scalar(QStringLiteral("SELECT GELEN FROM siparis_satir WHERE SIPARISNO = ?"), {order}).toDouble(), 0.0);
+
+        // What the client reads back: the basket no longer holds the line, the open balances do.
+        const std::unique_ptr<TClientDataSet> basket = FProxy->SepetVer2(1001);
+        QCOMPARE(basket->RecordCount(), int(lines.size()) - 1);
+        QVERIFY(!Column(*basket, basket->ColumnIndex(u"SIRANO")).contains(QString::number(lines[0])));
+        const std::unique_ptr<TClientDataSet> balances = FProxy->BakiyelerVer2(1001);
+        const int orderCol = balances->ColumnIndex(u"SIPARISNO");
+        QVERIFY(orderCol >= 0);
+        QList<int> orderStocks;
+        for (int r = 0; r < balances->RecordCount(); ++r)
+            if (balances->GetInt(r, orderCol) == order)
+                orderStocks << int(balances->GetInt(r, balances->ColumnIndex(u"STOKNO")));
+        QCOMPARE(orderStocks, QList<int>{stokno});
     }
 
     void refusedOrdersChangeNothing()

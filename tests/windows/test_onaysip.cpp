@@ -371,6 +371,41 @@ private slots:
         QCOMPARE(ui.Messages()[0].What, TRecordedMessage::Error);
         QCOMPARE(ComboItems(d->kargocombo), (QStringList{" ", "Hızır Kargo", "Kuzey Lojistik"}));
         QVERIFY(!bagc.Connected());
+        // The cargo type whose carriers are shown is chosen again: the order cannot pair a carrier
+        // with a cargo type it does not serve.
+        QCOMPARE(d->boxkargo->ItemIndex(), 0);
+        QVERIFY(d->boxkargo->Button(0)->isChecked());
+        QVERIFY(!d->boxkargo->Button(2)->isChecked());
+        d->kargocombo->setFocus();
+        QTest::keyClick(d->kargocombo, Qt::Key_Down);
+        QTest::keyClick(d->kargocombo, Qt::Key_Down);
+        ClickEvet(*d);
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(d->kt, d->boxkargo->ItemId(0));
+        QCOMPARE(d->KN, int(d->kargo()->GetInt(1, d->kargo()->ColumnIndex(u"SIRANO"))));
+        QCOMPARE(ui.Messages().size(), 1);
+    }
+
+    // The first cargo type's carriers cannot be loaded: no cargo type stays chosen.
+    void aFailingFirstCarrierLoadLeavesNoCargoType()
+    {
+        TRecordingUi ui;
+        TSQLConnection bagc;
+        TSonucBilgisi sbilgi = DealerLogin();
+        const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
+        d->show();
+        FServer.SetFault(QStringLiteral("KargolarVer"), StandinFault::Error, QStringLiteral("Kargo listesi alınamadı"));
+        QTest::mouseClick(d->boxkargo->Button(1), Qt::LeftButton, {}, QPoint(8, d->boxkargo->Button(1)->height() / 2));
+        QCOMPARE(d->boxkargo->ItemIndex(), -1);
+        QVERIFY(!d->boxkargo->Button(1)->isChecked());
+        QCOMPARE(d->kargocombo->count(), 0);
+        ClickEvet(*d);
+        QCOMPARE(ui.Texts(), (QStringList{"Kargo listesi alınamadı", "Lütfen Kargo Türünü Seçiniz !"}));
+        QVERIFY(d->isVisible());
+        // Once the server answers again, a click on the same type loads its carriers.
+        FServer.ClearFaults();
+        QTest::mouseClick(d->boxkargo->Button(1), Qt::LeftButton, {}, QPoint(8, d->boxkargo->Button(1)->height() / 2));
+        QCOMPARE(ComboItems(d->kargocombo), (QStringList{" ", "Hızır Kargo", "Ege Nakliyat"}));
     }
 
     // No connection: the opener's messages, empty lists, and "Evet" asks for the delivery kind.

@@ -235,6 +235,36 @@ private slots:
         QCOMPARE(ui.Messages()[0].What, TRecordedMessage::Error);
     }
 
+    // The server stored the selection but its answer was lost: the basket is shown as the server
+    // has it, so the lines shown as selected are the ones an order takes.
+    void aLostSelectionAnswerShowsTheServersBasket()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        FData.Server.SetFault(StandinFault{QStringLiteral("SepetSecimGuncelle"), StandinFault::Drop, QString(), 0, 1});
+        FData.Server.ClearCallLog();
+        DoubleClickCell(form.cxGridDBTableView1, 1, QStringLiteral("SEC"));
+        QCOMPARE(FData.Operations(), (QStringList{"SepetSecimGuncelle", "SepetVer2"}));
+        QCOMPARE(FData.Selections(), (QList<int>{1, 1, 1}));
+        QCOMPARE((QList<int>{Sec(form, 0), Sec(form, 1), Sec(form, 2)}), (QList<int>{1, 1, 1}));
+        QCOMPARE(Totals(form), (QStringList{"170,00", "12,00", "158,00", "31,60", "189,60"}));
+        QCOMPARE(ui.Messages().size(), 1);
+        QCOMPARE(ui.Messages()[0].What, TRecordedMessage::Error);
+
+        // "Seçimleri Kaldır" stops at such a line and shows the server's basket too. (The fault
+        // differs from the first one, so that the server sees a changed faults file.)
+        FData.Server.SetFault(StandinFault{QStringLiteral("SepetSecimGuncelle"), StandinFault::Drop, QString(), 1, 1});
+        FData.Server.ClearCallLog();
+        QTest::mouseClick(form.Button5, Qt::LeftButton);
+        QCOMPARE(FData.Operations(), (QStringList{"SepetSecimGuncelle", "SepetVer2"}));
+        QCOMPARE(FData.Selections(), (QList<int>{0, 1, 1}));
+        QCOMPARE((QList<int>{Sec(form, 0), Sec(form, 1), Sec(form, 2)}), (QList<int>{0, 1, 1}));
+        QCOMPARE(Totals(form), (QStringList{"70,00", "2,00", "68,00", "13,60", "81,60"}));
+        QCOMPARE(ui.Messages().size(), 2);
+    }
+
     // No server: one round of the opener's messages, not one per line, and nothing changes.
     void unreachableServerCostsOneRoundOfMessages()
     {

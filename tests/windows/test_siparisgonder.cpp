@@ -200,6 +200,33 @@ private slots:
         QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
     }
 
+    // The server stored the order but its answer was lost: the error is reported, the basket shows
+    // what the server kept, and a second "Gönder" cannot send the same lines again.
+    void aLostAnswerNeverSendsTheOrderTwice()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        const int before = FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt();
+        FData.Server.SetFault(StandinFault{QStringLiteral("SiparisKaydet"), StandinFault::Drop, QString(), 0, 1});
+        Send(form, [](TONAYSIP *d) {
+            Fill(d, {});
+            QTest::mouseClick(d->Button1, Qt::LeftButton);
+        });
+        QCOMPARE(ui.Texts(), QStringList{"Sipariş Göndermede Hata"});
+        QCOMPARE(FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt(), before + 1);
+        QCOMPARE(FData.Basket(), QList<int>{FLines[1]});
+        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 1);
+        QCOMPARE(Totals(form), (QStringList{"0,00", "0,00", "0,00", "0,00", "0,00"}));
+
+        ui.ClearMessages();
+        const TDialogSeen again = Send(form, [](TONAYSIP *d) { d->reject(); });
+        QVERIFY(!again.Shown);
+        QCOMPARE(ui.Texts(), QStringList{"Gönderilecek Parça Yok "});
+        QCOMPARE(FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt(), before + 1);
+    }
+
     void noConnectionForTheOrder()
     {
         TRecordingUi ui;
