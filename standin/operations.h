@@ -31,6 +31,9 @@ void RegisterOrderOperations(Registry &r, Database &db);
 // RaporGetir, BakiyelerVer2, SiparisAytintisiDip, BakiyeDuzenle, BakiyeDegistir, BakiyeFiyatDegistir.
 void RegisterCariOperations(Registry &r, Database &db);
 
+// Order-line history and stock movements: TumSiparislerVer, StokHareketVer.
+void RegisterMovementOperations(Registry &r, Database &db);
+
 // Every group.
 void RegisterAllOperations(Registry &r, Database &db);
 

@@ -170,6 +170,13 @@ public:
     // The stock's picture from the server into image; nothing when there is none.
     void LoadStockPicture(int stokno, TImage *image);
 
+    // ---- order-line history and stock movements (Unit1_history.cpp)
+    // "Siparişleri Göster": the order lines of stock n (0: of every stock) for the customer.
+    void ShowOrderLinesOfStock(int n);
+    // "Stok Hareketleri": the movements of the focused stock; nothing without a focused row.
+    void ShowStockMovements();
+    void S3Click();   // "Siparişleri Göster" of the stock list: the focused stock's lines
+
     // ---- basket tab (Unit1_sepet.cpp)
     // The totals of the selected lines into the labels of the "Mesaj" box.
     void ComputeBasketTotals();
