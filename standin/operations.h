@@ -31,6 +31,10 @@ void RegisterOrderOperations(Registry &r, Database &db);
 // RaporGetir, BakiyelerVer2, SiparisAytintisiDip, BakiyeDuzenle, BakiyeDegistir, BakiyeFiyatDegistir.
 void RegisterCariOperations(Registry &r, Database &db);
 
+// A customer's history: OncekiSiparisler, CariEkstreVerClevrin, SiparisAyrintisi2, FaturaGetir,
+// FaturaAltGetir, Tahsilat, SanalposSiranoVer, SAnalPosPdfVer.
+void RegisterHistoryOperations(Registry &r, Database &db);
+
 // Every group.
 void RegisterAllOperations(Registry &r, Database &db);
 
