@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TAyrintiPencere::TAyrintiPencere(QWidget *owner, const QString &caption) : QDialog(owner)
 {
     setWindowTitle(caption);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     FMain = new QVBoxLayout(this);
     cxGrid2 = new TGridView(this);
     cxGrid2->setObjectName(QStringLiteral("cxGridDBTableView1"));

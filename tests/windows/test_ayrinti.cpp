@@ -81,6 +81,22 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Sipariş Ayrıntısı"));
     }
 
+    void excelExportOfEveryRow()
+    {
+        TRecordingUi ui;
+        Tayrinti_siparis w(nullptr);
+        w.sepet = Table({"TUTAR", "INDIRIMTUTAR", "MIKTAR"}, {{100.0, 0.0, 1.0}, {50.0, 0.0, 2.0}});
+        w.SepetHesapla();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("siparis.xlsx"));
+        ui.QueueFileName(file);
+        QTest::mouseClick(w.Button2, Qt::LeftButton);
+        QCOMPARE(ui.SaveRequests().size(), 1);
+        QCOMPARE(ui.SaveRequests()[0].Filter, QStringLiteral("Excel|*.xls*"));
+        QVERIFY(QFileInfo(file).size() > 0);
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
     void orderFooterAndSellerNote_data()
     {
         QTest::addColumn<QString>("note");

@@ -5,6 +5,7 @@
 #include "ayrinti_siparisu.h"
 #include "ayrinti_tahsilatu.h"
 #include "basketfixture.h"
+#include "bakiyesiparisler.h"
 #include "busyanimation.h"
 #include "modaltest.h"
 
@@ -292,6 +293,13 @@ private slots:
         for (QAction *a : form.poponceki->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(items, (QStringList{"Siparişi İncele", "-", "Sipariş Bakiyeleriniz", "-", "Tüm Siparişler"}));
+        bool balances = false;
+        OnModal<Tbakiyesiparisler>([&balances](Tbakiyesiparisler *w) {
+            balances = true;
+            w->close();
+        });
+        form.SipariBakiyeleriniz1->trigger();
+        QVERIFY(balances);
         int stokno = -1;
         form.ShowOrderLinesWindow = [&stokno](int s) { stokno = s; };
         form.T1->trigger();
