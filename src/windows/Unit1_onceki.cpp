@@ -58,7 +58,7 @@ void SetReadOnlyView(TGridView *v)
 
 void TForm1::BuildHistoryTabs()
 {
-    auto makeGrid = [this](QWidget *tab, const QString &name) {
+    auto makeGrid = [](QWidget *tab, const QString &name) {
         auto *g = new TGridView(tab);
         g->setObjectName(name);
         tab->layout()->addWidget(g);

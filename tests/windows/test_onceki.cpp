@@ -185,6 +185,32 @@ private slots:
         QVERIFY(ui.Messages().isEmpty());
     }
 
+    // A load that ends after a newer one started is dropped: the newer rows stay.
+    void anOlderLoadEndingLateIsDropped()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        SetStatement(100, {});
+        StandinFault slow;
+        slow.Operation = QStringLiteral("CariEkstreVerClevrin");
+        slow.FaultKind = StandinFault::Delay;
+        slow.DelayMs = 700;
+        slow.Times = 1;
+        FData.Server.SetFault(slow);
+        form.sPageControl1->setCurrentWidget(form.sccariekstre);
+        QTest::qWait(100);
+        SetStatement(0, {40});
+        QVERIFY(ShowTab(form, form.sccariekstre));
+        QCOMPARE(Column(form.cxGridDBTableView4, QStringLiteral("BAKIYE")), QStringList{"-40,00"});
+        QTRY_COMPARE(FData.Server.Calls(QStringLiteral("CariEkstreVerClevrin")).size(), 2);
+        QTest::qWait(900);
+        QCOMPARE(Column(form.cxGridDBTableView4, QStringLiteral("BAKIYE")), QStringList{"-40,00"});
+        QVERIFY(form.cxGridDBTableView4->isEnabled());
+        QVERIFY(!form.gifekstre->Running());
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
     void runningBalanceRule_data()
     {
         QTest::addColumn<TAmounts>("rows");
