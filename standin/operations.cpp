@@ -10,6 +10,7 @@ void RegisterAllOperations(Registry &r, Database &db)
     RegisterOrderOperations(r, db);
     RegisterCariOperations(r, db);
     RegisterMovementOperations(r, db);
+    RegisterHistoryOperations(r, db);
 }
 
 }  // namespace standin

@@ -33,6 +33,9 @@ void RegisterCariOperations(Registry &r, Database &db);
 
 // Order-line history and stock movements: TumSiparislerVer, StokHareketVer.
 void RegisterMovementOperations(Registry &r, Database &db);
+// A customer's history: OncekiSiparisler, CariEkstreVerClevrin, SiparisAyrintisi2, FaturaGetir,
+// FaturaAltGetir, Tahsilat, SanalposSiranoVer, SAnalPosPdfVer.
+void RegisterHistoryOperations(Registry &r, Database &db);
 
 // Every group.
 void RegisterAllOperations(Registry &r, Database &db);

@@ -310,6 +310,7 @@ void TForm1::BuildTabs()
     // The columns the customer-type rules look at; the tabs' own parts declare the rest.
     SetViewColumns(cxGrid1DBTableView1, StockColumns());
     BuildBasketTab();
+    BuildHistoryTabs();
     SetViewColumns(cxGridDBTableView5, {TGridColumn("KALAN", QString(), 1).Hidden().NotOffered(),
                                         TGridColumn("ALINANSIPARIS", QString(), 1).Hidden().NotOffered(),
                                         TGridColumn("VERILENSIPARIS", QString(), 1).Hidden().NotOffered(),

@@ -25,6 +25,7 @@ class TGridView;
 class TImage;
 class TSQLConnection;
 class TSonucBilgisi;
+class TSiparisDipAyrinti;
 class Tbakiyesiparisler;
 class TTabBadgeWidget;
 
@@ -210,6 +211,48 @@ public:
     QAction *SatrSil1 = nullptr;         // "Satır Sil"
     QAction *HepsiniSil1 = nullptr;      // "Hepsini Sil"
 
+    // ---- previous orders and account statement (Unit1_onceki.cpp)
+    // Each showing of a tab reloads its rows in the background; the detail windows are filled on
+    // this thread with calls on bagc.
+    TClientDataSetPtr ONCEKILER;                   // previous orders; null until the first load
+    TClientDataSetPtr EKSTRE;                      // statement rows; null until the first load
+    TGridView *cxGridDBTableView2 = nullptr;       // previous orders
+    TGridView *cxGridDBTableView4 = nullptr;       // statement
+    TBusyAnimation *gifoncekiler = nullptr;
+    TBusyAnimation *gifekstre = nullptr;
+    QMenu *poponceki = nullptr;
+    QAction *S1 = nullptr;                         // "Siparişi İncele"
+    QAction *SipariBakiyeleriniz1 = nullptr;       // "Sipariş Bakiyeleriniz"
+    QAction *T1 = nullptr;                         // "Tüm Siparişler"
+    QMenu *popekstre = nullptr;
+    QAction *H1 = nullptr;                         // "Hareket İncele"
+    void soncekiShow();
+    void sccariekstreShow();
+    bool PreviousOrdersLoading() const { return FOrdersLoadNo != FOrdersShownNo; }
+    bool StatementLoading() const { return FStatementLoadNo != FStatementShownNo; }
+    void S1Click();
+    void SipariBakiyeleriniz1Click();
+    void T1Click();
+    void H1Click();
+    // The order-lines window of a stock (0: every stock), opened by "Tüm Siparişler"; set by the
+    // window's own part of the main window.
+    std::function<void(int stokno)> ShowOrderLinesWindow;
+    // The running balance of the statement rows in their order: BAKIYE and the sign D ("B" debit,
+    // "A" credit, " " settled). A missing BORC or ALACAK counts as 0.
+    static void ComputeRunningBalance(TClientDataSet &ds);
+    // 1 for a collection ("Tediye", "Tahsilat"), 2 for an invoice (contains "Fatura"), else 0.
+    static int ClassifyStatementRow(const QString &TURADI);
+    void ShowOrder(int idno);
+    void ShowInvoice(int idno);
+    void ShowCollection(int idno);
+    // The detail loaders: false when bagc could not be opened (its dialogs have been shown);
+    // server errors are raised.
+    bool LoadOrderLines(TClientDataSetPtr &into, int idno);
+    bool LoadOrderFooter(TSiparisDipAyrinti &into, int idno);
+    bool LoadInvoiceLines(TClientDataSetPtr &into, int idno);
+    bool LoadInvoiceFooter(TClientDataSetPtr &into, int idno);
+    bool LoadCollection(TClientDataSetPtr &into, int idno, int &n);
+
 signals:
     // sepet has been replaced by a fresh load.
     void BasketLoaded();
@@ -294,6 +337,15 @@ private:
     int FWarningNo = 0;                    // the latest overdue-warning request
     QList<QPointer<QThread>> FWarningThreads;
     QList<std::function<void()>> FAfterBasketLoad;
+
+    // ---- previous orders and account statement (Unit1_onceki.cpp)
+    void BuildHistoryTabs();
+    static TClientDataSetPtr FetchHistory(TSQLConnection &clone, int carino, bool statement);
+    void HistoryLoadDone(bool statement, int loadNo, const TClientDataSetPtr &table);
+    int FOrdersLoadNo = 0;
+    int FOrdersShownNo = 0;
+    int FStatementLoadNo = 0;
+    int FStatementShownNo = 0;
 
     int FCustomerType = 0;
     bool FLoadsFinished = false;

@@ -1,0 +1,86 @@
+#include "ayrinti_tahsilatu.h"
+
+#include "dsutils.h"
+#include "gridview.h"
+#include "proxim.h"
+#include "sqlconnection.h"
+#include "uiservices.h"
+#include "utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *owner) : TAyrintiPencere(owner, QStringLiteral("Evrak Ayrıntı"))
+{
+    setObjectName(QStringLiteral("ayrinti_tahsilat"));
+    // No captions: the headers show the field names.
+    auto col = [](const char *field) { return TGridColumn(QString::fromUtf8(field)); };
+    cxGrid2->SetColumns({col("Tarih"), col("Türü"), col("Cins"), col("Vade"), col("Tutar"), col("Açıklama"),
+                         col("EvrakNo").Hidden(), col("Ref").Hidden(), col("Saat").Hidden(),
+                         col("Kur").Hidden().NotOffered(), col("KurTL").Hidden().NotOffered(),
+                         col("Döviz Tutar").Hidden().NotOffered()});
+    FBottom->addStretch(1);
+    auto *buttons = new QVBoxLayout;
+    belgeyaz = new QPushButton(QStringLiteral("PDF Al"), this);
+    belgeyaz->setObjectName(QStringLiteral("belgeyaz"));
+    belgeyaz->setAutoDefault(false);
+    belgeyaz->setVisible(false);
+    Kapat = new QPushButton(QStringLiteral("Kapat"), this);
+    Kapat->setObjectName(QStringLiteral("Kapat"));
+    Kapat->setAutoDefault(false);
+    Button2 = ExcelButton;
+    buttons->addWidget(belgeyaz);
+    buttons->addWidget(Kapat);
+    buttons->addWidget(Button2);
+    FBottom->addLayout(buttons);
+    connect(Kapat, &QPushButton::clicked, this, &QDialog::close);
+    connect(belgeyaz, &QPushButton::clicked, this, [this] {
+        try {
+            belgeyazClick();
+        } catch (...) {
+            ShowException(std::current_exception());
+        }
+    });
+}
+
+void Tayrinti_tahsilat::EnIyile()
+{
+    ShowData(TAH);
+    if (TAH)
+        SetFloatDisplayFormats(*TAH);
+}
+
+QString Tayrinti_tahsilat::ReceiptPath() const
+{
+    return QDir(GetDocumentsFolder()).filePath(QStringLiteral("sanalposodeme%1.pdf").arg(sirano));
+}
+
+void Tayrinti_tahsilat::belgeyazClick()
+{
+    const QString path = ReceiptPath();
+    if (QFile::exists(path))
+        QFile::remove(path);
+    int64_t size = 0;
+    con->Open();   // one plain attempt; a failure ends the click with its error
+    struct TClose {
+        TSQLConnection *Conn;
+        ~TClose() { Conn->Close(); }
+    } closer{con};
+    try {
+        TServerMethods1Client proxy(con->DBXConnection());
+        const QByteArray bytes = proxy.SAnalPosPdfVer(sirano, size);
+        // Only a receipt that arrived whole is written; a failed write leaves no file behind.
+        if (size != 0 && bytes.size() == size) {
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+                file.commit();
+        }
+    } catch (...) {
+        // A missing receipt or a failed call opens nothing and says nothing.
+    }
+    if (QFile::exists(path))
+        UrlOpener().OpenDocument(path);
+}
