@@ -31,6 +31,10 @@ void RegisterOrderOperations(Registry &r, Database &db);
 // RaporGetir, BakiyelerVer2, SiparisAytintisiDip, BakiyeDuzenle, BakiyeDegistir, BakiyeFiyatDegistir.
 void RegisterCariOperations(Registry &r, Database &db);
 
+// Mail and request forms, representatives' reports: MailGonserCari, MailGonserCariNormal,
+// RaporAlinanSiparisler, RaporEnCokSatilanStoklar.
+void RegisterFormOperations(Registry &r, Database &db);
+
 // Every group.
 void RegisterAllOperations(Registry &r, Database &db);
 
