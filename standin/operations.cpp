@@ -11,6 +11,7 @@ void RegisterAllOperations(Registry &r, Database &db)
     RegisterCariOperations(r, db);
     RegisterMovementOperations(r, db);
     RegisterHistoryOperations(r, db);
+    RegisterFormOperations(r, db);
 }
 
 }  // namespace standin

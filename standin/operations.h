@@ -36,6 +36,9 @@ void RegisterMovementOperations(Registry &r, Database &db);
 // A customer's history: OncekiSiparisler, CariEkstreVerClevrin, SiparisAyrintisi2, FaturaGetir,
 // FaturaAltGetir, Tahsilat, SanalposSiranoVer, SAnalPosPdfVer.
 void RegisterHistoryOperations(Registry &r, Database &db);
+// Mail and request forms, representatives' reports: MailGonserCari, MailGonserCariNormal,
+// RaporAlinanSiparisler, RaporEnCokSatilanStoklar.
+void RegisterFormOperations(Registry &r, Database &db);
 
 // Every group.
 void RegisterAllOperations(Registry &r, Database &db);

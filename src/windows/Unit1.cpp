@@ -174,6 +174,7 @@ void TForm1::BuildHeader()
     N10->setVisible(false);
     connect(websitesi1, &QAction::triggered, this, &TForm1::websitesi1Click);
     connect(G1, &QAction::triggered, this, &TForm1::G1Click);
+    SetupFormsMenu();
 
     Button3 = new QToolButton(Panel1);
     Button3->setObjectName(QStringLiteral("Button3"));

@@ -123,6 +123,13 @@ public:
     QWidget *Panel3 = nullptr;   // status legend
     QWidget *Panel5 = nullptr;   // news strip
 
+    // ---- general menu: mail form, password-change request, reports (Unit1_forms.cpp)
+    void SetupFormsMenu();   // connects "Mail Gönder", "Şifre Değiştirme İsteği" and "Raporlar"
+    void M1Click();
+    void N4Click();
+    void ShowPasswordRequest();
+    void R1Click();
+
     // ---- customer choice and balances (Unit1_cari.cpp)
     // "Başka Cari Seç": the customer chooser, then the header labels, the basket and an emptied
     // stock list for the customer now in the login record.
