@@ -241,9 +241,6 @@ public:
     void SipariBakiyeleriniz1Click();
     void T1Click();
     void H1Click();
-    // The order-lines window of a stock (0: every stock), opened by "Tüm Siparişler"; set by the
-    // window's own part of the main window.
-    std::function<void(int stokno)> ShowOrderLinesWindow;
     // The running balance of the statement rows in their order: BAKIYE and the sign D ("B" debit,
     // "A" credit, " " settled). A missing BORC or ALACAK counts as 0.
     static void ComputeRunningBalance(TClientDataSet &ds);

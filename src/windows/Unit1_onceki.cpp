@@ -278,8 +278,11 @@ void TForm1::SipariBakiyeleriniz1Click()
 
 void TForm1::T1Click()
 {
-    if (ShowOrderLinesWindow)
-        ShowOrderLinesWindow(0);
+    try {
+        ShowOrderLinesOfStock(0);   // every stock of the customer
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
 }
 
 void TForm1::H1Click()

@@ -8,6 +8,7 @@
 #include "bakiyesiparisler.h"
 #include "busyanimation.h"
 #include "modaltest.h"
+#include "tumsiparisler.h"
 
 #include <QAction>
 #include <QLabel>
@@ -326,10 +327,17 @@ private slots:
         });
         form.SipariBakiyeleriniz1->trigger();
         QVERIFY(balances);
-        int stokno = -1;
-        form.ShowOrderLinesWindow = [&stokno](int s) { stokno = s; };
+        bool orderLines = false;
+        OnModal<Ttumsiparisler>([&orderLines](Ttumsiparisler *w) {
+            orderLines = true;
+            w->close();
+        });
+        FData.Server.ClearCallLog();
         form.T1->trigger();
-        QCOMPARE(stokno, 0);
+        QVERIFY(orderLines);
+        const QList<StandinCall> calls = FData.Server.Calls(QStringLiteral("TumSiparislerVer"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].Inputs.at(1).toInt(), 0);   // every stock of the customer
         QVERIFY(ui.Messages().isEmpty());
     }
 
