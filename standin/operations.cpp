@@ -9,6 +9,7 @@ void RegisterAllOperations(Registry &r, Database &db)
     RegisterBasketOperations(r, db);
     RegisterOrderOperations(r, db);
     RegisterCariOperations(r, db);
+    RegisterBannerOperations(r, db);
 }
 
 }  // namespace standin

@@ -31,6 +31,10 @@ void RegisterOrderOperations(Registry &r, Database &db);
 // RaporGetir, BakiyelerVer2, SiparisAytintisiDip, BakiyeDuzenle, BakiyeDegistir, BakiyeFiyatDegistir.
 void RegisterCariOperations(Registry &r, Database &db);
 
+// News line, banners and tab counters: KayanYaziGetir, BannerResimVer, BannerResimVer2,
+// BannerResimVer3, AcilisReklamAdet, BalonGetir.
+void RegisterBannerOperations(Registry &r, Database &db);
+
 // Every group.
 void RegisterAllOperations(Registry &r, Database &db);
 
