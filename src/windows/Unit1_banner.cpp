@@ -17,6 +17,7 @@
 #include <QMovie>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -116,7 +117,7 @@ QMovie *GifMovie(const QByteArray &gif, QObject *parent)
 int CounterAt(const TClientDataSet &reader, int row, int col)
 {
     const int64_t v = reader.GetInt(row, col);
-    return int(qBound<int64_t>(std::numeric_limits<int32_t>::min(), v, std::numeric_limits<int32_t>::max()));
+    return int(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Trimmed of blanks and control characters at both ends, is anything left?
