@@ -38,6 +38,8 @@ constexpr qsizetype kMaxNewsChars = 64 * 1024;
 // A bottom banner of this many bytes or fewer cannot be a picture.
 constexpr qsizetype kMinBottomBannerBytes = 10;
 constexpr int kNewsLineHeight = 40;
+// The header banner is stretched to this size.
+constexpr QSize kHeaderBannerSize(409, 92);
 
 // A clone that is closed and freed when it goes out of scope.
 struct TCloseAndFree {
@@ -188,7 +190,10 @@ void TForm1::SetupBanners()
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->setVisible(false);
 
-    RxGIFAnimator1->setFixedWidth(409);
+    // The animated banners never hold the window wider than the user makes it: they give way and
+    // show the middle of their picture.
+    RxGIFAnimator1->setMinimumWidth(1);
+    RxGIFAnimator2->setMinimumWidth(1);
 }
 
 void TForm1::TickerMarquee1DrawItem(TTickerMarquee *, TMarqueeItem *, QImage &Bitmap)
@@ -239,7 +244,7 @@ void TForm1::ShowBannerTop(const QByteArray &gif)
         RxGIFAnimator1Movie->stop();
     RxGIFAnimator1->hide();
     RxGIFAnimator1->setEnabled(false);
-    movie->setScaledSize(QSize(RxGIFAnimator1->width(), Panel1->height() - 8));
+    movie->setScaledSize(kHeaderBannerSize);
     RxGIFAnimator1->setMovie(movie);
     delete RxGIFAnimator1Movie;
     RxGIFAnimator1Movie = movie;

@@ -187,6 +187,19 @@ private slots:
         QCOMPARE(form.RxGIFAnimator2->height(), 30);
     }
 
+    // A banner wider than the window does not hold the window wide.
+    void wideBannersGiveWay()
+    {
+        SetSetting("BANNER2", "GIF 1600x40");
+        TRecordingUi ui;
+        TBannerForm form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(form.RxGIFAnimator1Movie && form.RxGIFAnimator2Movie);
+        form.resize(1000, 700);
+        QTRY_COMPARE(form.width(), 1000);
+        QCOMPARE(form.RxGIFAnimator2->height(), 40);
+    }
+
     // A stream shorter or longer than announced, a failed call or a picture that cannot be read
     // shows nothing and says nothing; the later steps still run.
     void brokenDownloadsShowNothing_data()
