@@ -149,6 +149,24 @@ private slots:
             QCOMPARE(form.kayanyazi->Items()->GetItems(0)->Text(), text);
     }
 
+    // An oversized news text is cut; an oversized picture is not shown.
+    void oversizedAnswers()
+    {
+        const QVariant old = FData.Scalar("SELECT DEGER FROM ayar WHERE ANAHTAR = 'HABER'");
+        SetSetting("HABER", QString(100000, u'x'));
+        SetSetting("BANNER3", "BMP 3000x1000");   // about 9 MB
+        TRecordingUi ui;
+        TBannerForm form;
+        const bool loggedIn = LogInAndShow(form);
+        SetSetting("HABER", old);
+        QVERIFY(loggedIn);
+        QCOMPARE(form.kayanyazi->Items()->Count(), 1);
+        QCOMPARE(form.kayanyazi->Items()->GetItems(0)->Text(), QString(64 * 1024, u'x'));
+        QVERIFY(!form.TickerMarquee1->isVisible());
+        QCOMPARE(form.Panel5->height(), 40);
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
     void noPictures()
     {
         SetSetting("BANNER1", "YOK");
