@@ -12,6 +12,7 @@ void RegisterAllOperations(Registry &r, Database &db)
     RegisterMovementOperations(r, db);
     RegisterHistoryOperations(r, db);
     RegisterFormOperations(r, db);
+    RegisterBannerOperations(r, db);
 }
 
 }  // namespace standin

@@ -39,6 +39,9 @@ void RegisterHistoryOperations(Registry &r, Database &db);
 // Mail and request forms, representatives' reports: MailGonserCari, MailGonserCariNormal,
 // RaporAlinanSiparisler, RaporEnCokSatilanStoklar.
 void RegisterFormOperations(Registry &r, Database &db);
+// News line, banners and tab counters: KayanYaziGetir, BannerResimVer, BannerResimVer2,
+// BannerResimVer3, AcilisReklamAdet, BalonGetir.
+void RegisterBannerOperations(Registry &r, Database &db);
 
 // Every group.
 void RegisterAllOperations(Registry &r, Database &db);

@@ -100,6 +100,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(Panel3);
     SetupStockTab();
     ConnectCariParts();
+    SetupBanners();
 
     araedit->setFocus();
 }
@@ -453,7 +454,13 @@ QList<TForm1::TStartupLoad> TForm1::StartupLoads()
     // The loads run on the worker and may outlive the window: they reach it only through a guard
     // taken here, on the user-interface thread, and look at it only there.
     QPointer<TForm1> self(this);
-    return {{QStringLiteral("AnaBilgiAl"), [self] { AnaBilgiAl(self); }}};
+    return {{QStringLiteral("AnaBilgiAl"), [self] { AnaBilgiAl(self); }},
+            {QStringLiteral("LoadNewsLine"), [self] { LoadNewsLine(self); }},
+            {QStringLiteral("BannerREsimAl"), [self] { BannerREsimAl(self); }},
+            {QStringLiteral("BannerREsimAlUst"), [self] { BannerREsimAlUst(self); }},
+            {QStringLiteral("BannerREsimAlAlt"), [self] { BannerREsimAlAlt(self); }},
+            {QStringLiteral("AcilisReklamAdetAl"), [self] { AcilisReklamAdetAl(self); }},
+            {QStringLiteral("BalonYaz"), [self] { BalonYaz(self); }}};
 }
 
 void TForm1::StartLoads()

@@ -28,6 +28,10 @@ class TSonucBilgisi;
 class TSiparisDipAyrinti;
 class Tbakiyesiparisler;
 class TTabBadgeWidget;
+class TTickerMarquee;
+class TMarqueeItem;
+class QMovie;
+struct TBannerPicture;
 
 // What a customer type does to one grid column: nothing, shown (visible and offered in the
 // column chooser) or hidden (neither).
@@ -256,6 +260,21 @@ public:
     bool LoadInvoiceLines(TClientDataSetPtr &into, int idno);
     bool LoadInvoiceFooter(TClientDataSetPtr &into, int idno);
     bool LoadCollection(TClientDataSetPtr &into, int idno, int &n);
+    // ---- news line, banners and tab counters (Unit1_banner.cpp)
+    TTickerMarquee *kayanyazi = nullptr;       // the news line at the bottom of Panel5
+    TTickerMarquee *TickerMarquee1 = nullptr;  // the scrolling bottom banner above it
+    QLabel *Image3 = nullptr;                  // holds the bottom banner (hidden)
+    QMovie *RxGIFAnimator1Movie = nullptr;     // the server's animated banner in the header
+    QMovie *RxGIFAnimator2Movie = nullptr;     // the animated strip under the search row
+    // Start-up steps; they run on the worker of the start-up loads, one after another.
+    static void LoadNewsLine(const QPointer<TForm1> &self);
+    static void BannerREsimAl(const QPointer<TForm1> &self);
+    static void BannerREsimAlUst(const QPointer<TForm1> &self);
+    static void BannerREsimAlAlt(const QPointer<TForm1> &self);
+    static void AcilisReklamAdetAl(const QPointer<TForm1> &self);
+    static void BalonYaz(const QPointer<TForm1> &self);
+    // The owner-drawn item of TickerMarquee1: a copy of the bottom banner (marquee thread).
+    void TickerMarquee1DrawItem(TTickerMarquee *Sender, TMarqueeItem *Item, QImage &Bitmap);
 
 signals:
     // sepet has been replaced by a fresh load.
@@ -333,6 +352,16 @@ private:
     void HepsiniSil1Click();
     void Button1Click();
     void Button2Click();
+
+    // ---- news line, banners and tab counters (Unit1_banner.cpp)
+    void SetupBanners();
+    void ShowNewsLine(const QString &text);
+    void ShowBannerTop(const QByteArray &gif);
+    void ShowBannerStrip(const QByteArray &gif);
+    void ClearBannerStrip();
+    void ShowBannerBottom(const QByteArray &picture);
+    void WriteCounters(int sepet, int yeniler, int kampanyali, double bakiyeler);
+    std::shared_ptr<TBannerPicture> FBannerBottom;  // shared with the marquee's thread
 
     bool FBasketLoading = false;
     int FBasketShowNo = 0;                 // the latest background load of the tab

@@ -119,6 +119,9 @@ class TestSepetEkle : public QObject {
             return nullptr;
         form->resize(1300, 800);
         form->show();
+        // The start-up loads call the server too: the tests count their own calls after them.
+        if (!QTest::qWaitFor([&] { return form->LoadsFinished(); }, 10000))
+            return nullptr;
         return form;
     }
 
