@@ -9,6 +9,7 @@ void RegisterAllOperations(Registry &r, Database &db)
     RegisterBasketOperations(r, db);
     RegisterOrderOperations(r, db);
     RegisterCariOperations(r, db);
+    RegisterTabOperations(r, db);
 }
 
 }  // namespace standin

@@ -31,6 +31,15 @@ void RegisterOrderOperations(Registry &r, Database &db);
 // RaporGetir, BakiyelerVer2, SiparisAytintisiDip, BakiyeDuzenle, BakiyeDegistir, BakiyeFiyatDegistir.
 void RegisterCariOperations(Registry &r, Database &db);
 
+// New and campaign stocks, announcements and opening adverts: YenilerVer2, KampanyaliVer2,
+// AcilisEkranlarVer2, AcilisREklamVer.
+void RegisterTabOperations(Registry &r, Database &db);
+
+// The stock packet: its columns and the query of its rows (no ORDER BY), for the operations that
+// list stocks.
+Table StockColumns();
+QString StockPacketSelect();
+
 // Every group.
 void RegisterAllOperations(Registry &r, Database &db);
 

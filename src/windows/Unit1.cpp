@@ -99,6 +99,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     BuildLegend();
     layout->addWidget(Panel3);
     SetupStockTab();
+    SetupPromotionTabs();
     ConnectCariParts();
 
     araedit->setFocus();
