@@ -32,7 +32,7 @@ void RegisterOrderOperations(Registry &r, Database &db);
 void RegisterCariOperations(Registry &r, Database &db);
 
 // New and campaign stocks, announcements and opening adverts: YenilerVer2, KampanyaliVer2,
-// AcilisEkranlarVer2, AcilisREklamVer.
+// AcilisEkranlarVer2, AcilisREklamVer, and AcilisReklamAdet unless a group before has it.
 void RegisterTabOperations(Registry &r, Database &db);
 
 // The stock packet: its columns and the query of its rows (no ORDER BY), for the operations that

@@ -100,6 +100,11 @@ void RegisterTabOperations(Registry &r, Database &db)
             items.push_back(Announcement(q));
         return RecordOut("mobilstokunit", "TAcilisEkranlariki").Array("FEkranlar", std::move(items));
     });
+    // The number of opening adverts (the start-up counters may have registered it already).
+    if (!r.Has(u"AcilisReklamAdet"))
+        r.Add("AcilisReklamAdet", [&db]() {
+            return db.Scalar(QStringLiteral("SELECT COUNT(*) FROM duyuru WHERE REKLAM = 1")).toInt();
+        });
     // The opening advert at a 0-based index among the adverts; a null record past the end.
     r.Add("AcilisREklamVer", [&db](int sira) {
         QSqlQuery q = db.Exec(kAnnouncementSelect + QStringLiteral(" WHERE REKLAM = 1") + kAnnouncementOrder

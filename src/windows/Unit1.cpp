@@ -489,13 +489,6 @@ void TForm1::ShowHeaderLabels()
                        + b.SaticiMail());
 }
 
-void TForm1::ShowOpeningAdverts()
-{
-    // The opening adverts window shows only when the server counted adverts.
-    if (_acilisadet == 0)
-        return;
-}
-
 void TForm1::closeEvent(QCloseEvent *e)
 {
     // The process ends inside FormCloseQuery when the user answers Yes; the window itself is never

@@ -289,6 +289,7 @@ private:
     static bool LoadCampaignStocks(TTabLoadJob &job);
     static bool LoadAnnouncements(TTabLoadJob &job);
     void StockTabLoadDone(bool campaign, TTabLoadJob &job);
+    void FollowAnnouncement(const QString &w);
     void AnnouncementsDone(TTabLoadJob &job);
     bool FNewStocksLoading = false;
     bool FCampaignStocksLoading = false;

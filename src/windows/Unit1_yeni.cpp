@@ -374,6 +374,34 @@ void TForm1::AnnouncementsDone(TTabLoadJob &job)
         ShowMessageDialog(ConnectionFailedMessage(), mtError, {mbOK}, mbOK, 0);
 }
 
+// Opens the tab or runs the search an announcement or advert names.
+void TForm1::FollowAnnouncement(const QString &w)
+{
+    if (w == kCampaignCode) {
+        sPageControl1->setCurrentWidget(skampanyali);
+    } else if (w == kNewStocksCode) {
+        sPageControl1->setCurrentWidget(syeniler);
+    } else {
+        araedit->setText(w);
+        SpeedButton2Click();
+    }
+}
+
+void TForm1::ShowOpeningAdverts()
+{
+    // The window shows only when the server counted adverts.
+    if (_acilisadet == 0)
+        return;
+    QString arama;
+    {
+        Tacilisreklam adverts(this, bagc.get(), sbilgi.get());
+        if (adverts.exec() != QDialog::Accepted)
+            return;
+        arama = adverts.arama;
+    }
+    FollowAnnouncement(arama);
+}
+
 void TForm1::cxGridduyuruBandedDuyuruDblClick()
 {
     const int row = cxGridduyuru->currentRow();
@@ -383,12 +411,5 @@ void TForm1::cxGridduyuruBandedDuyuruDblClick()
     const QString w = item ? item->text() : QString();
     if (TrimControls(w).isEmpty())
         return;
-    if (w == kCampaignCode) {
-        sPageControl1->setCurrentWidget(skampanyali);
-    } else if (w == kNewStocksCode) {
-        sPageControl1->setCurrentWidget(syeniler);
-    } else {
-        araedit->setText(w);
-        SpeedButton2Click();
-    }
+    FollowAnnouncement(w);
 }
