@@ -68,7 +68,8 @@ QVector<TGridColumn> NewStockColumns()
 {
     QVector<TGridColumn> c = LeadingColumns(false);
     c << TGridColumn("FIYAT", "Liste Fiyatı2", 2).Hidden()
-      << TGridColumn::Picture("K", "Kampanyalı", 1, GridIcons::YesNoItems())
+      << TGridColumn::Picture("K", "Kampanyalı", 1,
+                              {{0, QStringLiteral("Hayır"), QIcon()}, {1, QStringLiteral("Evet"), GridIcons::Campaign()}})
       << TGridColumn("LISTEFIYAT1", "Liste Fiyatı", 2) << TGridColumn("KAMPFIYAT", "Kampanyalı Fiyatı", 2)
       << TGridColumn("INDIRIMYAZI", "Indirim Oran", 2).Center()
       << TGridColumn("INDIRIM", "İndirim Oran", 1).Hidden().NotOffered() << TGridColumn("NETFIYAT", "Net Fiyatı", 2)
@@ -81,7 +82,7 @@ QVector<TGridColumn> CampaignColumns()
     QVector<TGridColumn> c = LeadingColumns(true);
     c << TGridColumn("ESKIFIYAT", "Liste Fiyatı", 2).Wrap() << TGridColumn("FIYAT", "Kampanyalı Fiyatı", 2).Wrap()
       << TGridColumn::Picture("Y", "Yeni", 1, GridIcons::YesNoItems()).Center()
-      << TGridColumn::Picture("K", "Kampanyalı", 1, GridIcons::YesNoItems()).Center()
+      << TGridColumn::Picture("K", "Kampanyalı", 1, GridIcons::YesNoItems(QString())).Center()
       << TGridColumn("INDIRIM", "İndirim Oran", 1).Hidden().NotOffered()
       << TGridColumn("INDIRIMYAZI", "İndirim Oran", 2).Center().Wrap()
       << TGridColumn("NETFIYAT", "Net Fiyatı", 2).Wrap() << TGridColumn("KDVDAHIL", "KDV Dahil Fiyat", 2).Wrap()
