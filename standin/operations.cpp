@@ -13,6 +13,7 @@ void RegisterAllOperations(Registry &r, Database &db)
     RegisterHistoryOperations(r, db);
     RegisterFormOperations(r, db);
     RegisterBannerOperations(r, db);
+    RegisterTabOperations(r, db);
 }
 
 }  // namespace standin

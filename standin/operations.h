@@ -42,6 +42,14 @@ void RegisterFormOperations(Registry &r, Database &db);
 // News line, banners and tab counters: KayanYaziGetir, BannerResimVer, BannerResimVer2,
 // BannerResimVer3, AcilisReklamAdet, BalonGetir.
 void RegisterBannerOperations(Registry &r, Database &db);
+// New and campaign stocks, announcements and opening adverts: YenilerVer2, KampanyaliVer2,
+// AcilisEkranlarVer2, AcilisREklamVer, and AcilisReklamAdet unless a group before has it.
+void RegisterTabOperations(Registry &r, Database &db);
+
+// The stock packet: its columns and the query of its rows (no ORDER BY), for the operations that
+// list stocks.
+Table StockColumns();
+QString StockPacketSelect();
 
 // Every group.
 void RegisterAllOperations(Registry &r, Database &db);

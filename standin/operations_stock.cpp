@@ -7,6 +7,46 @@
 
 namespace standin {
 
+// The stock list's columns, in the order the packet carries them. Prices: FIYAT is the unit price
+// of an order line (the campaign price on campaign stocks), LISTEFIYAT1 the list price, NETFIYAT
+// FIYAT after the discounts, KDVDAHIL NETFIYAT with VAT.
+Table StockColumns()
+{
+    return Table{{"STOK_STOKNO", Col::Int32},     {"DURUM", Col::Int32},           {"TolvarDURUM", Col::Int32},
+                 {"OEM1", Col::String},           {"OEM2", Col::String},           {"OEM3", Col::String},
+                 {"BARKOD", Col::String},         {"ADI", Col::String},            {"OEM4", Col::String},
+                 {"FINISHKOD", Col::String},      {"URETICIKODU", Col::String},    {"RESIM", Col::Int32},
+                 {"BARKOD_BARKODNO", Col::String}, {"DIGERADI", Col::String},      {"DPKOD", Col::String},
+                 {"OEMNO", Col::String},          {"BIRIM", Col::String},          {"MARKA", Col::String},
+                 {"MODEL", Col::String},          {"ANAGRUP", Col::String},        {"OZELKOD", Col::String},
+                 {"KALAN", Col::Float},           {"PKOD", Col::String},           {"KDV", Col::Float},
+                 {"ALINANSIPARIS", Col::Float},   {"VERILENSIPARIS", Col::Float},  {"LISTEFIYAT1", Col::Float},
+                 {"KAMPFIYAT", Col::Float},       {"FIYAT", Col::Float},           {"Y", Col::Int32},
+                 {"K", Col::Int32},               {"INDIRIMYAZI", Col::String},    {"IND1", Col::Float},
+                 {"IND2", Col::Float},            {"IND3", Col::Float},            {"IND4", Col::Float},
+                 {"NETFIYAT", Col::Float},        {"KDVDAHIL", Col::Float}};
+}
+
+// The query of the stock packet rows (StockColumns order), without ORDER BY.
+QString StockPacketSelect()
+{
+    const QString unit = QStringLiteral("(CASE WHEN KAMPANYA = 1 AND KAMPFIYAT > 0 THEN KAMPFIYAT ELSE FIYAT END)");
+    auto keep = [](const char *d) { return QStringLiteral("(1 - MAX(COALESCE(%1,0),0) / 100.0)").arg(QLatin1String(d)); };
+    const QString net = QStringLiteral("ROUND(%1 * %2 * %3 * %4 * %5, 2)")
+                            .arg(unit, keep("IND1"), keep("IND2"), keep("IND3"), keep("IND4"));
+    auto part = [](const char *d) {
+        return QStringLiteral("CASE WHEN %1 > 0 THEN '+' || printf('%g', %1) ELSE '' END").arg(QLatin1String(d));
+    };
+    const QString discountText = QStringLiteral("COALESCE(NULLIF(SUBSTR(%1 || %2 || %3 || %4, 2), ''), '0')")
+                                     .arg(part("IND1"), part("IND2"), part("IND3"), part("IND4"));
+    return QStringLiteral("SELECT STOKNO, DURUM, TOLVARDURUM, OEM1, OEM2, OEM3, BARKOD, ADI, OEM4, FINISHKOD,"
+                          " URETICIKODU, RESIM, BARKOD, DIGERADI, DPKOD, OEMNO, BIRIM, MARKA, MODEL, ANAGRUP, OZELKOD,"
+                          " KALAN, PKOD, KDV, ALINANSIPARIS, VERILENSIPARIS, FIYAT,"
+                          " CASE WHEN KAMPANYA = 1 THEN KAMPFIYAT ELSE 0 END, %1, YENI, KAMPANYA, %2,"
+                          " IND1, IND2, IND3, IND4, %3, ROUND(%3 * (1 + KDV / 100.0), 2) FROM stok")
+        .arg(unit, discountText, net);
+}
+
 namespace {
 
 // Folds a text the way the client folds typed search text: the Turkish letters to their ASCII
@@ -28,26 +68,6 @@ QString FoldText(const QString &text)
         }
     }
     return s;
-}
-
-// The stock list's columns, in the order the packet carries them. Prices: FIYAT is the unit price
-// of an order line (the campaign price on campaign stocks), LISTEFIYAT1 the list price, NETFIYAT
-// FIYAT after the discounts, KDVDAHIL NETFIYAT with VAT.
-Table StockColumns()
-{
-    return Table{{"STOK_STOKNO", Col::Int32},     {"DURUM", Col::Int32},           {"TolvarDURUM", Col::Int32},
-                 {"OEM1", Col::String},           {"OEM2", Col::String},           {"OEM3", Col::String},
-                 {"BARKOD", Col::String},         {"ADI", Col::String},            {"OEM4", Col::String},
-                 {"FINISHKOD", Col::String},      {"URETICIKODU", Col::String},    {"RESIM", Col::Int32},
-                 {"BARKOD_BARKODNO", Col::String}, {"DIGERADI", Col::String},      {"DPKOD", Col::String},
-                 {"OEMNO", Col::String},          {"BIRIM", Col::String},          {"MARKA", Col::String},
-                 {"MODEL", Col::String},          {"ANAGRUP", Col::String},        {"OZELKOD", Col::String},
-                 {"KALAN", Col::Float},           {"PKOD", Col::String},           {"KDV", Col::Float},
-                 {"ALINANSIPARIS", Col::Float},   {"VERILENSIPARIS", Col::Float},  {"LISTEFIYAT1", Col::Float},
-                 {"KAMPFIYAT", Col::Float},       {"FIYAT", Col::Float},           {"Y", Col::Int32},
-                 {"K", Col::Int32},               {"INDIRIMYAZI", Col::String},    {"IND1", Col::Float},
-                 {"IND2", Col::Float},            {"IND3", Col::Float},            {"IND4", Col::Float},
-                 {"NETFIYAT", Col::Float},        {"KDVDAHIL", Col::Float}};
 }
 
 // The stock search keeps every stock's packet row and its folded search text, so that a search
@@ -95,22 +115,7 @@ private:
 
     void Build(Database &db)
     {
-        const QString unit = QStringLiteral("(CASE WHEN KAMPANYA = 1 AND KAMPFIYAT > 0 THEN KAMPFIYAT ELSE FIYAT END)");
-        auto keep = [](const char *d) { return QStringLiteral("(1 - MAX(COALESCE(%1,0),0) / 100.0)").arg(QLatin1String(d)); };
-        const QString net = QStringLiteral("ROUND(%1 * %2 * %3 * %4 * %5, 2)")
-                                .arg(unit, keep("IND1"), keep("IND2"), keep("IND3"), keep("IND4"));
-        auto part = [](const char *d) {
-            return QStringLiteral("CASE WHEN %1 > 0 THEN '+' || printf('%g', %1) ELSE '' END").arg(QLatin1String(d));
-        };
-        const QString discountText = QStringLiteral("COALESCE(NULLIF(SUBSTR(%1 || %2 || %3 || %4, 2), ''), '0')")
-                                         .arg(part("IND1"), part("IND2"), part("IND3"), part("IND4"));
-        QSqlQuery q = db.Exec(
-            QStringLiteral("SELECT STOKNO, DURUM, TOLVARDURUM, OEM1, OEM2, OEM3, BARKOD, ADI, OEM4, FINISHKOD,"
-                           " URETICIKODU, RESIM, BARKOD, DIGERADI, DPKOD, OEMNO, BIRIM, MARKA, MODEL, ANAGRUP, OZELKOD,"
-                           " KALAN, PKOD, KDV, ALINANSIPARIS, VERILENSIPARIS, FIYAT,"
-                           " CASE WHEN KAMPANYA = 1 THEN KAMPFIYAT ELSE 0 END, %1, YENI, KAMPANYA, %2,"
-                           " IND1, IND2, IND3, IND4, %3, ROUND(%3 * (1 + KDV / 100.0), 2) FROM stok ORDER BY BARKOD")
-                .arg(unit, discountText, net));
+        QSqlQuery q = db.Exec(StockPacketSelect() + QStringLiteral(" ORDER BY BARKOD"));
         const Table columns = StockColumns();
         constexpr int n = 38;
         // What a search word is looked for in: codes, names, OEM numbers (the first also without

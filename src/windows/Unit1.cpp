@@ -99,6 +99,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     BuildLegend();
     layout->addWidget(Panel3);
     SetupStockTab();
+    SetupPromotionTabs();
     ConnectCariParts();
     SetupBanners();
 
@@ -495,13 +496,6 @@ void TForm1::ShowHeaderLabels()
     cariadilbl->setText(b.CariAdi());
     saticilbl->setText(b.SaticiAdi() + QStringLiteral(" Telefonu: ") + b.SaticiTelefon() + QStringLiteral(" email: ")
                        + b.SaticiMail());
-}
-
-void TForm1::ShowOpeningAdverts()
-{
-    // The opening adverts window shows only when the server counted adverts.
-    if (_acilisadet == 0)
-        return;
 }
 
 void TForm1::closeEvent(QCloseEvent *e)

@@ -15,6 +15,7 @@
 class QAction;
 class QGroupBox;
 class QLabel;
+class QTableWidget;
 class QThread;
 class QLineEdit;
 class QMenu;
@@ -188,6 +189,29 @@ public:
     // "Stok Hareketleri": the movements of the focused stock; nothing without a focused row.
     void ShowStockMovements();
     void S3Click();   // "Siparişleri Göster" of the stock list: the focused stock's lines
+    // ---- new, campaign and announcement tabs (Unit1_yeni.cpp)
+    // Where a stock goes into the basket from: the three grids differ in the dialog's captions and
+    // in the representatives' discount panel.
+    enum class TBasketSource { StockList, NewStocks, CampaignStocks };
+    TClientDataSetPtr YENILER;    // new stocks; null until the first load
+    TClientDataSetPtr kampstok;   // campaign stocks; null until the first load
+    TBusyAnimation *gifyeniler = nullptr;
+    TBusyAnimation *gifkampanyali = nullptr;
+    TBusyAnimation *gifduyuru = nullptr;
+    QTableWidget *cxGridduyuru = nullptr;   // announcements: picture, title (hidden), search word (hidden)
+    // Each tab loads again every time it is shown.
+    void syenilerShow();
+    void skampanyaliShow();
+    void sTabSheetduyuruShow();
+    bool NewStocksLoading() const { return FNewStocksLoading; }
+    bool CampaignStocksLoading() const { return FCampaignStocksLoading; }
+    bool AnnouncementsLoading() const { return FAnnouncementsLoading; }
+    // The focused announcement: the campaign tab, the new-stock tab or a stock search.
+    void cxGridduyuruBandedDuyuruDblClick();
+    void cxGridDBTableView5DblClick();
+    void cxGridDBTableViewkampanyaliDblClick();
+    void AddNewStockToBasket(int stokno);
+    void AddCampaignStockToBasket(int stokno);
 
     // ---- basket tab (Unit1_sepet.cpp)
     // The totals of the selected lines into the labels of the "Mesaj" box.
@@ -328,6 +352,24 @@ private:
     void InsertBasketLine(const TStockRow &row, double miktar, double fiyat, double ind1, double ind2, double ind3,
                           double ind4);
     void UpdateBasketLine(const TBasketLine &line, double miktar, double fiyat);
+
+    // ---- new, campaign and announcement tabs (Unit1_yeni.cpp)
+    struct TTabLoadJob;
+    void SetupPromotionTabs();
+    void StartStockTabLoad(bool campaign);
+    static bool LoadNewStocks(TTabLoadJob &job);
+    static bool LoadCampaignStocks(TTabLoadJob &job);
+    static bool LoadAnnouncements(TTabLoadJob &job);
+    void StockTabLoadDone(bool campaign, TTabLoadJob &job);
+    void FollowAnnouncement(const QString &w);
+    void AnnouncementsDone(TTabLoadJob &job);
+    bool FNewStocksLoading = false;
+    bool FCampaignStocksLoading = false;
+    bool FAnnouncementsLoading = false;
+    // Shared by the three stock grids: looks the focused stock up in the basket and opens its line
+    // or the add dialog on the source's row.
+    void AddFocusedStockToBasket(TGridView *view, TClientDataSetPtr TForm1::*data, TBasketSource source);
+    void AddRowToBasket(TClientDataSet &ds, int stokno, TBasketSource source);
 
     // ---- basket tab (Unit1_sepet.cpp)
     void BuildBasketTab();

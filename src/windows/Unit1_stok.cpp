@@ -529,21 +529,27 @@ void TForm1::S2Click()
 
 void TForm1::cxGrid1DBTableView1DblClick()
 {
+    AddFocusedStockToBasket(cxGrid1DBTableView1, &TForm1::stok, TBasketSource::StockList);
+}
+
+void TForm1::AddFocusedStockToBasket(TGridView *view, TClientDataSetPtr TForm1::*data, TBasketSource source)
+{
     try {
-        const int record = cxGrid1DBTableView1->FocusedRecord();
-        if (record < 0 || !stok)
+        const int record = view->FocusedRecord();
+        if (record < 0 || !(this->*data))
             return;
-        const int stokno = cxGrid1DBTableView1->FocusedValue(u"STOK_STOKNO").toInt();
+        const int stokno = view->FocusedValue(u"STOK_STOKNO").toInt();
         // While the basket tab loads, the lookup waits for its lines.
-        WhenBasketLoaded([this, stokno] {
-            if (!stok || !stok->Locate(u"STOK_STOKNO", stokno))
+        WhenBasketLoaded([this, stokno, data, source] {
+            const TClientDataSetPtr ds = this->*data;
+            if (!ds || !ds->Locate(u"STOK_STOKNO", stokno))
                 return;
             if (!sepet || !sepet->Active())
                 LoadBasket();
             if (sepet && sepet->Active() && sepet->Locate(u"STOKNO", stokno))
                 EditBasketLine(sepet->FieldByName(u"SIRANO").AsInteger());
             else
-                AddStockToBasket(stokno);
+                AddRowToBasket(*ds, stokno, source);
         });
     } catch (...) {
         ShowException(std::current_exception());
@@ -552,9 +558,14 @@ void TForm1::cxGrid1DBTableView1DblClick()
 
 void TForm1::AddStockToBasket(int stokno)
 {
+    AddRowToBasket(*stok, stokno, TBasketSource::StockList);
+}
+
+// The add path of the three stock grids; ds's current row is the stock.
+void TForm1::AddRowToBasket(TClientDataSet &ds, int stokno, TBasketSource source)
+{
     TStockRow row;
     {
-        TClientDataSet &ds = *stok;
         row.Stokno = ds.FieldByName(u"STOK_STOKNO").AsInteger();
         row.Barkod = ds.FieldByName(u"BARKOD").AsString();
         row.Adi = ds.FieldByName(u"ADI").AsString();
@@ -583,16 +594,20 @@ void TForm1::AddStockToBasket(int stokno)
     dlg.model->setText(row.ModelText);
     if (FCustomerType == 1 || FCustomerType == 2) {
         dlg.SetAmountsWritable(true);
-        dlg.GridPanel2->show();
+        // Campaign prices are given: the discount panel stays hidden there.
+        if (source != TBasketSource::CampaignStocks)
+            dlg.GridPanel2->show();
     }
     // A row whose K is empty or negative is priced like one with K = 0.
     dlg.birimfiyat->SetValue(row.Fiyat);
     TCurrencyEdit *discounts[] = {dlg.edindirim1, dlg.edindirim2, dlg.edindirim3, dlg.edindirim4};
     for (int i = 0; i < 4; ++i)
         discounts[i]->SetValue(row.Ind[i]);
-    if (row.K > 0) {
+    if (row.K > 0 || source == TBasketSource::CampaignStocks) {
         dlg.Label2->setText(QStringLiteral("Kampanyalı Fiyat:"));
         dlg.indirimoran->setText(QStringLiteral("Kampanyalı ") + row.IndirimYazi);
+    } else if (source == TBasketSource::NewStocks) {
+        dlg.indirimoran->setText(QStringLiteral("İndirim:  % ") + row.IndirimYazi);
     } else {
         dlg.indirimoran->setText(QStringLiteral("İndirim: %") + row.IndirimYazi);
     }

@@ -1,0 +1,72 @@
+#pragma once
+// The opening adverts window, and the decoding of the pictures that adverts and announcements
+// carry as hexadecimal text.
+#include "errors.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class TBusyAnimation;
+class TImage;
+class TSQLConnection;
+class TSonucBilgisi;
+
+// A text that is not a number.
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
+
+// A picture sent as text, two hexadecimal digits per byte (most significant first, either case),
+// back to its bytes. A text of odd length ends with a one-digit byte. Raises EConvertError on a
+// pair that is not hexadecimal.
+QByteArray HexToStream(const QString &text);
+
+// Pages through the opening adverts one picture at a time. A click on a picture with a search
+// word closes the window with Accepted; arama then holds the word ("#KAMPANYA#", "#YENİ#" or a
+// stock search text). Kapat, any key but the arrows and a picture without a word give Rejected.
+class Tacilisreklam : public QDialog {
+    Q_OBJECT
+public:
+    // Ac: the window gets its own clone of _c and starts loading the first advert at once.
+    Tacilisreklam(QWidget *AOwner, TSQLConnection *_c, TSonucBilgisi *_b);
+    ~Tacilisreklam() override;
+
+    void REsimGoster(int i);
+    void Button1Click();   // previous advert
+    void Button2Click();   // next advert
+    void cxImage1Click();
+    void Button1xxxClick();   // "Kapat"
+    bool Loading() const { return FLoading; }
+
+    // Shared with the running load, which may end after the window has gone.
+    std::shared_ptr<TSQLConnection> con;
+    int sirasi = 1;
+    int adet = 0;
+    QString arama;
+
+    QLabel *Label1 = nullptr;
+    TImage *cxImage1 = nullptr;
+    QWidget *Panel1xx = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    TBusyAnimation *gifstokara = nullptr;
+    QLabel *Label2 = nullptr;
+    QPushButton *Button1xxx = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct TAdvert;
+    static void LoadAdvert(const std::shared_ptr<TSQLConnection> &connection, int i, TAdvert &advert);
+    void AdvertLoaded(const TAdvert &advert);
+    void ShowCounter();
+
+    bool FLoading = false;
+    int FPending = 0;   // an advert asked for while another one loads; 0 none
+};
