@@ -47,6 +47,7 @@ public:
 
     // The client version that BuyukGetir reports (the client's own is 5).
     int ClientVersion = 5;
+    bool NoAdverts = false;   // AcilisReklamAdet answers 0 (--no-adverts)
 
 private:
     void CreateSchema();

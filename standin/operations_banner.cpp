@@ -197,6 +197,8 @@ void RegisterBannerOperations(Registry &r, Database &db)
                             QStringLiteral("Kampanyalı ürünlerde %15'e varan indirim"), size);
     });
     r.Add("AcilisReklamAdet", [&db]() {
+        if (db.NoAdverts)
+            return 0;
         return db.Scalar(QStringLiteral("SELECT COUNT(*) FROM duyuru WHERE REKLAM = 1")).toInt();
     });
     // One row: basket lines of the customer, new stocks, campaign stocks, announcements and the

@@ -27,7 +27,8 @@ bool ParseOptions(const QStringList &arguments, Options &options, QString &messa
     const QCommandLineOption faults(QStringLiteral("faults"), QStringLiteral("Hata tanımları (JSON dizisi), her çağrıdan önce okunur."), QStringLiteral("dosya"));
     const QCommandLineOption control(QStringLiteral("test-control"), QStringLiteral("TStandinControl.SetFault/ClearFaults işlemlerini açar."));
     const QCommandLineOption version(QStringLiteral("client-version"), QStringLiteral("BuyukGetir'in bildirdiği istemci sürümü (5)."), QStringLiteral("sürüm"));
-    p.addOptions({help, port, webPort, db, seed, callLog, faults, control, version});
+    const QCommandLineOption noAdverts(QStringLiteral("no-adverts"), QStringLiteral("AcilisReklamAdet 0 döner; istemci açılış reklamlarını göstermez (testler için)."));
+    p.addOptions({help, port, webPort, db, seed, callLog, faults, control, version, noAdverts});
     if (!p.parse(arguments)) {
         message = p.errorText() + u'\n';
         return false;
@@ -56,6 +57,7 @@ bool ParseOptions(const QStringList &arguments, Options &options, QString &messa
     options.CallLogFile = p.value(callLog);
     options.FaultsFile = p.value(faults);
     options.TestControl = p.isSet(control);
+    options.NoAdverts = p.isSet(noAdverts);
     if (p.isSet(version)) {
         bool ok = false;
         options.ClientVersion = p.value(version).toInt(&ok);
@@ -103,6 +105,7 @@ bool Server::Start(QString &error)
         d->Data.Run([this] {
             d->Db.ClientVersion = d->Opt.ClientVersion;
             d->Db.Open(d->Opt.DbFile, d->Opt.Seed);
+            d->Db.NoAdverts = d->Opt.NoAdverts;
         });
     } catch (const Exception &e) {
         error = e.Message();

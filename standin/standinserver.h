@@ -16,6 +16,7 @@ struct Options {
     QString FaultsFile;
     bool TestControl = false;
     int ClientVersion = 5;      // the client version BuyukGetir reports
+    bool NoAdverts = false;     // AcilisReklamAdet answers 0, so no client opens its adverts window
 };
 
 // Reads the command line (arguments()[0] is the program). False with a message for "--help" (and

@@ -80,7 +80,12 @@ bool StandinServer::Start(const QStringList &extraArgs)
     FProcess->setStandardErrorFile(FDir->filePath(QStringLiteral("stderr.txt")));
     QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--web-port"), QStringLiteral("0"),
                      QStringLiteral("--call-log"), CallLogPath(), QStringLiteral("--faults"), FaultsPath()};
-    args += extraArgs;
+    // The opening adverts window would stop every test of the main window after its start-up
+    // loads; only the tests of that window ask for the adverts.
+    QStringList rest = extraArgs;
+    if (!rest.removeAll(QStringLiteral("--with-adverts")))
+        rest << QStringLiteral("--no-adverts");
+    args += rest;
     FProcess->start(binary, args);
     if (!FProcess->waitForStarted(kStartTimeoutMs)) {
         FError = QStringLiteral("cannot start %1: %2").arg(binary, FProcess->errorString());

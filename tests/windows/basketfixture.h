@@ -51,11 +51,17 @@ inline int ClosedPort()
 class TServerData {
 public:
     // Starts the stand-in on a fresh seeded data file and opens the file for the test.
+    // Serve the demo's opening adverts (the adverts window then shows after the start-up loads).
+    bool Adverts = false;
+
     bool Start()
     {
         UseTemporaryHome(FDir.path());
         const QString file = FDir.filePath(QStringLiteral("standin.db"));
-        if (!Server.Start({QStringLiteral("--db"), file, QStringLiteral("--seed")}))
+        QStringList args{QStringLiteral("--db"), file, QStringLiteral("--seed")};
+        if (Adverts)
+            args << QStringLiteral("--with-adverts");
+        if (!Server.Start(args))
             return false;
         Server.ExportClientEnvironment();
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("basketdata"));

@@ -15,9 +15,15 @@
 class TTestForm1 : public TForm1 {
 public:
     int FakeScreenWidth = 800;
+    bool SkipOpeningAdverts = false;   // the adverts window would wait for a click after the loads
 
 protected:
     int ScreenWidth() const override { return FakeScreenWidth; }
+    void ShowOpeningAdverts() override
+    {
+        if (!SkipOpeningAdverts)
+            TForm1::ShowOpeningAdverts();
+    }
 };
 
 // Hands the first visible top-level window of type T to f once it shows (polled, so that it also

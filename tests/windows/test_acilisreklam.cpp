@@ -12,9 +12,11 @@ using namespace basket;
 
 namespace {
 
+// The tests open the adverts window themselves; the one the start-up loads would open is left out.
 class TAdvertForm : public TTestForm1 {
 public:
-    using TForm1::ShowOpeningAdverts;
+    TAdvertForm() { SkipOpeningAdverts = true; }
+    void OpenAdverts() { TForm1::ShowOpeningAdverts(); }
 };
 
 bool WaitLoaded(Tacilisreklam &w)
@@ -48,6 +50,7 @@ private slots:
     void initTestCase()
     {
         testsupport::UseTurkishLocale();
+        FData.Adverts = true;
         QVERIFY2(FData.Start(), qPrintable(FData.Server.LastError()));
     }
     void init()
@@ -192,7 +195,7 @@ private slots:
         // No adverts counted: no window, no call.
         FData.Server.ClearCallLog();
         form._acilisadet = 0;
-        form.ShowOpeningAdverts();
+        form.OpenAdverts();
         QVERIFY(FData.Server.CallLog().isEmpty());
 
         form._acilisadet = 3;
@@ -208,7 +211,7 @@ private slots:
                     d->reject();
             });
             FData.Server.ClearCallLog();
-            form.ShowOpeningAdverts();
+            form.OpenAdverts();
         };
         clickPage(1);
         QCOMPARE(form.sPageControl1->currentWidget(), form.skampanyali);
@@ -243,7 +246,7 @@ private slots:
             if (d->isVisible())
                 d->reject();
         });
-        form.ShowOpeningAdverts();
+        form.OpenAdverts();
         QCOMPARE(form.sPageControl1->currentWidget(), form.skampanyali);
         QVERIFY(QTest::qWaitFor([&] { return !form.CampaignStocksLoading(); }, 10000));
     }

@@ -19,6 +19,8 @@ QString TabText(TForm1 &form, QWidget *tab)
 // A main window whose start-up loads run with extra steps of the test around the real ones.
 class TBannerForm : public TTestForm1 {
 public:
+    // The count of opening adverts is what these tests read; their window has its own tests.
+    TBannerForm() { SkipOpeningAdverts = true; }
     // Runs on the worker before the load of that name.
     QHash<QString, std::function<void()>> Before;
 
@@ -64,6 +66,7 @@ private slots:
     void initTestCase()
     {
         testsupport::UseTurkishLocale();
+        FData.Adverts = true;
         QVERIFY2(FData.Start(), qPrintable(FData.Server.LastError()));
     }
     void init()
