@@ -95,44 +95,25 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget *owner) : TAyrintiPencere(owner, QStrin
     cxGrid2->SetFooterSummaries(
         {{TSummaryKind::Count, QStringLiteral("OEMNO")}, {TSummaryKind::Sum, QStringLiteral("STOKHAR_MIKTAR")}});
 
-    auto value = [this](QGridLayout *grid, int row, const QString &caption, const QString &name, bool right) {
-        grid->addWidget(new QLabel(caption, this), row, 0);
-        auto *v = new QLabel(this);
-        v->setObjectName(name);
-        if (right)
-            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(v, row, 1);
-        return v;
-    };
     auto *info = new QGroupBox(QStringLiteral("Evrak Bilgileri"), this);
     auto *infoGrid = new QGridLayout(info);
-    _tarih = value(infoGrid, 0, QStringLiteral("Tarih:"), QStringLiteral("_tarih"), false);
-    _evrakcinsi = value(infoGrid, 1, QStringLiteral("Evrak Cinsi:"), QStringLiteral("_evrakcinsi"), false);
-    _saticiadi = value(infoGrid, 2, QStringLiteral("Temsilci:"), QStringLiteral("_saticiadi"), false);
-    _evrakno = value(infoGrid, 3, QStringLiteral("Evrak No:"), QStringLiteral("_evrakno"), false);
-    _vadegun = value(infoGrid, 4, QStringLiteral("Vade (Gün):"), QStringLiteral("_vadegun"), false);
+    _tarih = AddValueRow(infoGrid, 0, QStringLiteral("Tarih:"), QStringLiteral("_tarih"), false);
+    _evrakcinsi = AddValueRow(infoGrid, 1, QStringLiteral("Evrak Cinsi:"), QStringLiteral("_evrakcinsi"), false);
+    _saticiadi = AddValueRow(infoGrid, 2, QStringLiteral("Temsilci:"), QStringLiteral("_saticiadi"), false);
+    _evrakno = AddValueRow(infoGrid, 3, QStringLiteral("Evrak No:"), QStringLiteral("_evrakno"), false);
+    _vadegun = AddValueRow(infoGrid, 4, QStringLiteral("Vade (Gün):"), QStringLiteral("_vadegun"), false);
     FBottom->addWidget(info, 2);
     FBottom->addStretch(1);
 
-    auto *totals = new QGroupBox(QStringLiteral("Tutar"), this);
-    auto *totalsGrid = new QGridLayout(totals);
-    aratoplaml = value(totalsGrid, 0, QStringLiteral("Toplam:"), QStringLiteral("aratoplaml"), true);
-    indiriml = value(totalsGrid, 1, QStringLiteral("İndirim Toplam:"), QStringLiteral("indiriml"), true);
-    nettutarl = value(totalsGrid, 2, QStringLiteral("Ara Toplam:"), QStringLiteral("nettutarl"), true);
-    vergil = value(totalsGrid, 3, QStringLiteral("Vergi:"), QStringLiteral("vergil"), true);
-    geneltoplaml = value(totalsGrid, 4, QStringLiteral("Genel Toplam:"), QStringLiteral("geneltoplaml"), true);
-    FBottom->addWidget(totals, 2);
+    const TTotalLabels totals = AddTotalsBox();
+    aratoplaml = totals.aratoplaml;
+    indiriml = totals.indiriml;
+    nettutarl = totals.nettutarl;
+    vergil = totals.vergil;
+    geneltoplaml = totals.geneltoplaml;
 
-    auto *buttons = new QVBoxLayout;
-    Kapat = new QPushButton(QStringLiteral("Kapat"), this);
-    Kapat->setObjectName(QStringLiteral("Kapat"));
-    Kapat->setAutoDefault(false);
     Button2 = ExcelButton;
-    buttons->addWidget(Kapat);
-    buttons->addWidget(Button2);
-    buttons->addStretch(1);
-    FBottom->addLayout(buttons);
-    connect(Kapat, &QPushButton::clicked, this, &QDialog::close);
+    Kapat = AddButtonColumn(QStringLiteral("Kapat"));
 }
 
 void Tayrinti_fatura::EnIyile()

@@ -5,7 +5,9 @@
 
 #include <QDialog>
 
+class QGridLayout;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class TGridView;
@@ -27,6 +29,17 @@ protected:
     void ShowData(const TClientDataSetPtr &ds);
     // Left edge, width and height from the screen the owner is on.
     void PlaceOnScreen(int left, int widthMargin, int heightMargin);
+
+    // A caption and its value label in a row of grid; the value right-aligned for amounts.
+    QLabel *AddValueRow(QGridLayout *grid, int row, const QString &caption, const QString &name, bool right);
+    // The "Tutar" box of the order and invoice windows, added to the bottom row.
+    struct TTotalLabels {
+        QLabel *aratoplaml, *indiriml, *nettutarl, *vergil, *geneltoplaml;
+    };
+    TTotalLabels AddTotalsBox();
+    // The button column at the right end of the bottom row: the close button (named closeName)
+    // above "Excel Kaydet". Returns the close button.
+    QPushButton *AddButtonColumn(const QString &closeName);
 
     QVBoxLayout *FMain = nullptr;
     QHBoxLayout *FBottom = nullptr;   // under the grid: the windows' panels, then the buttons

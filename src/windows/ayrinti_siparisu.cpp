@@ -101,22 +101,13 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *owner)
                                  {TSummaryKind::Sum, QStringLiteral("KALAN")}});
     connect(cxGrid2, &TGridView::Resized, this, &Tayrinti_siparis::FitColumns);
 
-    auto value = [this](QGridLayout *grid, int row, const QString &caption, const QString &name, bool right) {
-        grid->addWidget(new QLabel(caption, this), row, 0);
-        auto *v = new QLabel(this);
-        v->setObjectName(name);
-        if (right)
-            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(v, row, 1);
-        return v;
-    };
     auto *info = new QGroupBox(QStringLiteral("Sipariş Bilgileri"), this);
     auto *infoGrid = new QGridLayout(info);
-    _sipdurun = value(infoGrid, 0, QStringLiteral("Sipariş Durumu:"), QStringLiteral("_sipdurun"), false);
-    _teslimcinsi = value(infoGrid, 1, QStringLiteral("Teslim Cinsi:"), QStringLiteral("_teslimcinsi"), false);
-    _kargocinsi = value(infoGrid, 2, QStringLiteral("Kargo Cinsi:"), QStringLiteral("_kargocinsi"), false);
-    _kargo = value(infoGrid, 3, QStringLiteral("Kargo:"), QStringLiteral("_kargo"), false);
-    _veren = value(infoGrid, 4, QStringLiteral("Veren:"), QStringLiteral("_veren"), false);
+    _sipdurun = AddValueRow(infoGrid, 0, QStringLiteral("Sipariş Durumu:"), QStringLiteral("_sipdurun"), false);
+    _teslimcinsi = AddValueRow(infoGrid, 1, QStringLiteral("Teslim Cinsi:"), QStringLiteral("_teslimcinsi"), false);
+    _kargocinsi = AddValueRow(infoGrid, 2, QStringLiteral("Kargo Cinsi:"), QStringLiteral("_kargocinsi"), false);
+    _kargo = AddValueRow(infoGrid, 3, QStringLiteral("Kargo:"), QStringLiteral("_kargo"), false);
+    _veren = AddValueRow(infoGrid, 4, QStringLiteral("Veren:"), QStringLiteral("_veren"), false);
     FBottom->addWidget(info, 2);
 
     auto memo = [this](const QString &caption, const QString &name) {
@@ -131,25 +122,15 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *owner)
     _sizin = memo(QStringLiteral("Mesajınız:"), QStringLiteral("_sizin"));
     _bizim = memo(QStringLiteral("Siparişi Alanın Notu:"), QStringLiteral("_bizim"));
 
-    auto *totals = new QGroupBox(QStringLiteral("Tutar"), this);
-    auto *totalsGrid = new QGridLayout(totals);
-    aratoplaml = value(totalsGrid, 0, QStringLiteral("Toplam:"), QStringLiteral("aratoplaml"), true);
-    indiriml = value(totalsGrid, 1, QStringLiteral("İndirim Toplam:"), QStringLiteral("indiriml"), true);
-    nettutarl = value(totalsGrid, 2, QStringLiteral("Ara Toplam:"), QStringLiteral("nettutarl"), true);
-    vergil = value(totalsGrid, 3, QStringLiteral("Vergi:"), QStringLiteral("vergil"), true);
-    geneltoplaml = value(totalsGrid, 4, QStringLiteral("Genel Toplam:"), QStringLiteral("geneltoplaml"), true);
-    FBottom->addWidget(totals, 2);
+    const TTotalLabels totals = AddTotalsBox();
+    aratoplaml = totals.aratoplaml;
+    indiriml = totals.indiriml;
+    nettutarl = totals.nettutarl;
+    vergil = totals.vergil;
+    geneltoplaml = totals.geneltoplaml;
 
-    auto *buttons = new QVBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Kapat"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
     Button2 = ExcelButton;
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    buttons->addStretch(1);
-    FBottom->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    Button1 = AddButtonColumn(QStringLiteral("Button1"));
 }
 
 Tayrinti_siparis::~Tayrinti_siparis() = default;
