@@ -284,7 +284,7 @@ private:
         if (fault && fault->Kind == FaultKind::Error)
             return SendError(fault->Message);
 
-        const TOperationSpec *op = FindOperation(method);
+        const TOperationDecl *op = FindOperation(method);
         if (!op)
             return SendError(QStringLiteral("Bilinmeyen işlem: %1").arg(req.Command));
         standin::Answer answer;

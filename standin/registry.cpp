@@ -26,19 +26,19 @@ bool ResultMatches(TResultType declared, const std::type_info &cpp)
     return false;
 }
 
-bool ParamMatches(const TParamSpec &declared, TParamType cpp, bool out)
+bool ParamMatches(const TParamDecl &declared, TParamType cpp, bool out)
 {
     if (declared.Out != out)
         return false;
     return declared.Type == cpp || (declared.Type == TParamType::Object && cpp == TParamType::Record);
 }
 
-void Mismatch(const TOperationSpec &op, const QString &what)
+void Mismatch(const TOperationDecl &op, const QString &what)
 {
     throw std::logic_error(QStringLiteral("%1: işleyici katalogla uyuşmuyor: %2").arg(CommandText(op), what).toStdString());
 }
 
-static Failure BadInput(const TOperationSpec &op, const TParamSpec &p, const char *expected)
+static Failure BadInput(const TOperationDecl &op, const TParamDecl &p, const char *expected)
 {
     return Failure(QStringLiteral("%1: '%2' parametresi %3 olmalı")
                        .arg(CommandText(op), QLatin1StringView(p.Name), QString::fromUtf8(expected)));
@@ -53,7 +53,7 @@ static JsonReader::Token Scalar(JsonReader &r)
     return t;
 }
 
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, int &v)
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, int &v)
 {
     try {
         JsonReader r(raw);
@@ -71,7 +71,7 @@ void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw
 
 // Int64 values are only ever out parameters; a handler taking one as input is refused when it
 // is added, so these exist for completeness of the mapping.
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, long long &v)
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, long long &v)
 {
     try {
         JsonReader r(raw);
@@ -84,14 +84,14 @@ void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw
     throw BadInput(op, p, "bir tamsayı");
 }
 
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, long &v)
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, long &v)
 {
     long long w = 0;
     Decode(op, p, raw, w);
     v = long(w);
 }
 
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, QString &v)
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, QString &v)
 {
     JsonReader r(raw);
     if (Scalar(r) != JsonReader::String)
@@ -99,7 +99,7 @@ void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw
     v = r.Text();
 }
 
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, double &v)
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, double &v)
 {
     JsonReader r(raw);
     if (Scalar(r) != JsonReader::Number)
@@ -109,7 +109,7 @@ void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw
         throw BadInput(op, p, "sonlu bir sayı");
 }
 
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, bool &v)
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, bool &v)
 {
     JsonReader r(raw);
     const JsonReader::Token t = Scalar(r);
@@ -118,7 +118,7 @@ void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw
     v = t == JsonReader::True;
 }
 
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, RecordIn &v)
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, RecordIn &v)
 {
     try {
         v = RecordIn::Parse(raw);
@@ -130,7 +130,7 @@ void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw
                           .arg(CommandText(op), QLatin1StringView(p.Name), v.Type()));
 }
 
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, Callback &)
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, Callback &)
 {
     JsonReader r(raw);
     if (Scalar(r) != JsonReader::Null)
@@ -161,7 +161,7 @@ QByteArray Encode(const Stream &v)
 
 QByteArray Encode(const JsonArray &v) { return v.Text; }
 
-QByteArray EncodeRecord(const TOperationSpec &op, const RecordOut &v)
+QByteArray EncodeRecord(const TOperationDecl &op, const RecordOut &v)
 {
     if (!v.IsNull() && v.ClassName() != op.ResultClass)
         throw Failure(QStringLiteral("%1: sonuç %2 olmalıydı, %3 üretildi")
@@ -171,15 +171,15 @@ QByteArray EncodeRecord(const TOperationSpec &op, const RecordOut &v)
 
 }  // namespace detail
 
-const TOperationSpec &Registry::Find(const char *name)
+const TOperationDecl &Registry::Find(const char *name)
 {
-    const TOperationSpec *op = FindOperation(QString::fromUtf8(name));
+    const TOperationDecl *op = FindOperation(QString::fromUtf8(name));
     if (!op)
         throw std::logic_error(std::string("katalogda olmayan işlem: ") + name);
     return *op;
 }
 
-void Registry::Store(const TOperationSpec &op, Invoker invoker)
+void Registry::Store(const TOperationDecl &op, Invoker invoker)
 {
     const QString name = QString::fromUtf8(op.Name);
     if (FHandlers.contains(name))
@@ -187,15 +187,15 @@ void Registry::Store(const TOperationSpec &op, Invoker invoker)
     FHandlers.insert(name, {&op, std::move(invoker)});
 }
 
-int Registry::InputCount(const TOperationSpec &op)
+int Registry::InputCount(const TOperationDecl &op)
 {
     int n = 0;
-    for (const TParamSpec &p : op.Params)
+    for (const TParamDecl &p : op.Params)
         n += p.Out ? 0 : 1;
     return n;
 }
 
-Answer Registry::Run(const TOperationSpec &op, const std::vector<QByteArray> &inputs) const
+Answer Registry::Run(const TOperationDecl &op, const std::vector<QByteArray> &inputs) const
 {
     const auto it = FHandlers.constFind(QString::fromUtf8(op.Name));
     if (it == FHandlers.cend())

@@ -60,19 +60,19 @@ template <> struct ResultKind<RecordOut> { static constexpr bool Supported = tru
 
 // Whether a declared result type may carry the C++ result type.
 bool ResultMatches(TResultType declared, const std::type_info &cpp);
-bool ParamMatches(const TParamSpec &declared, TParamType cpp, bool out);
-[[noreturn]] void Mismatch(const TOperationSpec &op, const QString &what);
+bool ParamMatches(const TParamDecl &declared, TParamType cpp, bool out);
+[[noreturn]] void Mismatch(const TOperationDecl &op, const QString &what);
 
 // Decoding an input (raw JSON text) into its C++ value; Failure names the parameter.
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, int &v);
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, QString &v);
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, double &v);
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, bool &v);
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, long &v);
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, long long &v);
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, RecordIn &v);
-void Decode(const TOperationSpec &op, const TParamSpec &p, const QByteArray &raw, Callback &v);
-template <class T> void Decode(const TOperationSpec &, const TParamSpec &, const QByteArray &, T &) = delete;
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, int &v);
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, QString &v);
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, double &v);
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, bool &v);
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, long &v);
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, long long &v);
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, RecordIn &v);
+void Decode(const TOperationDecl &op, const TParamDecl &p, const QByteArray &raw, Callback &v);
+template <class T> void Decode(const TOperationDecl &, const TParamDecl &, const QByteArray &, T &) = delete;
 
 QByteArray Encode(int v);
 QByteArray Encode(long v);
@@ -83,7 +83,7 @@ QByteArray Encode(bool v);
 QByteArray Encode(const Table &v);
 QByteArray Encode(const Stream &v);
 QByteArray Encode(const JsonArray &v);
-QByteArray EncodeRecord(const TOperationSpec &op, const RecordOut &v);
+QByteArray EncodeRecord(const TOperationDecl &op, const RecordOut &v);
 
 template <class F> struct Signature : Signature<decltype(&F::operator())> {};
 template <class C, class R, class... A> struct Signature<R (C::*)(A...) const> { using Ret = R; using Args = std::tuple<A...>; };
@@ -99,7 +99,7 @@ public:
     template <class F>
     void Add(const char *name, F handler)
     {
-        const TOperationSpec &op = Find(name);
+        const TOperationDecl &op = Find(name);
         using Sig = detail::Signature<std::decay_t<F>>;
         Check<typename Sig::Ret>(op, static_cast<typename Sig::Args *>(nullptr));
         Store(op, MakeInvoker(op, std::move(handler), static_cast<typename Sig::Ret *>(nullptr),
@@ -111,17 +111,17 @@ public:
     // Runs an operation with its input values (raw JSON texts, inputs only, in declaration order).
     // Throws Failure for an operation without a handler, a wrong number of inputs, an input of
     // the wrong kind or a refusal of the handler itself.
-    Answer Run(const TOperationSpec &op, const std::vector<QByteArray> &inputs) const;
+    Answer Run(const TOperationDecl &op, const std::vector<QByteArray> &inputs) const;
 
     // The number of inputs (parameters that are not out) of an operation.
-    static int InputCount(const TOperationSpec &op);
+    static int InputCount(const TOperationDecl &op);
 
 private:
-    static const TOperationSpec &Find(const char *name);
-    void Store(const TOperationSpec &op, Invoker invoker);
+    static const TOperationDecl &Find(const char *name);
+    void Store(const TOperationDecl &op, Invoker invoker);
 
     template <class R, class... A>
-    static void Check(const TOperationSpec &op, std::tuple<A...> *)
+    static void Check(const TOperationDecl &op, std::tuple<A...> *)
     {
         static_assert(detail::ResultKind<R>::Supported, "unsupported result type of a stand-in handler");
         static_assert((detail::ParamKind<std::remove_cvref_t<A>>::Supported && ...),
@@ -139,7 +139,7 @@ private:
     }
 
     template <class F, class R, class... A>
-    static Invoker MakeInvoker(const TOperationSpec &op, F handler, R *, std::tuple<A...> *)
+    static Invoker MakeInvoker(const TOperationDecl &op, F handler, R *, std::tuple<A...> *)
     {
         return [&op, handler = std::move(handler)](const std::vector<QByteArray> &inputs) mutable {
             std::tuple<std::remove_cvref_t<A>...> values;
@@ -170,14 +170,14 @@ private:
     }
 
     template <class P, class T>
-    static void In(const TOperationSpec &op, const TParamSpec &p, const std::vector<QByteArray> &inputs, size_t &in, T &v)
+    static void In(const TOperationDecl &op, const TParamDecl &p, const std::vector<QByteArray> &inputs, size_t &in, T &v)
     {
         if constexpr (!detail::IsOut<P>)
             detail::Decode(op, p, inputs[in++], v);
     }
 
     template <class P, class T>
-    static void Out(Answer &answer, const TParamSpec &p, const T &v)
+    static void Out(Answer &answer, const TParamDecl &p, const T &v)
     {
         if constexpr (detail::IsOut<P>) {
             static_assert(detail::ParamKind<T>::Type != TParamType::Record &&
@@ -189,7 +189,7 @@ private:
         }
     }
 
-    QHash<QString, std::pair<const TOperationSpec *, Invoker>> FHandlers;
+    QHash<QString, std::pair<const TOperationDecl *, Invoker>> FHandlers;
 };
 
 }  // namespace standin

@@ -11,111 +11,111 @@ namespace {
 using T = TParamType;
 using R = TResultType;
 
-constexpr TParamSpec In(const char *name, TParamType type) { return {name, type, false}; }
-constexpr TParamSpec Out(const char *name, TParamType type) { return {name, type, true}; }
+constexpr TParamDecl In(const char *name, TParamType type) { return {name, type, false}; }
+constexpr TParamDecl Out(const char *name, TParamType type) { return {name, type, true}; }
 
 // Parameter lists, in ordinal order. Operations with the same parameter names share a list.
-constexpr TParamSpec pSender[] = {In("Sender", T::Object)};
-constexpr TParamSpec pStokno[] = {In("stokno", T::Integer)};
-constexpr TParamSpec pValue[] = {In("value", T::String)};
-constexpr TParamSpec pStokAra[] = {In("kod", T::String), In("carino", T::String), In("satici", T::Integer)};
-constexpr TParamSpec pCarino[] = {In("carino", T::Integer)};
-constexpr TParamSpec pCariEkstreVer2[] = {In("carino", T::Integer), In("TARIH1", T::Double), In("TARIH2", T::Double)};
-constexpr TParamSpec pCariEkstreVer2Baslik[] = {In("carino", T::Integer), In("tarih1", T::Double)};
-constexpr TParamSpec pCarioSatici[] = {In("cario", T::Integer), In("satici", T::Integer)};
-constexpr TParamSpec pIdsi[] = {In("idsi", T::String)};
-constexpr TParamSpec pStoknoBoy[] = {In("stokno", T::Integer), Out("boy", T::Int64)};
-constexpr TParamSpec pSiranoBoy[] = {In("sirano", T::Integer), Out("boy", T::Int64)};
-constexpr TParamSpec pKodBilgi[] = {In("kod", T::String), In("bilgi", T::Record)};
-constexpr TParamSpec pKodBilgiDepartman[] = {In("kod", T::String), In("bilgi", T::Record), In("depapartman", T::String)};
-constexpr TParamSpec pGn[] = {In("gn", T::Integer)};
-constexpr TParamSpec pSepetEkle[] = {
+constexpr TParamDecl pSender[] = {In("Sender", T::Object)};
+constexpr TParamDecl pStokno[] = {In("stokno", T::Integer)};
+constexpr TParamDecl pValue[] = {In("value", T::String)};
+constexpr TParamDecl pStokAra[] = {In("kod", T::String), In("carino", T::String), In("satici", T::Integer)};
+constexpr TParamDecl pCarino[] = {In("carino", T::Integer)};
+constexpr TParamDecl pCariEkstreVer2[] = {In("carino", T::Integer), In("TARIH1", T::Double), In("TARIH2", T::Double)};
+constexpr TParamDecl pCariEkstreVer2Baslik[] = {In("carino", T::Integer), In("tarih1", T::Double)};
+constexpr TParamDecl pCarioSatici[] = {In("cario", T::Integer), In("satici", T::Integer)};
+constexpr TParamDecl pIdsi[] = {In("idsi", T::String)};
+constexpr TParamDecl pStoknoBoy[] = {In("stokno", T::Integer), Out("boy", T::Int64)};
+constexpr TParamDecl pSiranoBoy[] = {In("sirano", T::Integer), Out("boy", T::Int64)};
+constexpr TParamDecl pKodBilgi[] = {In("kod", T::String), In("bilgi", T::Record)};
+constexpr TParamDecl pKodBilgiDepartman[] = {In("kod", T::String), In("bilgi", T::Record), In("depapartman", T::String)};
+constexpr TParamDecl pGn[] = {In("gn", T::Integer)};
+constexpr TParamDecl pSepetEkle[] = {
     In("bilgim", T::Record), In("carino", T::Integer), In("stokno", T::Integer), In("barkod", T::String),
     In("stokadi", T::String), In("miktar", T::Double), In("kdv", T::Double), In("fiyat", T::Double),
     In("indirim", T::Double), In("verenid", T::Integer), In("k", T::Integer)};
-constexpr TParamSpec pSepetEkle2[] = {
+constexpr TParamDecl pSepetEkle2[] = {
     In("bilgim", T::Record), In("carino", T::Integer), In("stokno", T::Integer), In("barkod", T::String),
     In("stokadi", T::String), In("miktar", T::Double), In("kdv", T::Double), In("fiyat", T::Double),
     In("ind1", T::Double), In("verenid", T::Integer), In("k", T::Integer), In("ind2", T::Double),
     In("ind3", T::Double), In("ind4", T::Double)};
-constexpr TParamSpec pSepetGuncelle[] = {
+constexpr TParamDecl pSepetGuncelle[] = {
     In("bilgim", T::Record), In("carino", T::Integer), In("stokno", T::Integer), In("barkod", T::String),
     In("stokadi", T::String), In("miktar", T::Double), In("kdv", T::Double), In("fiyat", T::Double),
     In("indirim", T::Double), In("verenid", T::Integer), In("_sepetsirano", T::Integer)};
-constexpr TParamSpec pSepetGuncelle2[] = {
+constexpr TParamDecl pSepetGuncelle2[] = {
     In("bilgim", T::Record), In("carino", T::Integer), In("stokno", T::Integer), In("barkod", T::String),
     In("stokadi", T::String), In("miktar", T::Double), In("kdv", T::Double), In("fiyat", T::Double),
     In("ind1", T::Double), In("verenid", T::Integer), In("_sepetsirano", T::Integer), In("ind2", T::Double),
     In("ind3", T::Double), In("ind4", T::Double)};
-constexpr TParamSpec pBilgi[] = {In("bilgi", T::Record)};
-constexpr TParamSpec pSepetSatirSil[] = {In("bilgi", T::Record), In("satirno", T::Integer), In("aciklamam", T::String)};
-constexpr TParamSpec pSiparisKaydet[] = {
+constexpr TParamDecl pBilgi[] = {In("bilgi", T::Record)};
+constexpr TParamDecl pSepetSatirSil[] = {In("bilgi", T::Record), In("satirno", T::Integer), In("aciklamam", T::String)};
+constexpr TParamDecl pSiparisKaydet[] = {
     In("BB", T::Record), In("_carino", T::Integer), In("_teslim", T::Integer), In("_kargo", T::Integer),
     In("_aciklama", T::String), In("_verenid", T::Integer), In("_kargoyeni", T::Integer)};
-constexpr TParamSpec pCarinoIdnosu[] = {In("carino", T::Integer), In("idnosu", T::Integer)};
-constexpr TParamSpec pIdnosu[] = {In("idnosu", T::Integer)};
-constexpr TParamSpec pBakiye[] = {
+constexpr TParamDecl pCarinoIdnosu[] = {In("carino", T::Integer), In("idnosu", T::Integer)};
+constexpr TParamDecl pIdnosu[] = {In("idnosu", T::Integer)};
+constexpr TParamDecl pBakiye[] = {
     In("k", T::Record), In("stokno", T::Integer), In("sepetsirano", T::Integer), In("siparissirano", T::Integer),
     In("Adet", T::Double), In("Bakiye", T::Double), In("barkod", T::String)};
-constexpr TParamSpec pBakiyeFiyat[] = {
+constexpr TParamDecl pBakiyeFiyat[] = {
     In("k", T::Record), In("stokno", T::Integer), In("sepetsirano", T::Integer), In("siparissirano", T::Integer),
     In("Adet", T::Double), In("Bakiye", T::Double), In("barkod", T::String), In("fiyat", T::Double),
     In("ind", T::Double)};
-constexpr TParamSpec pCarinoSiranosu[] = {In("carino", T::Integer), In("siranosu", T::Integer)};
-constexpr TParamSpec pBilAranan[] = {In("bil", T::Record), In("aranan", T::String)};
-constexpr TParamSpec pBil[] = {In("bil", T::Record)};
-constexpr TParamSpec pBilN[] = {In("bil", T::Record), In("n", T::Integer)};
-constexpr TParamSpec pSize[] = {Out("size", T::Int64)};
-constexpr TParamSpec pBelgeIndir[] = {In("sirano", T::Integer), Out("size", T::Int64), Out("adi", T::String)};
-constexpr TParamSpec pBelgeIndir2[] = {
+constexpr TParamDecl pCarinoSiranosu[] = {In("carino", T::Integer), In("siranosu", T::Integer)};
+constexpr TParamDecl pBilAranan[] = {In("bil", T::Record), In("aranan", T::String)};
+constexpr TParamDecl pBil[] = {In("bil", T::Record)};
+constexpr TParamDecl pBilN[] = {In("bil", T::Record), In("n", T::Integer)};
+constexpr TParamDecl pSize[] = {Out("size", T::Int64)};
+constexpr TParamDecl pBelgeIndir[] = {In("sirano", T::Integer), Out("size", T::Int64), Out("adi", T::String)};
+constexpr TParamDecl pBelgeIndir2[] = {
     In("sirano", T::Integer), Out("size", T::Int64), Out("adi", T::String), In("bilgi", T::Record)};
-constexpr TParamSpec pRaporGetir[] = {
+constexpr TParamDecl pRaporGetir[] = {
     In("raporno", T::Integer), In("bolum", T::Integer), In("idno", T::Integer), In("carino", T::Integer),
     In("saticiadi", T::String), In("tarih1", T::Double), In("tarih2", T::Double), Out("size", T::Int64)};
-constexpr TParamSpec pKurlariAl[] = {Out("usd", T::Double), Out("eur", T::Double)};
-constexpr TParamSpec pCarinoStokno[] = {In("carino", T::Integer), In("stokno", T::Integer)};
-constexpr TParamSpec pSiranoSecim[] = {In("sirano", T::Integer), In("secim", T::Integer)};
-constexpr TParamSpec pMobilStokara[] = {
+constexpr TParamDecl pKurlariAl[] = {Out("usd", T::Double), Out("eur", T::Double)};
+constexpr TParamDecl pCarinoStokno[] = {In("carino", T::Integer), In("stokno", T::Integer)};
+constexpr TParamDecl pSiranoSecim[] = {In("sirano", T::Integer), In("secim", T::Integer)};
+constexpr TParamDecl pMobilStokara[] = {
     In("kod", T::String), In("bilgi", T::Record), In("neresi", T::Integer), In("nekadar", T::Integer)};
-constexpr TParamSpec pMobilStokNoAra[] = {In("stokno", T::Integer), In("bilgi", T::Record)};
+constexpr TParamDecl pMobilStokNoAra[] = {In("stokno", T::Integer), In("bilgi", T::Record)};
 #define MAIL_CARI_PARAMS                                                                                       \
     In("idsi", T::String), In("baslik", T::String), In("firmaadi", T::String), In("adres1", T::String),         \
         In("adres2", T::String), In("ilce", T::String), In("sehir", T::String), In("telefon", T::String),        \
         In("fax", T::String), In("vd", T::String), In("vn", T::String), In("yetkili", T::String),               \
         In("kullaniciadi", T::String), In("sifre", T::String), In("mail", T::String), In("kargoambar", T::String)
-constexpr TParamSpec pMailGonserCari[] = {MAIL_CARI_PARAMS};
-constexpr TParamSpec pMailGonserCariNormal[] = {MAIL_CARI_PARAMS, In("konu", T::String)};
+constexpr TParamDecl pMailGonserCari[] = {MAIL_CARI_PARAMS};
+constexpr TParamDecl pMailGonserCariNormal[] = {MAIL_CARI_PARAMS, In("konu", T::String)};
 #undef MAIL_CARI_PARAMS
-constexpr TParamSpec pMobilCariBilgisiGetir[] = {In("sirano", T::Integer), In("_idsi", T::String)};
-constexpr TParamSpec pSira[] = {In("sira", T::Integer)};
-constexpr TParamSpec pMobilStokaraGeri[] = {
+constexpr TParamDecl pMobilCariBilgisiGetir[] = {In("sirano", T::Integer), In("_idsi", T::String)};
+constexpr TParamDecl pSira[] = {In("sira", T::Integer)};
+constexpr TParamDecl pMobilStokaraGeri[] = {
     In("kod", T::String), In("bilgi", T::Record), In("neresi", T::Integer), In("nekadar", T::Integer),
     In("geri", T::Callback)};
-constexpr TParamSpec pMobilStokaraAdimli[] = {
+constexpr TParamDecl pMobilStokaraAdimli[] = {
     In("kod", T::String), In("bilgi", T::Record), In("neresi", T::Integer), In("nekadar", T::Integer),
     In("ilk", T::Integer), In("Adet", T::Integer), Out("kalan", T::Boolean), Out("toplam", T::Integer)};
-constexpr TParamSpec pS[] = {In("s", T::String)};
-constexpr TParamSpec pBuyukResimVer[] = {In("stokno", T::Integer), Out("boy", T::Integer)};
-constexpr TParamSpec pSifremiUnuttum[] = {In("idsi", T::String), Out("mailvarmi", T::Integer)};
-constexpr TParamSpec pBalonGetir2[] = {
+constexpr TParamDecl pS[] = {In("s", T::String)};
+constexpr TParamDecl pBuyukResimVer[] = {In("stokno", T::Integer), Out("boy", T::Integer)};
+constexpr TParamDecl pSifremiUnuttum[] = {In("idsi", T::String), Out("mailvarmi", T::Integer)};
+constexpr TParamDecl pBalonGetir2[] = {
     In("carino", T::Integer), Out("sepet", T::Integer), Out("yenistok", T::Integer), Out("kampnayali", T::Integer),
     Out("duyuru", T::Integer), Out("Bakiye", T::Integer), Out("dosya", T::Integer)};
-constexpr TParamSpec pBilgiTarihler[] = {In("bilgi", T::Record), In("tarih1", T::Double), In("tarih2", T::Double)};
-constexpr TParamSpec pAramaGonderAl[] = {In("b", T::Record), In("kod", T::String), In("Adet", T::Integer)};
-constexpr TParamSpec pAnagrup[] = {In("anagrup", T::String)};
-constexpr TParamSpec pStokAraGetirKelvo[] = {
+constexpr TParamDecl pBilgiTarihler[] = {In("bilgi", T::Record), In("tarih1", T::Double), In("tarih2", T::Double)};
+constexpr TParamDecl pAramaGonderAl[] = {In("b", T::Record), In("kod", T::String), In("Adet", T::Integer)};
+constexpr TParamDecl pAnagrup[] = {In("anagrup", T::String)};
+constexpr TParamDecl pStokAraGetirKelvo[] = {
     In("kod", T::String), In("_deparman", T::String), In("_anagrup", T::String), In("_altgrup", T::String),
     In("_kampanya", T::Boolean), In("_yeni", T::Boolean), In("_var", T::Boolean), In("_resim", T::Boolean),
     In("bilgi", T::Record)};
-constexpr TParamSpec pSiparisKaydetKolrid[] = {
+constexpr TParamDecl pSiparisKaydetKolrid[] = {
     In("BB", T::Record), In("_carino", T::Integer), In("_teslim", T::Integer), In("_kargo", T::Integer),
     In("_aciklama", T::String), In("_verenid", T::Integer), In("_kargoyeni", T::Integer),
     In("ekindirim", T::Double), In("ebilgi", T::String)};
 
-constexpr std::span<const TParamSpec> None_{};
+constexpr std::span<const TParamDecl> None_{};
 
 // Every operation in the proxy's order.
-const TOperationSpec kOperations[] = {
+const TOperationDecl kOperations[] = {
     {1, "DSServerModuleCreate", pSender, R::None, ""},
     {2, "EnVer", pStokno, R::Integer, ""},
     {3, "DisIpAdresiGetir", None_, R::String, ""},
@@ -274,23 +274,23 @@ static_assert(std::size(kOperations) == 151);
 
 }  // namespace
 
-std::span<const TOperationSpec> Operations()
+std::span<const TOperationDecl> Operations()
 {
     return kOperations;
 }
 
-const TOperationSpec *FindOperation(QStringView name)
+const TOperationDecl *FindOperation(QStringView name)
 {
-    static const QHash<QString, const TOperationSpec *> index = [] {
-        QHash<QString, const TOperationSpec *> h;
-        for (const TOperationSpec &op : kOperations)
+    static const QHash<QString, const TOperationDecl *> index = [] {
+        QHash<QString, const TOperationDecl *> h;
+        for (const TOperationDecl &op : kOperations)
             h.insert(QString::fromLatin1(op.Name), &op);
         return h;
     }();
     return index.value(name.toString(), nullptr);
 }
 
-QString CommandText(const TOperationSpec &op)
+QString CommandText(const TOperationDecl &op)
 {
     return QStringLiteral("TServerMethods1.") + QLatin1String(op.Name);
 }
@@ -334,12 +334,12 @@ std::optional<std::vector<TDBXParameterInfo>> ResolveServerMethod(const QString 
     static const QString prefix = QStringLiteral("TServerMethods1.");
     if (!text.startsWith(prefix))
         return std::nullopt;
-    const TOperationSpec *op = FindOperation(QStringView(text).mid(prefix.size()));
+    const TOperationDecl *op = FindOperation(QStringView(text).mid(prefix.size()));
     if (!op)
         return std::nullopt;
     std::vector<TDBXParameterInfo> infos;
     infos.reserve(op->Params.size() + 1);
-    for (const TParamSpec &p : op->Params)
+    for (const TParamDecl &p : op->Params)
         infos.push_back({QString::fromLatin1(p.Name), ParamDataType(p.Type),
                          p.Out ? TDBXParameterDirection::Out : TDBXParameterDirection::In});
     if (op->Result != TResultType::None)

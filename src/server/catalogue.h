@@ -26,29 +26,29 @@ enum class TResultType : uint8_t {
     Record       // a record object or list (ResultClass names its class) or null
 };
 
-struct TParamSpec {
+struct TParamDecl {
     const char *Name;
     TParamType Type;
     bool Out;
 };
 
-struct TOperationSpec {
+struct TOperationDecl {
     int No;                       // 1-based position in the proxy
     const char *Name;             // the server method's name, exactly as the server spells it
-    std::span<const TParamSpec> Params;  // ordinal order; the result follows at Params.size()
+    std::span<const TParamDecl> Params;  // ordinal order; the result follows at Params.size()
     TResultType Result;
     const char *ResultClass;      // for Record results: "TSonucBilgisi", "TMobilStoklar", ...; else ""
 };
 
 // Every operation, in the proxy's order (151 entries).
-std::span<const TOperationSpec> Operations();
+std::span<const TOperationDecl> Operations();
 // The operation of that exact name, or nullptr.
-const TOperationSpec *FindOperation(QStringView name);
+const TOperationDecl *FindOperation(QStringView name);
 // "TServerMethods1." + name.
-QString CommandText(const TOperationSpec &op);
+QString CommandText(const TOperationDecl &op);
 
 // The ordinal of the result (the number of declared parameters); only meaningful with a result.
-inline int ResultOrdinal(const TOperationSpec &op) { return int(op.Params.size()); }
+inline int ResultOrdinal(const TOperationDecl &op) { return int(op.Params.size()); }
 // Makes the connection layer prepare server-method commands from this catalogue. Idempotent and
 // thread-safe; the proxy calls it on construction.
 void RegisterServerMethodCatalogue();

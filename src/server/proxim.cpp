@@ -93,7 +93,7 @@ TDBXCommand &TServerMethods1Client::Command(int no)
 template <class R, class... A>
 R TServerMethods1Client::Call(int no, A &&...args)
 {
-    const TOperationSpec &op = Operations()[size_t(no - 1)];
+    const TOperationDecl &op = Operations()[size_t(no - 1)];
     TDBXCommand &c = Command(no);
     const int declared = int(op.Params.size());
     if (int(sizeof...(A)) != declared)

@@ -203,10 +203,10 @@ void WriteSmallTable(JsonWriter &w)
 }
 
 // A well-formed answer for any operation: out values 3, 4, "ç", 2.5, true by type, then a result.
-QByteArray DefaultAnswer(const TOperationSpec &op)
+QByteArray DefaultAnswer(const TOperationDecl &op)
 {
     return testwire::Result([&](JsonWriter &w) {
-        for (const TParamSpec &p : op.Params) {
+        for (const TParamDecl &p : op.Params) {
             if (!p.Out)
                 continue;
             switch (p.Type) {
@@ -241,7 +241,7 @@ public:
               std::lock_guard lock(FMutex);
               if (FAnswers.contains(r.method))
                   return FAnswers.value(r.method);
-              const TOperationSpec *op = FindOperation(r.method);
+              const TOperationDecl *op = FindOperation(r.method);
               return op ? Reply::Answer(DefaultAnswer(*op)) : Reply::Error(QStringLiteral("Bilinmeyen işlem"));
           }))
     {
@@ -291,7 +291,7 @@ private slots:
         for (size_t i = 0; i < std::size(kEveryOperation); ++i) {
             const NamedCall &call = kEveryOperation[i];
             const QString name = QLatin1String(call.Name);
-            const TOperationSpec &op = Operations()[i];
+            const TOperationDecl &op = Operations()[i];
             QCOMPARE(op.No, int(i + 1));
             QCOMPARE(CommandText(op), QStringLiteral("TServerMethods1.") + name);
             QCOMPARE(FindOperation(name), &op);

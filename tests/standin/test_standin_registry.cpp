@@ -14,7 +14,7 @@ using namespace standin;
 class TestStandinRegistry : public QObject {
     Q_OBJECT
 
-    static const TOperationSpec &Op(const char *name) { return *FindOperation(QString::fromUtf8(name)); }
+    static const TOperationDecl &Op(const char *name) { return *FindOperation(QString::fromUtf8(name)); }
 
     static QString Refusal(const Registry &r, const char *op, const std::vector<QByteArray> &inputs)
     {
