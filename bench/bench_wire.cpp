@@ -1,6 +1,13 @@
 // Data packets over loopback: a stock list of 10,000 and 100,000 rows (40 columns, Turkish texts)
-// from a server thread into a filled client dataset through the proxy, beside a raw transfer of
-// the same frame. Prints wall times and the client's peak resident memory growth during the call.
+// from a server thread into a filled client dataset through the proxy, measured in one run on the
+// same frame bytes beside:
+//   raw       the raw loopback transfer of the frame (request out, answer bytes in, no decoding);
+//   simdjson  simdjson's on-demand parser walking the frame in memory and copying every cell
+//             (strings into std::string, numbers and booleans into doubles);
+//   node      JSON.parse of the same bytes in node (when node is on the PATH; the file is read and
+//             decoded to a JS string before the clock starts).
+// Prints medians, the ratios client/simdjson and client/raw, and the client's peak resident memory
+// growth during the call against the frame's size.
 //
 // Build in Release without sanitizers:
 //   cmake -B build/rel -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BUILD_BENCH=ON -DTOLVAR_BUILD_TESTS=OFF
@@ -16,6 +23,9 @@
 #include "wireframe.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,6 +33,9 @@
 #include <QFile>
 #include <cstring>
 #include <malloc.h>
+#include <simdjson.h>
+#include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // Resident memory: the peak is reset before each call (/proc/self/clear_refs) and read after it.
@@ -175,12 +188,91 @@ Figures Summarise(std::vector<double> v)
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// The reference parsers
+
+namespace {
+
+// Walks {"result":[{"table":{"columns":[...],"rows":[[...],...]}}]} with simdjson's on-demand API
+// and copies every cell: strings into std::string, numbers and booleans into doubles (nulls are
+// counted). Returns the number of cells, or -1 when the text is not of that shape.
+long long SimdjsonCopy(simdjson::ondemand::parser &parser, const simdjson::padded_string &text)
+{
+    using namespace simdjson;
+    ondemand::document doc = parser.iterate(text);
+    ondemand::array result = doc["result"].get_array();
+    long long cells = 0;
+    for (auto first : result) {
+        ondemand::object table = first.get_object()["table"].get_object();
+        std::vector<std::string> names;
+        for (auto col : table["columns"].get_array()) {
+            ondemand::object c = col.get_object();
+            names.emplace_back(std::string_view(c["name"].get_string()));
+            std::string_view type = c["type"].get_string();
+            (void)type;
+        }
+        const size_t cols = names.size();
+        std::vector<std::vector<std::string>> strings(cols);
+        std::vector<std::vector<double>> numbers(cols);
+        for (auto row : table["rows"].get_array()) {
+            size_t c = 0;
+            for (auto cell : row.get_array()) {
+                if (c >= cols)
+                    return -1;
+                switch (cell.type()) {
+                case ondemand::json_type::string:
+                    strings[c].emplace_back(std::string_view(cell.get_string()));
+                    break;
+                case ondemand::json_type::number:
+                    numbers[c].push_back(double(cell.get_double()));
+                    break;
+                case ondemand::json_type::boolean:
+                    numbers[c].push_back(bool(cell.get_bool()) ? 1.0 : 0.0);
+                    break;
+                case ondemand::json_type::null:
+                    (void)cell.is_null();
+                    break;
+                default:
+                    return -1;
+                }
+                ++c;
+                ++cells;
+            }
+        }
+        break;
+    }
+    return cells;
+}
+
+// Median milliseconds of JSON.parse over the file in node, or a negative number without node.
+double NodeParseMs(const QString &file, int runs)
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty())
+        return -1;
+    const QString script = QStringLiteral(
+        "const fs=require('fs');const s=fs.readFileSync(process.argv[1],'utf8');const n=+process.argv[2];"
+        "const t=[];let cells=0;for(let i=0;i<n;i++){const a=process.hrtime.bigint();const v=JSON.parse(s);"
+        "t.push(Number(process.hrtime.bigint()-a)/1e6);cells=v.result[0].table.rows.length;}"
+        "t.sort((x,y)=>x-y);console.log(t[t.length>>1].toFixed(3)+' '+cells);");
+    QProcess p;
+    p.start(node, {QStringLiteral("-e"), script, file, QString::number(runs)});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    return p.readAllStandardOutput().split(' ').first().toDouble();
+}
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     RegisterServerMethodCatalogue();
-    std::printf("%-8s %10s %12s %12s %12s %12s %15s\n", "rows", "frame MB", "proxy best", "proxy med",
-                "raw best", "raw med", "peak RSS/frame");
+    QTemporaryDir tmp;
+    std::printf("%-7s %8s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "rows", "frame MB", "raw", "client",
+                "client", "simdjson", "node", "client/", "client/", "client", "simdjson");
+    std::printf("%-7s %8s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "", "", "med ms", "best ms", "med ms", "med ms",
+                "med ms", "simdjson", "raw", "peak/fr", "peak/fr");
     for (int rows : {10000, 100000}) {
         QByteArray frame;
         {
@@ -198,16 +290,38 @@ int main(int argc, char **argv)
         TSonucBilgisi bilgi;
         const int runs = rows >= 100000 ? 7 : 21;
 
-        // Timing runs with the allocator as the program has it.
-        std::vector<double> proxyMs, rawMs;
+        // Timing runs with the allocator as the program has it; the client, the raw transfer and
+        // simdjson take turns, so that a change in the machine's load touches all three alike.
+        const QByteArray request = "{\"execute\":{\"TServerMethods1.Tolvar\":[\"FREN\",null]}}";
+        const simdjson::padded_string padded(frame.constData(), size_t(frame.size()));
+        simdjson::ondemand::parser parser;
+        std::vector<double> proxyMs, rawMs, simdMs;
         for (int i = 0; i < runs; ++i) {
-            TServerMethods1Client proxy(conn.DBXConnection());
-            const auto t0 = Clock::now();
-            std::unique_ptr<TClientDataSet> result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi);
-            proxyMs.push_back(Ms(Clock::now() - t0));
-            if (result->RecordCount() != rows || result->ColumnCount() != 40) {
-                std::fprintf(stderr, "wrong table: %d rows\n", result->RecordCount());
-                return 1;
+            {
+                TServerMethods1Client proxy(conn.DBXConnection());
+                const auto t0 = Clock::now();
+                std::unique_ptr<TClientDataSet> result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi);
+                proxyMs.push_back(Ms(Clock::now() - t0));
+                if (result->RecordCount() != rows || result->ColumnCount() != 40) {
+                    std::fprintf(stderr, "wrong table: %d rows\n", result->RecordCount());
+                    return 1;
+                }
+            }
+            {
+                const auto t0 = Clock::now();
+                const wire::Payload bytes = conn.DBXConnection()->Call(request);
+                rawMs.push_back(Ms(Clock::now() - t0));
+                if (bytes.Size() != frame.size())
+                    return 1;
+            }
+            {
+                const auto t0 = Clock::now();
+                const long long cells = SimdjsonCopy(parser, padded);
+                simdMs.push_back(Ms(Clock::now() - t0));
+                if (cells != 40LL * rows) {
+                    std::fprintf(stderr, "simdjson: %lld cells\n", cells);
+                    return 1;
+                }
             }
         }
         // Memory runs: freed memory goes back to the system, so that the resident peak shows
@@ -221,18 +335,36 @@ int main(int argc, char **argv)
             std::unique_ptr<TClientDataSet> result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi);
             worstPeak = std::max(worstPeak, (StatusKb("VmHWM:") - base) * 1024);
         }
-        const QByteArray request = "{\"execute\":{\"TServerMethods1.Tolvar\":[\"FREN\",null]}}";
-        for (int i = 0; i < runs; ++i) {
-            const auto t0 = Clock::now();
-            const wire::Payload bytes = conn.DBXConnection()->Call(request);
-            rawMs.push_back(Ms(Clock::now() - t0));
-            if (bytes.Size() != frame.size())
-                return 1;
+        // simdjson's peak: the padded copy of the frame (as a received frame would be), the
+        // parser's buffers and the copied cells.
+        long long simdPeak = 0;
+        {
+            malloc_trim(0);
+            ResetPeak();
+            const long long base = StatusKb("VmRSS:");
+            {
+                const simdjson::padded_string text(frame.constData(), size_t(frame.size()));
+                simdjson::ondemand::parser fresh;
+                SimdjsonCopy(fresh, text);
+            }
+            simdPeak = (StatusKb("VmHWM:") - base) * 1024;
         }
-        const Figures p = Summarise(proxyMs), r = Summarise(rawMs);
-        std::printf("%-8d %10.1f %10.1fms %10.1fms %10.1fms %10.1fms %15.2f\n", rows, frameMb, p.Best, p.Median,
-                    r.Best, r.Median, double(worstPeak) / double(frame.size()));
+        double nodeMs = -1;
+        {
+            QFile f(tmp.filePath(QStringLiteral("frame.json")));
+            if (f.open(QIODevice::WriteOnly) && f.write(frame) == frame.size()) {
+                f.close();
+                nodeMs = NodeParseMs(f.fileName(), runs);
+            }
+        }
+        const Figures p = Summarise(proxyMs), r = Summarise(rawMs), s = Summarise(simdMs);
+        char nodeText[32] = "-";
+        if (nodeMs >= 0)
+            std::snprintf(nodeText, sizeof nodeText, "%.1f", nodeMs);
+        std::printf("%-7d %8.1f %9.1f %9.1f %9.1f %9.1f %9s %9.2f %9.2f %9.2f %9.2f\n", rows, frameMb, r.Median,
+                    p.Best, p.Median, s.Median, nodeText, p.Median / s.Median, p.Median / r.Median,
+                    double(worstPeak) / double(frame.size()), double(simdPeak) / double(frame.size()));
     }
-    std::printf("targets: 10,000 rows < 40 ms, 100,000 rows < 350 ms, peak client memory < 3x frame\n");
+    std::printf("targets: client <= 1.3x simdjson at 10,000 and 100,000 rows; peak client memory <= 2x frame\n");
     return 0;
 }
