@@ -325,6 +325,46 @@ private slots:
         QCOMPARE(moved.ColumnCount(), 0);
     }
 
+    // Rows go into room made ahead (reserved, or grown in large steps): every new row starts
+    // null, also in a column added later and once the table has been emptied and filled again.
+    void appendedRowsStartNullWhateverRoomWasMade()
+    {
+        TClientDataSet ds;
+        ds.AddColumn(QStringLiteral("N"), TFieldType::Int64);
+        ds.AddColumn(QStringLiteral("S"), TFieldType::String);
+        ds.AddColumn(QStringLiteral("F"), TFieldType::Float);
+        ds.Reserve(10);
+        const int rows = 70000;  // past the size at which column storage leaves the heap
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < rows; ++i) {
+                const int r = ds.AppendRow();
+                QCOMPARE(r, i);
+                if (i % 3 == round) {
+                    ds.SetInt(r, 0, i);
+                    ds.SetString(r, 1, QStringLiteral("ŞUBE %1").arg(i));
+                    ds.SetDouble(r, 2, i + 0.5);
+                }
+            }
+            const int late = ds.AddColumn(QStringLiteral("L%1").arg(round), TFieldType::Int32);
+            for (int r : {0, 1, 2, 3, 40000, rows - 2, rows - 1}) {
+                const bool set = r % 3 == round;
+                QCOMPARE(ds.IsNull(r, 0), !set);
+                QCOMPARE(ds.IsNull(r, 1), !set);
+                QCOMPARE(ds.IsNull(r, 2), !set);
+                QVERIFY(ds.IsNull(r, late));
+                if (set) {
+                    QCOMPARE(ds.GetInt(r, 0), r);
+                    QCOMPARE(ds.GetString(r, 1), QStringLiteral("ŞUBE %1").arg(r));
+                    QCOMPARE(ds.GetDouble(r, 2), r + 0.5);
+                }
+            }
+            ds.SetInt(rows - 1, late, 5);
+            QCOMPARE(ds.GetInt(rows - 1, late), 5);
+            ds.EmptyDataSet();
+            QCOMPARE(ds.RecordCount(), 0);
+        }
+    }
+
     // The wire layer fills packets of this size cell by cell.
     void holdsAHundredThousandRowsByFortyColumns()
     {

@@ -5,6 +5,7 @@
 #include "wireframe.h"
 
 #include <QtTest>
+#include <cstring>
 
 namespace {
 
@@ -171,6 +172,23 @@ private slots:
         QTest::newRow("bad base64") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"R\",\"type\":\"blob\"}],\"rows\":[[\"@@@\"]]}}");
         QTest::newRow("infinite number") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"F\",\"type\":\"float\"}],\"rows\":[[1e999]]}}");
         QTest::newRow("truncated") << cols + "\"rows\":[[1,\"x\"]";
+        QTest::newRow("truncated in a string") << cols + "\"rows\":[[1,\"x";
+        QTest::newRow("truncated in a number") << cols + "\"rows\":[[1";
+        QTest::newRow("leading zero") << cols + "\"rows\":[[01,\"x\"]]}}";
+        QTest::newRow("bare minus") << cols + "\"rows\":[[-,\"x\"]]}}";
+        QTest::newRow("number then letters") << cols + "\"rows\":[[1x,\"x\"]]}}";
+        QTest::newRow("misspelt null") << cols + "\"rows\":[[nul,\"x\"]]}}";
+        QTest::newRow("null with a tail") << cols + "\"rows\":[[nullx,\"x\"]]}}";
+        QTest::newRow("missing comma") << cols + "\"rows\":[[1 \"x\"]]}}";
+        QTest::newRow("comma before the row's end") << cols + "\"rows\":[[1,\"x\",]]}}";
+        QTest::newRow("comma before the rows' end") << cols + "\"rows\":[[1,\"x\"],]}}";
+        QTest::newRow("control character in a string") << cols + "\"rows\":[[1,\"a\x01b\"]]}}";
+        QTest::newRow("bad escape") << cols + "\"rows\":[[1,\"a\\qb\"]]}}";
+        QTest::newRow("int64 overflow") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"I\",\"type\":\"int64\"}],\"rows\":[[9223372036854775808]]}}");
+        QTest::newRow("bare decimal point") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"F\",\"type\":\"float\"}],\"rows\":[[1.]]}}");
+        QTest::newRow("bare exponent") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"F\",\"type\":\"float\"}],\"rows\":[[1e]]}}");
+        QTest::newRow("boolean with a tail") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"B\",\"type\":\"boolean\"}],\"rows\":[[truex]]}}");
+        QTest::newRow("number in boolean column") << QByteArray("{\"table\":{\"columns\":[{\"name\":\"B\",\"type\":\"boolean\"}],\"rows\":[[1]]}}");
         QTest::newRow("garbage") << QByteArray("{\"table\":{\"columns\":[],\"rows\":[]}}x");
     }
 
@@ -178,6 +196,86 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QVERIFY_THROWS_EXCEPTION(EJsonError, ReadTableText(json));
+    }
+
+    // Rows are read by a scanner of their own, with a fast path for the forms the server writes;
+    // a cell in any other valid JSON form (escapes, exponents, long digit runs, white space) reads
+    // exactly as the general reader reads it.
+    void tableCellsInEveryJsonForm_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("cell");
+        const QList<QPair<QByteArray, QList<QByteArray>>> cases = {
+            {"int32", {"0", "-0", "7", "-2147483648", "2147483647", "1.0", "1e3", "-2.5e1", "120E-1"}},
+            {"int64", {"9223372036854775807", "-9223372036854775808", "123456789012345678", "1234567890123456789"}},
+            {"float", {"0", "-0", "0.1", "1234.56", "-99999.99", "123456789012345", "1234567890123456",
+                       "0.30000000000000004", "0.000000000000000000000001", "1e-7", "1E+21", "-12.5e-3",
+                       "5e-324", "1.7976931348623157e308", "100000000000000000000000", "45000.041666666664"}},
+            {"date", {"45000", "-1.25"}},
+            {"string", {"\"\"", "\"İĞÜŞÖÇ ığüşöç\"", "\"FREN BALATASI ÖN SAĞ 1.5 DCİ K9K, ORİJİNAL\"",
+                        "\"a\\\"b\\\\c\\/\\n\\t\\u0041\\u00e7\\ud83d\\ude00 sonu\"",
+                        "\"tırnak sonda\\\"\"", "\"\\u0130\""}},
+            {"boolean", {"true", "false"}},
+            {"blob", {"\"\"", "\"R0lGODlhAQABAAAAACw=\""}},
+        };
+        for (const auto &[type, cells] : cases)
+            for (const QByteArray &cell : cells)
+                QTest::newRow(type + " " + cell) << type << cell;
+    }
+
+    void tableCellsInEveryJsonForm()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, cell);
+        const QByteArray json = "{\"table\":{\"columns\":[{\"name\":\"A\",\"type\":\"" + type +
+                                "\"},{\"name\":\"B\",\"type\":\"int32\"}],\"rows\":[[" + cell +
+                                ",1],[null,2], [ \n" + cell + " ,\t3\r\n] ,[" + cell + ",4]]}}";
+        const auto t = ReadTableText(json);
+        QCOMPARE(t->RecordCount(), 4);
+        QVERIFY(t->IsNull(1, 0));
+
+        JsonReader general(cell);
+        const JsonReader::Token token = general.Next();
+        QVariant want;
+        switch (t->ColumnType(0)) {
+        case TFieldType::Int32:
+        case TFieldType::Int64:
+            want = qlonglong(general.Int64());
+            break;
+        case TFieldType::String:
+            want = general.Text();
+            break;
+        case TFieldType::Boolean:
+            want = token == JsonReader::True;
+            break;
+        case TFieldType::Blob:
+            want = QByteArray::fromBase64(QByteArray::fromStdString(std::string(general.Utf8())));
+            break;
+        default:
+            want = general.Double();
+        }
+        for (int r : {0, 2, 3}) {
+            QCOMPARE(t->GetInt(r, 1), r + 1);
+            switch (t->ColumnType(0)) {
+            case TFieldType::Int32:
+            case TFieldType::Int64:
+                QCOMPARE(t->GetInt(r, 0), want.toLongLong());
+                break;
+            case TFieldType::String:
+                QCOMPARE(t->GetString(r, 0), want.toString());
+                break;
+            case TFieldType::Boolean:
+                QCOMPARE(t->GetBool(r, 0), want.toBool());
+                break;
+            case TFieldType::Blob:
+                QCOMPARE(t->GetBlob(r, 0), want.toByteArray());
+                break;
+            default: {
+                const double got = t->GetDouble(r, 0), expected = want.toDouble();
+                QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0, qPrintable(QString::number(got, 'g', 17)));
+            }
+            }
+        }
     }
 
     void tableIntoTableWithColumns()

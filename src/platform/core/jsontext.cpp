@@ -514,6 +514,14 @@ JsonReader::Token JsonReader::Next()
     }
 }
 
+void JsonReader::ArrayEndsAt(qsizetype end)
+{
+    if (FHavePeek || FStack.back() != ArrStart || end <= FPos || end > FSize || FData[end - 1] != ']')
+        Fail("array hand-back out of place");
+    FPos = end;
+    FStack.pop_back();
+}
+
 JsonReader::Token JsonReader::Peek()
 {
     if (!FHavePeek) {

@@ -73,6 +73,12 @@ public:
     // Reads the next whole value and returns its raw text (for handing a sub-document on).
     QByteArray RawValue();
     qsizetype Offset() const { return FPos; }
+    // For a scanner that reads the inside of an array straight from the text: the text, and the
+    // hand-back once the scanner has consumed the array up to and including its ']' (end is the
+    // offset just past it). The array must be the one whose BeginArray was returned last.
+    const char *Data() const { return FData; }
+    qsizetype Size() const { return FSize; }
+    void ArrayEndsAt(qsizetype end);
     [[noreturn]] void Fail(const char *what) const;
 
     // Convenience: expects the given token (throws otherwise).

@@ -7,11 +7,128 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <sys/mman.h>
+#include <type_traits>
 #include <utility>
 
 namespace {
+
+// A growable array of plain values for the column storage. Small arrays live on the heap; from
+// MapBytes on, an array is a private anonymous mapping that grows with mremap: growing never
+// copies the values or touches their pages again, and pages are committed only when written.
+// A table filled row by row (a server answer, 40 columns growing in step) thus costs one page
+// fault per page of data and no copies, where a vector would copy and fault every block twice.
+// The capacity beyond the size always reads as zero bytes, so growing to a zero value writes
+// nothing.
+template <class T>
+class TPodArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+    static constexpr size_t MapBytes = size_t(64) << 10;
+
+public:
+    TPodArray() = default;
+    ~TPodArray() { Free(); }
+    TPodArray(TPodArray &&other) noexcept { swap(other); }
+    TPodArray &operator=(TPodArray &&other) noexcept
+    {
+        TPodArray gone(std::move(other));
+        swap(gone);
+        return *this;
+    }
+    TPodArray(const TPodArray &) = delete;
+    TPodArray &operator=(const TPodArray &) = delete;
+
+    size_t size() const { return FSize; }
+    T *data() { return FData; }
+    const T *data() const { return FData; }
+    T &operator[](size_t i) { return FData[i]; }
+    const T &operator[](size_t i) const { return FData[i]; }
+
+    void reserve(size_t n)
+    {
+        if (n > FCap)
+            SetCapacity(n);
+    }
+    void resize(size_t n, T value = T())
+    {
+        if (n > FCap)
+            SetCapacity(std::max(n, FCap * 2));
+        const T zero{};
+        if (std::memcmp(&value, &zero, sizeof(T)) != 0)
+            for (size_t i = FSize; i < n; ++i)
+                FData[i] = value;
+        FSize = n;
+    }
+    void push_back(T value)
+    {
+        if (FSize == FCap)
+            SetCapacity(std::max<size_t>(16, FCap * 2));
+        FData[FSize++] = value;
+    }
+    void append(const T *values, size_t n)
+    {
+        if (n == 0)
+            return;
+        if (FSize + n > FCap)
+            SetCapacity(std::max(FSize + n, FCap * 2));
+        std::memcpy(FData + FSize, values, n * sizeof(T));
+        FSize += n;
+    }
+    void swap(TPodArray &other) noexcept
+    {
+        std::swap(FData, other.FData);
+        std::swap(FSize, other.FSize);
+        std::swap(FCap, other.FCap);
+    }
+
+private:
+    bool Mapped() const { return FCap * sizeof(T) >= MapBytes; }
+
+    void SetCapacity(size_t cap)
+    {
+        if (cap > SIZE_MAX / sizeof(T) / 2)
+            throw std::bad_alloc();
+        const size_t bytes = cap * sizeof(T);
+        void *p;
+        if (bytes < MapBytes) {
+            p = std::realloc(FData, bytes);
+            if (!p)
+                throw std::bad_alloc();
+            std::memset(static_cast<T *>(p) + FCap, 0, (cap - FCap) * sizeof(T));
+        } else if (Mapped()) {
+            p = ::mremap(FData, FCap * sizeof(T), bytes, MREMAP_MAYMOVE);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+        } else {
+            p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            if (FSize)
+                std::memcpy(p, FData, FSize * sizeof(T));
+            std::free(FData);
+        }
+        FData = static_cast<T *>(p);
+        FCap = cap;
+    }
+
+    void Free()
+    {
+        if (Mapped())
+            ::munmap(FData, FCap * sizeof(T));
+        else
+            std::free(FData);
+        FData = nullptr;
+        FSize = FCap = 0;
+    }
+
+    T *FData = nullptr;
+    size_t FSize = 0;
+    size_t FCap = 0;
+};
 
 // Julian day number of 1899-12-30, day 0 of the day numbers.
 constexpr qint64 DayZero = 2415019;
@@ -50,17 +167,19 @@ bool IsNumeric(TFieldType t)
 
 // One column: its values in flat vectors, strings and blobs in one byte pool, nulls as bits.
 struct TColumn {
-    QString Name;
+    // The fields every cell write touches come first, so that the columns of a row being filled
+    // stay in few cache lines.
     TFieldType Type;
     TKind Kind;
+    TPodArray<int64_t> Ints;        // Int: the values; Bytes: each cell's offset in Pool
+    TPodArray<double> Reals;        // Real: the values
+    TPodArray<uint64_t> Nulls;      // one bit per row, 1 = null
+    TPodArray<uint32_t> Lens;       // Bytes: each cell's length
+    TPodArray<char> Pool;           // Bytes: cell contents, UTF-8 for strings
+    size_t Garbage = 0;             // Bytes: pool bytes no cell uses any more
+    QString Name;
     QString Format;
     TNumberFormat Compiled;         // Format parsed, for numeric columns
-    std::vector<int64_t> Ints;      // Int: the values; Bytes: each cell's offset in Pool
-    std::vector<double> Reals;      // Real: the values
-    std::vector<uint32_t> Lens;     // Bytes: each cell's length
-    std::vector<char> Pool;         // Bytes: cell contents, UTF-8 for strings
-    size_t Garbage = 0;             // Bytes: pool bytes no cell uses any more
-    std::vector<uint64_t> Nulls;    // one bit per row, 1 = null
 
     bool IsNull(int row) const { return (Nulls[size_t(row) >> 6] >> (row & 63)) & 1; }
     void MarkSet(int row) { Nulls[size_t(row) >> 6] &= ~(uint64_t(1) << (row & 63)); }
@@ -244,6 +363,9 @@ QString FormatFloat(const QString &pattern, double value) { return TNumberFormat
 struct TClientDataSet::Impl {
     std::vector<TColumn> Cols;
     int Rows = 0;
+    // Rows the columns hold room for. The cells of rows beyond Rows are already null with zero
+    // values, so appending a row only counts it.
+    int Capacity = 0;
     bool Active = false;
     int Pos = 0;        // 0..Rows; Rows = past the last row
     bool AtBof = true;
@@ -262,6 +384,13 @@ struct TClientDataSet::Impl {
         return Col(col);
     }
     TColumn &Cell(int row, int col) { return const_cast<TColumn &>(std::as_const(*this).Cell(row, col)); }
+
+    void Grow(int rows)
+    {
+        for (TColumn &c : Cols)
+            c.Resize(rows);
+        Capacity = rows;
+    }
 
     // The row that field reads and writes use: the cursor's, or the last row once past the end.
     int FieldRow() const { return Rows == 0 ? -1 : std::min(Pos, Rows - 1); }
@@ -282,7 +411,7 @@ struct TClientDataSet::Impl {
             if (c.Garbage > (size_t(1) << 20) && c.Garbage > c.Pool.size() / 2)
                 Compact(c);
             c.Ints[row] = int64_t(c.Pool.size());
-            c.Pool.insert(c.Pool.end(), data, data + len);
+            c.Pool.append(data, len);
         }
         c.Lens[row] = uint32_t(len);
         c.MarkSet(row);
@@ -290,14 +419,14 @@ struct TClientDataSet::Impl {
 
     static void Compact(TColumn &c)
     {
-        std::vector<char> pool;
+        TPodArray<char> pool;
         pool.reserve(c.Pool.size() - c.Garbage);
         const int rows = int(c.Lens.size());
         for (int r = 0; r < rows; ++r) {
             if (c.IsNull(r) || c.Lens[r] == 0)
                 continue;
             const int64_t off = int64_t(pool.size());
-            pool.insert(pool.end(), c.BytesAt(r), c.BytesAt(r) + c.Lens[r]);
+            pool.append(c.BytesAt(r), c.Lens[r]);
             c.Ints[r] = off;
         }
         c.Pool.swap(pool);
@@ -537,7 +666,7 @@ int TClientDataSet::AddColumn(const QString &name, TFieldType type)
     c.Name = name;
     c.Type = type;
     c.Kind = KindOf(type);
-    c.Resize(d->Rows);
+    c.Resize(d->Capacity);
     d->Cols.push_back(std::move(c));
     return int(d->Cols.size()) - 1;
 }
@@ -556,17 +685,14 @@ int TClientDataSet::ColumnIndex(QStringView name) const
 
 void TClientDataSet::Reserve(int rows)
 {
-    if (rows <= 0)
+    if (rows <= d->Capacity)
         return;
     for (TColumn &c : d->Cols) {
-        if (c.Kind == TKind::Real)
-            c.Reals.reserve(size_t(rows));
-        else
-            c.Ints.reserve(size_t(rows));
-        if (c.Kind == TKind::Bytes)
-            c.Lens.reserve(size_t(rows));
-        c.Nulls.reserve((size_t(rows) + 63) / 64);
+        // The text of the rows so far foretells the pool that the rest will need.
+        if (c.Kind == TKind::Bytes && d->Rows > 0)
+            c.Pool.reserve(c.Pool.size() / size_t(d->Rows) * size_t(rows));
     }
+    d->Grow(rows);
 }
 
 void TClientDataSet::Open()
@@ -591,6 +717,7 @@ void TClientDataSet::EmptyDataSet()
         c.Garbage = 0;
     }
     d->Rows = 0;
+    d->Capacity = 0;
     d->Pos = 0;
     d->AtBof = true;
 }
@@ -599,6 +726,7 @@ void TClientDataSet::Clear()
 {
     d->Cols.clear();
     d->Rows = 0;
+    d->Capacity = 0;
     d->Pos = 0;
     d->AtBof = true;
     d->Active = false;
@@ -608,21 +736,9 @@ int TClientDataSet::AppendRow()
 {
     if (d->Rows == INT_MAX)
         Fail(QStringLiteral("Veri kümesi dolu"));
-    const int row = d->Rows;
-    const bool newWord = (row & 63) == 0;
-    for (TColumn &c : d->Cols) {
-        if (c.Kind == TKind::Real) {
-            c.Reals.push_back(0.0);
-        } else {
-            c.Ints.push_back(0);
-            if (c.Kind == TKind::Bytes)
-                c.Lens.push_back(0);
-        }
-        if (newWord)
-            c.Nulls.push_back(~uint64_t(0));
-    }
-    ++d->Rows;
-    return row;
+    if (d->Rows == d->Capacity)
+        d->Grow(d->Capacity < 64 ? 64 : int(std::min<int64_t>(int64_t(d->Capacity) * 2, INT_MAX)));
+    return d->Rows++;
 }
 
 void TClientDataSet::SetNull(int row, int col)

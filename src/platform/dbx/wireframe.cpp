@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <limits>
@@ -187,9 +189,9 @@ std::optional<TFieldType> TypeByName(std::string_view name)
     return std::nullopt;
 }
 
-QByteArray DecodeBase64(JsonReader &r)
+template <class Reader>
+QByteArray DecodeBase64(std::string_view s, const Reader &r)
 {
-    const std::string_view s = r.Utf8();
     auto res = QByteArray::fromBase64Encoding(QByteArray(s.data(), qsizetype(s.size())),
                                               QByteArray::AbortOnBase64DecodingErrors);
     if (!res)
@@ -233,6 +235,163 @@ void ReadColumns(JsonReader &r, TClientDataSet &table)
     }
 }
 
+// Reads the rows array straight from the text: the rows are the bulk of every large answer, and
+// a scanner that knows the array's shape (arrays of scalar cells, one per column) does in one pass
+// what the general reader does token by token. Every check stays: the JSON grammar of each cell,
+// its kind against its column, int32 range, finite numbers, the row length. Cells that are not in
+// the plain forms the server writes (escapes in strings, exponents, long numbers) are read by the
+// general reader, so the two paths agree on every value.
+class RowScanner {
+public:
+    explicit RowScanner(const JsonReader &r) : FBase(r.Data()), FEnd(r.Data() + r.Size()), FPos(FBase + r.Offset()) {}
+
+    qsizetype Offset() const { return qsizetype(FPos - FBase); }
+    void Advance() { ++FPos; }
+
+    [[noreturn]] void Fail(const char *what) const
+    {
+        throw EJsonError(QStringLiteral("Geçersiz JSON (%1, konum %2)").arg(QString::fromUtf8(what)).arg(Offset()));
+    }
+
+    void Space()
+    {
+        while (FPos < FEnd && (*FPos == ' ' || *FPos == '\n' || *FPos == '\r' || *FPos == '\t'))
+            ++FPos;
+    }
+    char Peek() const { return FPos < FEnd ? *FPos : '\0'; }
+    void Take(char c, const char *what)
+    {
+        if (Peek() != c)
+            Fail(what);
+        ++FPos;
+    }
+    bool Literal(const char *lit, size_t n)
+    {
+        if (size_t(FEnd - FPos) < n || std::memcmp(FPos, lit, n) != 0)
+            return false;
+        FPos += n;
+        return true;
+    }
+
+    // A string cell: the view of its text (decoded when it has escapes; valid until the next cell).
+    std::string_view String()
+    {
+        const char *start = ++FPos;  // past the quote
+        const char *q = FirstSpecial(start);
+        if (q < FEnd && *q == '"') {
+            FPos = q + 1;
+            return std::string_view(start, size_t(q - start));
+        }
+        return General(start - 1, JsonReader::String).Utf8();
+    }
+
+    // A number cell as an integer (an integral value in range, as JsonReader::Int64).
+    int64_t Int()
+    {
+        const bool negative = Peek() == '-';
+        const char *digits = FPos + negative;
+        uint64_t m = 0;
+        const char *q = Digits(digits, m);
+        const size_t n = size_t(q - digits);
+        if (n == 0 || n > 18 || (n > 1 && *digits == '0') || (q < FEnd && (*q == '.' || *q == 'e' || *q == 'E')))
+            return General(FPos, JsonReader::Number).Int64();
+        FPos = q;
+        return negative ? -int64_t(m) : int64_t(m);
+    }
+
+    // A number cell as a double; infinite values (overflow) throw.
+    double Real()
+    {
+        // Plain decimals of up to 15 digits: the digits as an integer, divided by a power of ten,
+        // both exact in a double, so the quotient is the correctly rounded value.
+        static constexpr double pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const bool negative = Peek() == '-';
+        const char *digits = FPos + negative;
+        uint64_t m = 0;
+        const char *q = Digits(digits, m);
+        const size_t whole = size_t(q - digits);
+        bool plain = whole > 0 && !(whole > 1 && *digits == '0');
+        size_t fraction = 0;
+        if (q < FEnd && *q == '.') {
+            const char *f = q + 1;
+            q = Digits(f, m);
+            fraction = size_t(q - f);
+            plain = plain && fraction > 0;
+        }
+        if (plain && whole + fraction <= 15 && (q >= FEnd || (*q != 'e' && *q != 'E'))) {
+            FPos = q;
+            const double v = double(m) / pow10[fraction];
+            return negative ? -v : v;
+        }
+        JsonReader &g = General(FPos, JsonReader::Number);
+        const double v = g.Double();
+        if (!std::isfinite(v))
+            Fail("number cell out of range");
+        return v;
+    }
+
+    // The end of a cell: ',' (true, another cell follows) or ']' (false, the row ends).
+    bool NextCell()
+    {
+        Space();
+        if (FPos < FEnd && *FPos == ',') {
+            ++FPos;
+            Space();
+            return true;
+        }
+        Take(']', "',' or ']' expected");
+        return false;
+    }
+
+private:
+    // Reads the run of digits from q on into m (m * 10 + digit for each); returns its end.
+    const char *Digits(const char *q, uint64_t &m) const
+    {
+        while (q < FEnd && unsigned(*q - '0') < 10)
+            m = m * 10 + unsigned(*q++ - '0');
+        return q;
+    }
+
+    // The first '"', '\\' or control character from p on (FEnd when none), eight bytes at a time.
+    const char *FirstSpecial(const char *p) const
+    {
+        constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        while (FEnd - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            const uint64_t quote = w ^ (ones * '"'), slash = w ^ (ones * '\\');
+            const uint64_t hit = (((quote - ones) & ~quote) | ((slash - ones) & ~slash) | ((w - ones * 0x20) & ~w)) & highs;
+            if (hit)
+                return p + (__builtin_ctzll(hit) >> 3);
+            p += 8;
+        }
+        while (p < FEnd && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+            ++p;
+        return p;
+    }
+
+    // Reads the value at 'at' with the general reader, which must find a token of the kind want.
+    JsonReader &General(const char *at, JsonReader::Token want)
+    {
+        FGeneral.emplace(at, qsizetype(FEnd - at));
+        try {
+            if (FGeneral->Next() != want)
+                Fail("unexpected value");
+        } catch (const EJsonError &) {
+            FPos = at;
+            Fail(want == JsonReader::String ? "bad string" : "bad number");
+        }
+        FPos = at + FGeneral->Offset();
+        return *FGeneral;
+    }
+
+    const char *FBase;
+    const char *FEnd;
+    const char *FPos;
+    std::optional<JsonReader> FGeneral;
+};
+
 void ReadRows(JsonReader &r, TClientDataSet &table, Payload *source)
 {
     constexpr int sampleRows = 64;
@@ -244,17 +403,22 @@ void ReadRows(JsonReader &r, TClientDataSet &table, Payload *source)
         types[size_t(c)] = table.ColumnType(c);
 
     r.Expect(JsonReader::BeginArray);
-    const qsizetype rowsStart = r.Offset();
+    RowScanner s(r);
+    const qsizetype rowsStart = s.Offset();
+    s.Space();
+    if (s.Peek() == ']') {
+        s.Advance();
+        r.ArrayEndsAt(s.Offset());
+        return;
+    }
     for (;;) {
-        auto t = r.Next();
-        if (t == JsonReader::EndArray)
-            break;
-        if (t != JsonReader::BeginArray)
-            r.Fail("row array expected");
+        s.Space();
+        if (s.Peek() != '[')
+            s.Fail("row array expected");
         const int row = table.AppendRow();
         if (source) {
-            // The reader never looks back before the row it stands in.
-            const qsizetype at = r.Offset() - 1;
+            // The scanner never looks back before the row it stands in.
+            const qsizetype at = s.Offset();
             if (row == sampleRows) {
                 // Rows of one answer are alike: estimate their count from the first ones.
                 const double perRow = double(at - rowsStart) / sampleRows;
@@ -266,62 +430,82 @@ void ReadRows(JsonReader &r, TClientDataSet &table, Payload *source)
                 released = at;
             }
         }
+        s.Advance();
+        s.Space();
         int c = 0;
-        for (t = r.Next(); t != JsonReader::EndArray; t = r.Next(), ++c) {
-            if (c >= cols)
-                r.Fail("row has more cells than columns");
-            if (t == JsonReader::Null)
-                continue;  // cells start null
-            switch (types[size_t(c)]) {
-            case TFieldType::Int32: {
-                if (t != JsonReader::Number)
-                    r.Fail("integer cell expected");
-                const int64_t v = r.Int64();
-                if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-                    r.Fail("int32 cell out of range");
-                table.SetInt(row, c, v);
-                break;
-            }
-            case TFieldType::Int64:
-                if (t != JsonReader::Number)
-                    r.Fail("integer cell expected");
-                table.SetInt(row, c, r.Int64());
-                break;
-            case TFieldType::Float:
-            case TFieldType::Currency:
-            case TFieldType::Bcd:
-            case TFieldType::Date:
-            case TFieldType::DateTime: {
-                if (t != JsonReader::Number)
-                    r.Fail("number cell expected");
-                const double v = r.Double();
-                if (!std::isfinite(v))
-                    r.Fail("number cell out of range");
-                table.SetDouble(row, c, v);
-                break;
-            }
-            case TFieldType::String: {
-                if (t != JsonReader::String)
-                    r.Fail("string cell expected");
-                const std::string_view s = r.Utf8();
-                table.SetStringUtf8(row, c, s.data(), qsizetype(s.size()));
-                break;
-            }
-            case TFieldType::Boolean:
-                if (t != JsonReader::True && t != JsonReader::False)
-                    r.Fail("boolean cell expected");
-                table.SetBool(row, c, t == JsonReader::True);
-                break;
-            case TFieldType::Blob:
-                if (t != JsonReader::String)
-                    r.Fail("base64 cell expected");
-                table.SetBlob(row, c, DecodeBase64(r));
-                break;
-            }
+        if (s.Peek() == ']') {
+            s.Advance();
+        } else {
+            do {
+                if (c >= cols)
+                    s.Fail("row has more cells than columns");
+                const char first = s.Peek();
+                if (first == 'n') {
+                    if (!s.Literal("null", 4))
+                        s.Fail("unexpected character");
+                    ++c;
+                    continue;  // cells start null
+                }
+                const bool number = first == '-' || unsigned(first - '0') < 10;
+                switch (types[size_t(c)]) {
+                case TFieldType::Int32: {
+                    if (!number)
+                        s.Fail("integer cell expected");
+                    const int64_t v = s.Int();
+                    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+                        s.Fail("int32 cell out of range");
+                    table.SetInt(row, c, v);
+                    break;
+                }
+                case TFieldType::Int64:
+                    if (!number)
+                        s.Fail("integer cell expected");
+                    table.SetInt(row, c, s.Int());
+                    break;
+                case TFieldType::Float:
+                case TFieldType::Currency:
+                case TFieldType::Bcd:
+                case TFieldType::Date:
+                case TFieldType::DateTime:
+                    if (!number)
+                        s.Fail("number cell expected");
+                    table.SetDouble(row, c, s.Real());
+                    break;
+                case TFieldType::String: {
+                    if (first != '"')
+                        s.Fail("string cell expected");
+                    const std::string_view v = s.String();
+                    table.SetStringUtf8(row, c, v.data(), qsizetype(v.size()));
+                    break;
+                }
+                case TFieldType::Boolean:
+                    if (s.Literal("true", 4))
+                        table.SetBool(row, c, true);
+                    else if (s.Literal("false", 5))
+                        table.SetBool(row, c, false);
+                    else
+                        s.Fail("boolean cell expected");
+                    break;
+                case TFieldType::Blob:
+                    if (first != '"')
+                        s.Fail("base64 cell expected");
+                    table.SetBlob(row, c, DecodeBase64(s.String(), s));
+                    break;
+                }
+                ++c;
+            } while (s.NextCell());
         }
         if (c != cols)
-            r.Fail("row has fewer cells than columns");
+            s.Fail("row has fewer cells than columns");
+        s.Space();
+        if (s.Peek() == ',') {
+            s.Advance();
+            continue;
+        }
+        s.Take(']', "',' or ']' expected");
+        break;
     }
+    r.ArrayEndsAt(s.Offset());
 }
 
 }  // namespace
@@ -375,7 +559,7 @@ std::optional<QByteArray> ReadStream(JsonReader &r)
     for (auto k = r.Next(); k != JsonReader::EndObject; k = r.Next()) {
         if (KeyIs(r, "stream") && !bytes) {
             r.Expect(JsonReader::String);
-            bytes = DecodeBase64(r);
+            bytes = DecodeBase64(r.Utf8(), r);
         } else {
             r.SkipValue(r.Next());
         }
