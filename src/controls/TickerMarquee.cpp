@@ -9,10 +9,15 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -797,8 +802,43 @@ void TTickerMarquee::RequestRepaint()
     fWake.notify_all();
 }
 
+namespace {
+
+// The step thread sleeps almost all the time and runs for a fraction of a millisecond every
+// Interval. It asks the kernel for exact timer wake-ups (no timer slack) and, where the
+// scheduler takes a requested time slice (Linux 6.12 and later, for ordinary threads without
+// any privilege), for a short one: a thread with a short slice is run as soon as it wakes
+// instead of waiting for a busy core's current slice to end. Older kernels ignore the slice,
+// and the thread runs as before.
+void TuneStepThread()
+{
+#ifdef __linux__
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#ifdef SYS_sched_setattr
+    struct {
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    } attr{};
+    attr.size = sizeof attr;
+    attr.policy = 0;  // SCHED_OTHER, with the thread's own nice value
+    errno = 0;
+    attr.nice = ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+    if (errno != 0)
+        return;
+    attr.runtime = 300 * 1000;  // the slice, in nanoseconds
+    ::syscall(SYS_sched_setattr, 0, &attr, 0);
+#endif
+#endif
+}
+
+}  // namespace
+
 void TTickerMarquee::ThreadMain()
 {
+    TuneStepThread();
     std::unique_lock lock(fWakeMutex);
     while (!fQuit) {
         if (fDue <= NowMicroseconds()) {
