@@ -195,8 +195,9 @@ namespace {
 
 // Walks {"result":[{"table":{"columns":[...],"rows":[[...],...]}}]} with simdjson's on-demand API
 // and copies every cell: strings into std::string, numbers and booleans into doubles (nulls are
-// counted). Returns the number of cells, or -1 when the text is not of that shape.
-long long SimdjsonCopy(simdjson::ondemand::parser &parser, const simdjson::padded_string &text)
+// counted). Without keep, the cells are parsed and dropped (what the parser itself needs).
+// Returns the number of cells, or -1 when the text is not of that shape.
+long long SimdjsonCopy(simdjson::ondemand::parser &parser, const simdjson::padded_string &text, bool keep = true)
 {
     using namespace simdjson;
     ondemand::document doc = parser.iterate(text);
@@ -220,15 +221,24 @@ long long SimdjsonCopy(simdjson::ondemand::parser &parser, const simdjson::padde
                 if (c >= cols)
                     return -1;
                 switch (cell.type()) {
-                case ondemand::json_type::string:
-                    strings[c].emplace_back(std::string_view(cell.get_string()));
+                case ondemand::json_type::string: {
+                    const std::string_view v = cell.get_string();
+                    if (keep)
+                        strings[c].emplace_back(v);
                     break;
-                case ondemand::json_type::number:
-                    numbers[c].push_back(double(cell.get_double()));
+                }
+                case ondemand::json_type::number: {
+                    const double v = cell.get_double();
+                    if (keep)
+                        numbers[c].push_back(v);
                     break;
-                case ondemand::json_type::boolean:
-                    numbers[c].push_back(bool(cell.get_bool()) ? 1.0 : 0.0);
+                }
+                case ondemand::json_type::boolean: {
+                    const double v = bool(cell.get_bool()) ? 1.0 : 0.0;
+                    if (keep)
+                        numbers[c].push_back(v);
                     break;
+                }
                 case ondemand::json_type::null:
                     (void)cell.is_null();
                     break;
@@ -269,10 +279,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     RegisterServerMethodCatalogue();
     QTemporaryDir tmp;
-    std::printf("%-7s %8s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "rows", "frame MB", "raw", "client",
-                "client", "simdjson", "node", "client/", "client/", "client", "simdjson");
-    std::printf("%-7s %8s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "", "", "med ms", "best ms", "med ms", "med ms",
-                "med ms", "simdjson", "raw", "peak/fr", "peak/fr");
+    std::printf("%-7s %8s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "rows", "frame MB", "raw", "client",
+                "client", "simdjson", "node", "client/", "client/", "client", "simdjson", "simdjson");
+    std::printf("%-7s %8s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "", "", "med ms", "best ms", "med ms",
+                "med ms", "med ms", "simdjson", "raw", "peak/fr", "peak/fr", "walk pk/fr");
     for (int rows : {10000, 100000}) {
         QByteArray frame;
         {
@@ -336,18 +346,19 @@ int main(int argc, char **argv)
             worstPeak = std::max(worstPeak, (StatusKb("VmHWM:") - base) * 1024);
         }
         // simdjson's peak: the padded copy of the frame (as a received frame would be), the
-        // parser's buffers and the copied cells.
-        long long simdPeak = 0;
-        {
+        // parser's buffers and the copied cells; and without the copies, what adopting the parser
+        // would cost before any table is filled.
+        long long simdPeak[2] = {0, 0};
+        for (bool keep : {true, false}) {
             malloc_trim(0);
             ResetPeak();
             const long long base = StatusKb("VmRSS:");
             {
                 const simdjson::padded_string text(frame.constData(), size_t(frame.size()));
                 simdjson::ondemand::parser fresh;
-                SimdjsonCopy(fresh, text);
+                SimdjsonCopy(fresh, text, keep);
             }
-            simdPeak = (StatusKb("VmHWM:") - base) * 1024;
+            simdPeak[keep ? 0 : 1] = (StatusKb("VmHWM:") - base) * 1024;
         }
         double nodeMs = -1;
         {
@@ -361,9 +372,10 @@ int main(int argc, char **argv)
         char nodeText[32] = "-";
         if (nodeMs >= 0)
             std::snprintf(nodeText, sizeof nodeText, "%.1f", nodeMs);
-        std::printf("%-7d %8.1f %9.1f %9.1f %9.1f %9.1f %9s %9.2f %9.2f %9.2f %9.2f\n", rows, frameMb, r.Median,
-                    p.Best, p.Median, s.Median, nodeText, p.Median / s.Median, p.Median / r.Median,
-                    double(worstPeak) / double(frame.size()), double(simdPeak) / double(frame.size()));
+        std::printf("%-7d %8.1f %9.1f %9.1f %9.1f %9.1f %9s %9.2f %9.2f %9.2f %9.2f %9.2f\n", rows, frameMb,
+                    r.Median, p.Best, p.Median, s.Median, nodeText, p.Median / s.Median, p.Median / r.Median,
+                    double(worstPeak) / double(frame.size()), double(simdPeak[0]) / double(frame.size()),
+                    double(simdPeak[1]) / double(frame.size()));
     }
     std::printf("targets: client <= 1.3x simdjson at 10,000 and 100,000 rows; peak client memory <= 2x frame\n");
     return 0;
