@@ -399,7 +399,15 @@ struct TClientDataSet::Impl {
     {
         if (len > UINT32_MAX)
             Fail(QStringLiteral("'%1' alanının değeri çok büyük").arg(c.Name));
-        const size_t old = c.IsNull(row) ? 0 : c.Lens[row];
+        if (c.IsNull(row)) {
+            // A cell filled for the first time, as in every load: its text goes at the pool's end.
+            c.Ints[row] = int64_t(c.Pool.size());
+            c.Pool.append(data, len);
+            c.Lens[row] = uint32_t(len);
+            c.MarkSet(row);
+            return;
+        }
+        const size_t old = c.Lens[row];
         if (len <= old) {
             if (len)
                 std::memmove(c.Pool.data() + c.Ints[row], data, len);
