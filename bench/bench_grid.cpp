@@ -88,11 +88,19 @@ int main(int argc, char **argv)
         grid.EndUpdate();
     });
     Time("paint one screen", [&] { grid.TableView()->viewport()->grab(); });
-    Time("sort by text (ADI, collated)", [&] {
+    // Each text sort starts from data just changed, so nothing learnt by an earlier sort helps.
+    Time("sort by text (ADI, collated), up and down", [&] {
+        grid.DataChanged();
         grid.SortBy(QStringLiteral("ADI"), Qt::AscendingOrder);
         grid.SortBy(QStringLiteral("ADI"), Qt::DescendingOrder);
     });
+    Time("sort by distinct texts (BARKOD), up and down", [&] {
+        grid.DataChanged();
+        grid.SortBy(QStringLiteral("BARKOD"), Qt::AscendingOrder);
+        grid.SortBy(QStringLiteral("BARKOD"), Qt::DescendingOrder);
+    });
     Time("sort by number (FIYAT)", [&] { grid.SortBy(QStringLiteral("FIYAT"), Qt::DescendingOrder); });
+    Time("sort by number again (FIYAT)", [&] { grid.SortBy(QStringLiteral("FIYAT"), Qt::DescendingOrder); });
     grid.ClearSorting();
     Time("filter values of MARKA (header list)", [&] { grid.Model()->FilterValues(grid.FindColumn(u"MARKA")); });
     Time("filter MARKA = BOSCH", [&] {
@@ -100,6 +108,7 @@ int main(int argc, char **argv)
         grid.ClearFilter();
     });
     Time("group by MARKA, collapse, expand", [&] {
+        grid.DataChanged();
         grid.SetGroupColumn(QStringLiteral("MARKA"));
         grid.FullCollapse();
         grid.FullExpand();

@@ -412,6 +412,37 @@ private slots:
         QCOMPARE(grid->Model()->SortColumn(), -1);
     }
 
+    // Texts that collate alike (letter case aside, the same text, empty and null) keep the
+    // table's order between them, up and down. What a sort learnt of the texts is forgotten when
+    // the data change, so the next sort follows the new texts.
+    void textSortKeepsAlikeTextsInOrderAndFollowsChangedData()
+    {
+        auto ds = MakeTable({{1, QStringLiteral("BALATA"), {}, 1.0, 1, 1, 45000},
+                             {2, QStringLiteral("balata"), {}, 1.0, 1, 1, 45000},
+                             {3, QString(), {}, 1.0, 1, 1, 45000},
+                             {4, QStringLiteral("ABC"), {}, 1.0, 1, 1, 45000},
+                             {5, QStringLiteral("BALATA"), {}, 1.0, 1, 1, 45000},
+                             {6, QStringLiteral("ZAMAN"), {}, 1.0, 1, 1, 45000}});
+        ds->SetNull(5, 1);
+        auto grid = MakeGrid(ds);
+        grid->SortBy(QStringLiteral("ADI"), Qt::AscendingOrder);
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{3, 6, 4, 1, 2, 5}));
+        grid->SortBy(QStringLiteral("ADI"), Qt::DescendingOrder);
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{1, 2, 5, 4, 3, 6}));
+
+        ds->SetString(3, 1, QStringLiteral("ÇİVİ"));
+        grid->RecordChanged(3);
+        grid->SortBy(QStringLiteral("ADI"), Qt::AscendingOrder);
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{3, 6, 1, 2, 5, 4}));
+
+        ds->SetString(0, 1, QStringLiteral("AKÜ"));
+        const int r = ds->AppendRow();
+        ds->SetInt(r, 0, 7);
+        ds->SetString(r, 1, QStringLiteral("AAA"));
+        grid->DataChanged();
+        QCOMPARE(ShownStoknos(*grid), (QList<int>{3, 6, 7, 1, 2, 5, 4}));
+    }
+
     void groupingWithFootersAndCollapse()
     {
         auto grid = MakeGrid();

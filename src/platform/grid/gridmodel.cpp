@@ -2,8 +2,10 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -22,6 +24,42 @@ bool IsNumericType(TFieldType t)
     default:
         return false;
     }
+}
+
+// The collation rank of each record's text in field: records whose texts collate alike share a
+// rank, and ranks follow the collator's order. Each distinct text is given its collation key
+// once, however many rows hold it, and rows are then ordered by plain numbers.
+std::vector<double> CollationRanks(const TClientDataSet &ds, int field, const QCollator &collator)
+{
+    const size_t n = size_t(ds.RecordCount());
+    std::vector<int> textOf(n);
+    std::vector<QString> texts;
+    {
+        QHash<QString, int> seen;
+        for (size_t i = 0; i < n; ++i) {
+            QString text = ds.GetString(int(i), field);
+            auto it = seen.constFind(text);
+            if (it == seen.constEnd()) {
+                it = seen.insert(text, int(texts.size()));
+                texts.push_back(std::move(text));
+            }
+            textOf[i] = *it;
+        }
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const QString &text : texts)
+        keys.push_back(collator.sortKey(text));
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<int> rank(texts.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        rank[order[k]] = k > 0 && keys[order[k - 1]].compare(keys[order[k]]) == 0 ? rank[order[k - 1]] : int(k);
+    std::vector<double> ranks(n);
+    for (size_t i = 0; i < n; ++i)
+        ranks[i] = rank[textOf[i]];
+    return ranks;
 }
 
 bool IsWholeNumberType(TFieldType t)
@@ -74,6 +112,7 @@ void TGridModel::SetDataSet(const TClientDataSetPtr &dataSet)
 {
     FDataSet = dataSet;
     FImages.clear();
+    FTextRanks.clear();
     ResolveFields();
     ResolveSummaries(FFooter);
     ResolveSummaries(FGroupSum);
@@ -248,8 +287,7 @@ void TGridModel::SortByField(std::vector<int> &records, int field, Qt::SortOrder
     for (size_t i = 0; i < n; ++i)
         idx[i] = i;
     const bool desc = order == Qt::DescendingOrder;
-    const TFieldType type = FDataSet->ColumnType(field);
-    if (IsNumericType(type)) {
+    if (IsNumericType(FDataSet->ColumnType(field))) {
         // Nulls sort before every number.
         std::vector<double> keys(n);
         for (size_t i = 0; i < n; ++i)
@@ -258,20 +296,27 @@ void TGridModel::SortByField(std::vector<int> &records, int field, Qt::SortOrder
             return desc ? keys[b] < keys[a] : keys[a] < keys[b];
         });
     } else {
-        QCollator collator{QLocale()};
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(n);
-        for (size_t i = 0; i < n; ++i)
-            keys.push_back(collator.sortKey(FDataSet->GetString(records[i], field)));
+        const std::vector<double> &ranks = TextRanks(field);
         std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-            return desc ? keys[b].compare(keys[a]) < 0 : keys[a].compare(keys[b]) < 0;
+            const double ra = ranks[size_t(records[a])], rb = ranks[size_t(records[b])];
+            return desc ? rb < ra : ra < rb;
         });
     }
     std::vector<int> sorted(n);
     for (size_t i = 0; i < n; ++i)
         sorted[i] = records[idx[i]];
     records.swap(sorted);
+}
+
+const std::vector<double> &TGridModel::TextRanks(int field) const
+{
+    std::vector<double> &ranks = FTextRanks[field];
+    if (ranks.size() != size_t(FDataSet->RecordCount())) {
+        QCollator collator{QLocale()};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        ranks = CollationRanks(*FDataSet, field, collator);
+    }
+    return ranks;
 }
 
 void TGridModel::Rebuild()
@@ -308,6 +353,7 @@ void TGridModel::Rebuild()
 void TGridModel::RecordChanged(int record)
 {
     FImages.clear();
+    FTextRanks.clear();
     ComputeSummaries();
     if (FGroupColumn >= 0) {
         if (!FRows.empty())

@@ -135,6 +135,7 @@ private:
     void ResolveSummaries(TSummarySet &set) const;
     bool Passes(int record, int skipColumn) const;
     void SortByField(std::vector<int> &records, int field, Qt::SortOrder order) const;
+    const std::vector<double> &TextRanks(int field) const;
     void Flatten();
     void ComputeSummaries();
     QVariant Summarize(const TSummarySet &set, int index, int first, int count) const;
@@ -167,4 +168,7 @@ private:
     QVector<QVariant> FFooterValues;
     std::vector<QVector<QVariant>> FGroupValues;
     mutable QCache<qint64, QPixmap> FImages;
+    // Per text field: each record's collation rank, computed at the first sort or grouping by the
+    // field and kept until the data change.
+    mutable QHash<int, std::vector<double>> FTextRanks;
 };
