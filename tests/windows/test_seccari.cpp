@@ -3,6 +3,7 @@
 // account reports and the balances of the chosen row.
 #include "bakiyesiparisler.h"
 #include "baglantiu.h"
+#include "gridmodel.h"
 #include "gridview.h"
 #include "modaltest.h"
 #include "proxim.h"
@@ -225,6 +226,25 @@ private slots:
         QCOMPARE(w->CARILER()->RecordCount(), 40);
         QCOMPARE(w->cxGrid1DBTableView1->FooterText(0), QStringLiteral("40"));
         QVERIFY(!FBag->Connected());
+    }
+
+    // The server lists customers by name in Turkish alphabetical order, and the grid shows them so:
+    // Ç after C, I before İ, Ö after O, Ş after S, Ü after U, and all of them before Y.
+    void customersInTurkishOrder()
+    {
+        const QString alphabet = QStringLiteral("ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ");
+        TSonucBilgisi login = Login(QStringLiteral("DEMO-PC-2"));
+        auto w = Listed(&login);
+        TGridView *view = w->cxGrid1DBTableView1;
+        QStringList initials;
+        for (int row = 0; row < view->RowCount(); ++row)
+            initials << view->Model()->index(row, view->FindColumn(u"CARIADI")).data().toString().left(1);
+        QCOMPARE(initials.size(), 40);
+        for (const char *letter : {"Ç", "I", "Ö", "Ş", "Ü", "Y"})
+            QVERIFY2(initials.contains(QString::fromUtf8(letter)), letter);
+        for (int i = 1; i < initials.size(); ++i)
+            QVERIFY2(alphabet.indexOf(initials[i - 1]) <= alphabet.indexOf(initials[i]),
+                     qPrintable(initials.join(u' ')));
     }
 
     void sevenLists()
