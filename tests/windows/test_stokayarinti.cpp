@@ -128,6 +128,23 @@ private slots:
         QCOMPARE(dlg->indirimoran->isVisible(), discountRow);
     }
 
+    // The unit price with VAT is the same for every quantity: 1.081,15 less 5 % is 1.027,0925 a
+    // piece, 1.027,09 rounded, 1.232,51 with VAT; the total is that times the quantity.
+    void unitPriceWithVatDoesNotDependOnTheQuantity()
+    {
+        TFill fill;
+        fill.Price = 1081.15;
+        fill.D[0] = 5;
+        auto dlg = Open(fill);
+        const QList<QPair<QString, QString>> cases{{"1", "1.232,51"},    {"2", "2.465,02"},   {"3", "3.697,53"},
+                                                   {"7", "8.627,57"},    {"150", "184.876,50"}, {"2", "2.465,02"}};
+        for (const auto &[quantity, total] : cases) {
+            TypeInto(dlg->adet, quantity);
+            QCOMPARE(dlg->kdvdahiltutar->text(), QStringLiteral("1.232,51"));
+            QCOMPARE(dlg->geneltutar->text(), total);
+        }
+    }
+
     void discountAmountIsNotRounded()
     {
         // 10 x 1 with 33,333 %: 3,3333 off, shown as 3,33 but kept whole.
