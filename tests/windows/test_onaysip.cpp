@@ -356,6 +356,37 @@ private slots:
         QCOMPARE(d->td, 2);
     }
 
+    // The carriers belong to the cargo type, not to the delivery kind: with "Kargo ile Gönderim"
+    // chosen the carrier list is empty until a cargo type is clicked, and "Evet" asks for the
+    // cargo type first.
+    void kargoIleGonderimTakesTheCargoTypeBeforeTheCarrier()
+    {
+        TRecordingUi ui;
+        TSQLConnection bagc;
+        TSonucBilgisi sbilgi = DealerLogin();
+        const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
+        d->show();
+        auto click = [](QRadioButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); };
+        QCOMPARE(d->teslimbox->ItemText(2), QStringLiteral("Kargo ile Gönderim"));
+        click(d->teslimbox->Button(2));
+        QCOMPARE(d->teslimbox->ItemIndex(), 2);
+        QCOMPARE(d->kargocombo->count(), 0);
+        ClickEvet(*d);
+        QCOMPARE(ui.Texts(), QStringList{"Lütfen Kargo Türünü Seçiniz !"});
+
+        click(d->boxkargo->Button(0));
+        QCOMPARE(ComboItems(d->kargocombo), (QStringList{" ", "Hızır Kargo", "Kuzey Lojistik"}));
+        d->kargocombo->setFocus();
+        QTest::keyClick(d->kargocombo, Qt::Key_Down);
+        QTest::keyClick(d->kargocombo, Qt::Key_Down);
+        ClickEvet(*d);
+        QCOMPARE(ui.Texts().size(), 1);
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(d->td, 3);
+        QCOMPARE(d->kt, 1);
+        QCOMPARE(d->KN, 2);
+    }
+
     void aFailingCarrierLoadKeepsTheCombo()
     {
         TRecordingUi ui;
