@@ -184,9 +184,6 @@ void TForm1::BuildHeader()
     Button3->setMenu(Genelmenu);
     Button3->setIcon(selvora::MenuIcon());
     Button3->setIconSize(QSize(48, 48));
-    // The menu is all the button offers: its main part opens it as the arrow does, so a click
-    // anywhere on the button is never lost.
-    connect(Button3, &QToolButton::clicked, Button3, &QToolButton::showMenu);
     row->addWidget(Button3);
 }
 

@@ -214,8 +214,6 @@ void TForm1::SetupStockTab()
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(S2, &QAction::triggered, this, &TForm1::S2Click);
-    // The customer's open order balances, as the previous-orders tab offers them.
-    connect(Siparisbakiyeleriniz1, &QAction::triggered, this, &TForm1::SipariBakiyeleriniz1Click);
     connect(Siparisgoster1, &QAction::triggered, this, &TForm1::S3Click);
     connect(Stokhareketleri1, &QAction::triggered, this, &TForm1::ShowStockMovements);
     connect(v, &TGridView::CellDoubleClicked, this, [this](int, int) { cxGrid1DBTableView1DblClick(); });

@@ -184,28 +184,17 @@ void Tstokayarinti::SetAmountsWritable(bool writable)
         e->setReadOnly(!writable);
 }
 
-namespace {
-// What is left of amount after each discount above 0 in turn has taken its percentage off.
-double AfterDiscounts(double amount, double d1, double d2, double d3, double d4)
-{
-    for (double d : {d1, d2, d3, d4})
-        if (d > 0)
-            amount = amount - amount * d / 100;
-    return amount;
-}
-}
-
-Tstokayarinti::TDiscountResult Tstokayarinti::ComputeDiscounts(double price, int quantity, double d1, double d2,
+Tstokayarinti::TDiscountResult Tstokayarinti::ComputeDiscounts(double gross, int quantity, double d1, double d2,
                                                                 double d3, double d4)
 {
-    const double gross = price * quantity;
-    const double h = AfterDiscounts(gross, d1, d2, d3, d4);
+    double h = gross;
+    for (double d : {d1, d2, d3, d4})
+        if (d > 0)
+            h = h - h * d / 100;
     TDiscountResult r;
     r.discount = gross - h;
     r.net = Round2(h);
-    // The unit price comes from the price itself, not from the rounded line amount divided back:
-    // that would move it by a cent with the quantity (1.232,51 for one piece, 1.232,52 for two).
-    r.unit = quantity == 0 ? 0.0 : Round2(AfterDiscounts(price, d1, d2, d3, d4));
+    r.unit = quantity == 0 ? 0.0 : Round2(r.net / quantity);
     return r;
 }
 
@@ -232,7 +221,8 @@ void Tstokayarinti::Recalculate()
 {
     const double r = kdvoran / 100 + 1;
     const int q = CalcQuantity();
-    const TDiscountResult d = ComputeDiscounts(birimfiyat->Value(), q, edindirim1->Value(), edindirim2->Value(),
+    const double gross = birimfiyat->Value() * q;
+    const TDiscountResult d = ComputeDiscounts(gross, q, edindirim1->Value(), edindirim2->Value(),
                                                edindirim3->Value(), edindirim4->Value());
     indtutar->SetValue(d.discount);
     kdvdahiltutar->SetValue(Round2(r * d.unit));

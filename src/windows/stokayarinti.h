@@ -6,8 +6,7 @@
 // The dialog does no server work; it only recomputes its amounts:
 //
 //   gross = price x quantity; each discount above 0 in turn takes its percentage off what is left;
-//   indtutar = gross - rest (not rounded); net = Round2(rest);
-//   unit = Round2(price less the same discounts), so that it does not change with the quantity;
+//   indtutar = gross - rest (not rounded); net = Round2(rest); unit = Round2(net / quantity);
 //   kdvdahiltutar = Round2((1 + kdvoran / 100) x unit); geneltutar = Round2(kdvdahiltutar x quantity).
 //
 // It recomputes when shown, on every change of the quantity and on every key release in one of
@@ -37,14 +36,14 @@ public:
     int stokno = 0;
     double kdvoran = 0;   // VAT rate in percent (20 for 20 %)
 
-    // The discount amount of a line of quantity pieces at price, and its rounded net and unit
-    // amounts (see above). Discounts of 0 or below are skipped; a quantity of 0 gives unit 0.
+    // The discount amount of a line and its rounded net and unit amounts (see above). Discounts
+    // of 0 or below are skipped; a quantity of 0 gives unit 0.
     struct TDiscountResult {
         double discount = 0;
         double net = 0;
         double unit = 0;
     };
-    static TDiscountResult ComputeDiscounts(double price, int quantity, double d1, double d2, double d3, double d4);
+    static TDiscountResult ComputeDiscounts(double gross, int quantity, double d1, double d2, double d3, double d4);
 
     void Recalculate();
     // The four discounts add up to more than 1.

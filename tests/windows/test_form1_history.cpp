@@ -1,6 +1,5 @@
-// The stock list's "Sipariş Bakiyeleriniz", "Siparişleri Göster" and "Stok Hareketleri" against the stand-in server: the
+// The stock list's "Siparişleri Göster" and "Stok Hareketleri" against the stand-in server: the
 // focused stock reaches the server, nothing happens without a focused row, and the failures.
-#include "bakiyesiparisler.h"
 #include "baglantiu.h"
 #include "clientdataset.h"
 #include "gridview.h"
@@ -19,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QTableView>
 #include <QtTest>
 
 class TestForm1History : public QObject {
@@ -154,43 +152,6 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(FServer.Calls(QStringLiteral("StokHareketVer")).size(), 1);
         QCOMPARE(FServer.Calls(QStringLiteral("StokHareketVer"))[0].Inputs, (QJsonArray{1001, stokno}));
-        QVERIFY(FUi->Messages().isEmpty());
-    }
-
-    // "Sipariş Bakiyeleriniz", chosen by mouse from the popup of a stock row, shows the open order
-    // balances of the customer, as the server lists them.
-    void orderBalancesFromTheStockPopup()
-    {
-        TSQLConnection c;
-        c.Open();
-        const int expected = TServerMethods1Client(c.DBXConnection()).BakiyelerVer2(1001)->RecordCount();
-        QVERIFY(expected > 0);
-        QVERIFY(FForm->stok && FForm->stok->RecordCount() > 1);
-        FServer.ClearCallLog();
-
-        bool opened = false;
-        int rows = -1;
-        QString title;
-        OnModal<Tbakiyesiparisler>([&](Tbakiyesiparisler *w) {
-            opened = true;
-            title = w->windowTitle();
-            rows = w->cxGridDBTableView1->ShownRecordCount();
-            QTest::mouseClick(w->Button1, Qt::LeftButton);
-        });
-        // A right click on the second row opens the popup; a click on the item chooses it.
-        QTableView *table = FForm->cxGrid1DBTableView1->TableView();
-        const QPoint at = table->visualRect(table->model()->index(1, 0)).center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(table->viewport(), &event);
-        QMenu *menu = FForm->popstok;
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(FForm->Siparisbakiyeleriniz1).center());
-        QTRY_VERIFY(opened);
-        QCOMPARE(title, QStringLiteral("Bakiye Siparişler"));
-        QCOMPARE(rows, expected);
-        QCOMPARE(FServer.Calls(QStringLiteral("BakiyelerVer2")).size(), 1);
-        QCOMPARE(FServer.Calls(QStringLiteral("BakiyelerVer2"))[0].Inputs, (QJsonArray{1001}));
-        QTRY_VERIFY(FForm->findChildren<Tbakiyesiparisler *>().isEmpty());
         QVERIFY(FUi->Messages().isEmpty());
     }
 

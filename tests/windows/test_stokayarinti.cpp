@@ -128,20 +128,22 @@ private slots:
         QCOMPARE(dlg->indirimoran->isVisible(), discountRow);
     }
 
-    // The unit price with VAT is the same for every quantity: 1.081,15 less 5 % is 1.027,0925 a
-    // piece, 1.027,09 rounded, 1.232,51 with VAT; the total is that times the quantity.
-    void unitPriceWithVatDoesNotDependOnTheQuantity()
+    // The unit price with VAT comes from the rounded net line amount divided back by the quantity,
+    // so it can move by a cent with the quantity: 1.081,15 less 5 % is 1.027,09 for one piece
+    // (1.232,51 with VAT) and 2.054,19 / 2 = 1.027,10 for two (1.232,52).
+    void unitPriceWithVatFollowsTheRoundedLineAmount()
     {
         TFill fill;
         fill.Price = 1081.15;
         fill.D[0] = 5;
         auto dlg = Open(fill);
-        const QList<QPair<QString, QString>> cases{{"1", "1.232,51"},    {"2", "2.465,02"},   {"3", "3.697,53"},
-                                                   {"7", "8.627,57"},    {"150", "184.876,50"}, {"2", "2.465,02"}};
-        for (const auto &[quantity, total] : cases) {
-            TypeInto(dlg->adet, quantity);
-            QCOMPARE(dlg->kdvdahiltutar->text(), QStringLiteral("1.232,51"));
-            QCOMPARE(dlg->geneltutar->text(), total);
+        const QList<QStringList> cases{{"1", "1.232,51", "1.232,51"},
+                                       {"2", "1.232,52", "2.465,04"},
+                                       {"150", "1.232,51", "184.876,50"}};
+        for (const auto &c : cases) {
+            TypeInto(dlg->adet, c[0]);
+            QCOMPARE(dlg->kdvdahiltutar->text(), c[1]);
+            QCOMPARE(dlg->geneltutar->text(), c[2]);
         }
     }
 

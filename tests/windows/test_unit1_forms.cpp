@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QtTest>
 
 class TestForm1Forms : public QObject {
@@ -84,48 +83,6 @@ private slots:
             if (a->isVisible() && !a->isSeparator())
                 items << a->objectName();
         QCOMPARE(items, (QStringList{"M1", "N4", "websitesi1", "G1", "R1"}));
-    }
-
-    // A mouse click on the main part of the menu button opens the general menu under the button,
-    // as the narrow arrow does; an item clicked in it runs.
-    void menuButtonClickOpensTheMenu()
-    {
-        TRecordingUi ui;
-        QToolButton *button = FForm->Button3;
-        QWidget *opened = nullptr;
-        QPoint openedAt;
-        QStringList items;
-        QTimer poll;
-        poll.setInterval(5);
-        connect(&poll, &QTimer::timeout, FForm.get(), [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            poll.stop();
-            opened = menu;
-            openedAt = menu->pos();
-            for (QAction *a : menu->actions())
-                if (a->isVisible() && !a->isSeparator())
-                    items << a->objectName();
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(FForm->M1).center());
-        });
-        poll.start();
-        QString title;
-        OnModal<Tmailform>([&](Tmailform *f) {
-            title = f->windowTitle();
-            QTest::mouseClick(f->Button1, Qt::LeftButton);
-        });
-
-        // The main part is the left of the button; the arrow is its right edge.
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
-        QTRY_VERIFY(opened);
-        QCOMPARE(opened, static_cast<QWidget *>(FForm->Genelmenu));
-        QCOMPARE(items, (QStringList{"M1", "N4", "websitesi1", "G1", "R1"}));
-        QCOMPARE(openedAt.y(), button->mapToGlobal(QPoint(0, button->height())).y());
-        QTRY_COMPARE(title, QStringLiteral("Mail Gönder"));
-        QTRY_VERIFY(FForm->findChildren<Tmailform *>().isEmpty());
-        QVERIFY(!QApplication::activePopupWidget());
-        QVERIFY(ui.Messages().isEmpty());
     }
 
     void mailFormOpensModally()
