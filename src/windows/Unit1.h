@@ -173,7 +173,6 @@ public:
     // Adding the focused stock to the basket (or opening its line when it is there already).
     void cxGrid1DBTableView1DblClick();
     void S2Click();
-    void AddStockToBasket(int stokno);
     // Changes the basket line sirano of sepet in the dialog.
     void EditBasketLine(int sirano);
     // Loads the basket lines of the login record's customer into sepet (user-interface thread),
@@ -388,6 +387,8 @@ private:
     void WriteSelection(const TClientDataSetPtr &table, int record, const QVariant &secim);
     void SetAllSelections(int secim);
     void Deitir1Click();
+    // The focused cell's action: toggles the selection in the "Seç" column, else opens the line.
+    void ChangeOrToggleLine(int record, int column);
     void Button4Click();
     void Button5Click();
     void SatrSil1Click();
