@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QTableWidget;
 class QThread;
+class QTimer;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -405,6 +406,8 @@ private:
     void ShowBannerBottom(const QByteArray &picture);
     void WriteCounters(int sepet, int yeniler, int kampanyali, double bakiyeler);
     std::shared_ptr<TBannerPicture> FBannerBottom;  // shared with the marquee's thread
+    QTimer *FHeaderAnimation = nullptr;  // turns the header's own picture until the server's banner
+    int FHeaderFrame = 0;
 
     bool FBasketLoading = false;
     int FBasketShowNo = 0;                 // the latest background load of the tab
