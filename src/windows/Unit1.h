@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QTableWidget;
 class QThread;
+class QTimer;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -173,7 +174,6 @@ public:
     // Adding the focused stock to the basket (or opening its line when it is there already).
     void cxGrid1DBTableView1DblClick();
     void S2Click();
-    void AddStockToBasket(int stokno);
     // Changes the basket line sirano of sepet in the dialog.
     void EditBasketLine(int sirano);
     // Loads the basket lines of the login record's customer into sepet (user-interface thread),
@@ -388,6 +388,8 @@ private:
     void WriteSelection(const TClientDataSetPtr &table, int record, const QVariant &secim);
     void SetAllSelections(int secim);
     void Deitir1Click();
+    // The focused cell's action: toggles the selection in the "Seç" column, else opens the line.
+    void ChangeOrToggleLine(int record, int column);
     void Button4Click();
     void Button5Click();
     void SatrSil1Click();
@@ -404,6 +406,8 @@ private:
     void ShowBannerBottom(const QByteArray &picture);
     void WriteCounters(int sepet, int yeniler, int kampanyali, double bakiyeler);
     std::shared_ptr<TBannerPicture> FBannerBottom;  // shared with the marquee's thread
+    QTimer *FHeaderAnimation = nullptr;  // turns the header's own picture until the server's banner
+    int FHeaderFrame = 0;
 
     bool FBasketLoading = false;
     int FBasketShowNo = 0;                 // the latest background load of the tab

@@ -145,7 +145,15 @@ private slots:
 
         // "Sipariş No" shown through the chooser weighs 0 and gets no width at the next resize.
         QVERIFY(g->ColumnOffered(g->FindColumn(u"SIPARISNO")));
-        QVERIFY(!g->ColumnOffered(g->FindColumn(u"CARIKOD")));
+        // Hidden and not offered, yet with their captions.
+        const QList<QPair<QString, QString>> captions{
+            {"INDIRIMTUTAR", "İndirim Tutar"}, {"CARIKOD", "Cari Kod"}, {"CARIADI", "Cari Adı"}};
+        for (const auto &[field, caption] : captions) {
+            const int c = g->FindColumn(field);
+            QCOMPARE(g->Column(c).HeaderText(), caption);
+            QVERIFY(!g->ColumnVisible(c));
+            QVERIFY(!g->ColumnOffered(c));
+        }
         g->SetColumnVisible(u"SIPARISNO", true);
         w.resize(1000, 500);
         QTRY_COMPARE(g->ColumnWidth(g->FindColumn(u"SIPARISNO")), 0);

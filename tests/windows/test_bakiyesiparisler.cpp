@@ -165,21 +165,36 @@ private slots:
         QTest::addColumn<bool>("eldeki");
         QTest::addColumn<bool>("orders");     // ALINANSIPARIS and VERILENSIPARIS
         QTest::addColumn<bool>("durum");
+        // The openers' rules by customer type, written out row by row: "Fiyat Değiştir" and
+        // ILKFIYAT for type 2 everywhere; ELDEKI for representatives, from the chooser always;
+        // the order columns on the tab for representatives, from the chooser always, never from
+        // the previous orders; DURUM hidden for type 3 except from the chooser.
+        constexpr bool Y = true, N = false;
         const struct {
             TBakiyeOpener Opener;
             const char *Name;
-        } openers[] = {{TBakiyeOpener::BakiyelerTab, "tab"},
-                       {TBakiyeOpener::OrderBalances, "orders"},
-                       {TBakiyeOpener::CustomerChooser, "chooser"}};
-        for (const auto &o : openers) {
-            for (int type = 0; type <= 4; ++type) {
-                const bool rep = type == 1 || type == 2;
-                const bool chooser = o.Opener == TBakiyeOpener::CustomerChooser;
-                const bool orders = chooser || (o.Opener == TBakiyeOpener::BakiyelerTab && rep);
-                QTest::addRow("%s type %d", o.Name, type)
-                    << int(o.Opener) << type << (type == 2) << (rep || chooser) << orders << (chooser || type != 3);
-            }
-        }
+            int Type;
+            bool IlkFiyat, Eldeki, Orders, Durum;
+        } rows[] = {
+            {TBakiyeOpener::BakiyelerTab, "tab", 0, N, N, N, Y},
+            {TBakiyeOpener::BakiyelerTab, "tab", 1, N, Y, Y, Y},
+            {TBakiyeOpener::BakiyelerTab, "tab", 2, Y, Y, Y, Y},
+            {TBakiyeOpener::BakiyelerTab, "tab", 3, N, N, N, N},
+            {TBakiyeOpener::BakiyelerTab, "tab", 4, N, N, N, Y},
+            {TBakiyeOpener::OrderBalances, "orders", 0, N, N, N, Y},
+            {TBakiyeOpener::OrderBalances, "orders", 1, N, Y, N, Y},
+            {TBakiyeOpener::OrderBalances, "orders", 2, Y, Y, N, Y},
+            {TBakiyeOpener::OrderBalances, "orders", 3, N, N, N, N},
+            {TBakiyeOpener::OrderBalances, "orders", 4, N, N, N, Y},
+            {TBakiyeOpener::CustomerChooser, "chooser", 0, N, Y, Y, Y},
+            {TBakiyeOpener::CustomerChooser, "chooser", 1, N, Y, Y, Y},
+            {TBakiyeOpener::CustomerChooser, "chooser", 2, Y, Y, Y, Y},
+            {TBakiyeOpener::CustomerChooser, "chooser", 3, N, Y, Y, Y},
+            {TBakiyeOpener::CustomerChooser, "chooser", 4, N, Y, Y, Y},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("%s type %d", r.Name, r.Type)
+                << int(r.Opener) << r.Type << r.IlkFiyat << r.Eldeki << r.Orders << r.Durum;
     }
     void columnRulesOfEachOpener()
     {

@@ -11,6 +11,7 @@
 
 #include <QTcpServer>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -66,6 +67,20 @@ QStringList ComboItems(QComboBox *c)
 void ClickEvet(TONAYSIP &d)
 {
     QTest::mouseClick(d.Button1, Qt::LeftButton);
+}
+
+// Shows the dialog, active, with everything chosen: the second delivery kind, the one cargo
+// type and its one carrier (SIRANO 5).
+bool ShowReadyToSend(TONAYSIP &d)
+{
+    d.show();
+    if (!QTest::qWaitForWindowActive(&d))
+        return false;
+    d.FillDeliveries(IdNames({"Adrese Teslim", "Depodan Teslim"}, 21));
+    d.FillCargoKinds(IdNames({"Ambar"}, 31));
+    d.boxkargo->SetItemIndex(0);
+    d.FillCarriers(Carriers({{"Toros Ambar", "", 5}}));
+    return true;
 }
 
 // A loopback port on which nothing listens.
@@ -266,6 +281,46 @@ private slots:
         d.show();
         QTest::mouseClick(d.Button2, Qt::LeftButton);
         QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // A keyboard user presses the focused "Evet" or "Hayır" with Enter (either key) or Space.
+    void keysPressTheFocusedButton_data()
+    {
+        QTest::addColumn<bool>("evet");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return on Evet") << true << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter on Evet") << true << int(Qt::Key_Enter);
+        QTest::newRow("Space on Evet") << true << int(Qt::Key_Space);
+        QTest::newRow("Return on Hayır") << false << int(Qt::Key_Return);
+        QTest::newRow("Space on Hayır") << false << int(Qt::Key_Space);
+    }
+    void keysPressTheFocusedButton()
+    {
+        QFETCH(bool, evet);
+        QFETCH(int, key);
+        TRecordingUi ui;
+        TONAYSIP d;
+        QVERIFY(ShowReadyToSend(d));
+        (evet ? d.Button1 : d.Button2)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(evet ? d.Button1 : d.Button2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(evet ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(d.KN, evet ? 5 : 0);
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // Enter in the lists presses no button: the order is sent only from "Evet".
+    void enterInTheListsSendsNothing()
+    {
+        TRecordingUi ui;
+        TONAYSIP d;
+        QVERIFY(ShowReadyToSend(d));
+        d.kargocombo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(d.kargocombo, Qt::Key_Return);
+        QVERIFY(d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QVERIFY(ui.Messages().isEmpty());
     }
