@@ -270,7 +270,8 @@ public:
     void T1Click();
     void H1Click();
     // The running balance of the statement rows in their order: BAKIYE and the sign D ("B" debit,
-    // "A" credit, " " settled). A missing BORC or ALACAK counts as 0.
+    // "A" credit, " " settled), rounded to the cent after each row and signed by the rounded
+    // value. A missing BORC or ALACAK counts as 0.
     static void ComputeRunningBalance(TClientDataSet &ds);
     // 1 for a collection ("Tediye", "Tahsilat"), 2 for an invoice (contains "Fatura"), else 0.
     static int ClassifyStatementRow(const QString &TURADI);
