@@ -203,8 +203,8 @@ public:
     void syenilerShow();
     void skampanyaliShow();
     void sTabSheetduyuruShow();
-    bool NewStocksLoading() const { return FNewStocksLoading; }
-    bool CampaignStocksLoading() const { return FCampaignStocksLoading; }
+    bool NewStocksLoading() const { return FNewStocksLoad.Running; }
+    bool CampaignStocksLoading() const { return FCampaignStocksLoad.Running; }
     bool AnnouncementsLoading() const { return FAnnouncementsLoading; }
     // The focused announcement: the campaign tab, the new-stock tab or a stock search.
     void cxGridduyuruBandedDuyuruDblClick();
@@ -270,7 +270,8 @@ public:
     void T1Click();
     void H1Click();
     // The running balance of the statement rows in their order: BAKIYE and the sign D ("B" debit,
-    // "A" credit, " " settled). A missing BORC or ALACAK counts as 0.
+    // "A" credit, " " settled), rounded to the cent after each row and signed by the rounded
+    // value. A missing BORC or ALACAK counts as 0.
     static void ComputeRunningBalance(TClientDataSet &ds);
     // 1 for a collection ("Tediye", "Tahsilat"), 2 for an invoice (contains "Fatura"), else 0.
     static int ClassifyStatementRow(const QString &TURADI);
@@ -363,8 +364,16 @@ private:
     void StockTabLoadDone(bool campaign, TTabLoadJob &job);
     void FollowAnnouncement(const QString &w);
     void AnnouncementsDone(TTabLoadJob &job);
-    bool FNewStocksLoading = false;
-    bool FCampaignStocksLoading = false;
+    // The latest load of a stock tab: its number and the customer it loads for.
+    struct TStockTabLoad {
+        bool Running = false;
+        int No = 0;
+        int Carino = 0;
+    };
+    TStockTabLoad FNewStocksLoad;
+    TStockTabLoad FCampaignStocksLoad;
+    // After another customer is chosen: the stock tabs hold nothing of the previous one.
+    void ForgetCustomerStocks();
     bool FAnnouncementsLoading = false;
     // Shared by the three stock grids: looks the focused stock up in the basket and opens its line
     // or the add dialog on the source's row.

@@ -237,6 +237,21 @@ private slots:
         w.belgeyazClick();
         QVERIFY(!QFile::exists(w.ReceiptPath()));
         QCOMPARE(ui.OpenedDocuments().size(), 1);
+
+        // What stays at the path because it cannot be deleted (here a folder) is not taken for
+        // the new receipt: only a file this click wrote whole is opened.
+        w.sirano = n;
+        QVERIFY(QDir().mkpath(w.ReceiptPath() + QStringLiteral("/eski")));
+        w.belgeyazClick();
+        QCOMPARE(ui.OpenedDocuments().size(), 1);
+        QVERIFY(QDir(w.ReceiptPath()).removeRecursively());
+        // The same when the server's receipt does not arrive whole.
+        FData.Server.SetFault(QStringLiteral("SAnalPosPdfVer"), StandinFault::WrongStreamSize);
+        QVERIFY(QDir().mkpath(w.ReceiptPath() + QStringLiteral("/eski")));
+        w.belgeyazClick();
+        QCOMPARE(ui.OpenedDocuments().size(), 1);
+        QVERIFY(QDir(w.ReceiptPath()).removeRecursively());
+        FData.Server.ClearFaults();
         QVERIFY(ui.Messages().isEmpty());
     }
 

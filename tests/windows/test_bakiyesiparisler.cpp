@@ -337,6 +337,32 @@ private slots:
         QVERIFY(FServer.CallLog().isEmpty());
         QCOMPARE(ui.Messages().size(), 2);
 
+        // Yes, then 1001 typed: Enter, a click on "Değiştir" and Space on it after Tab are all
+        // refused; the box keeps 1001 and nothing is sent.
+        QStringList kept;
+        bool stayed = false;
+        OnModal<Tbakiyedegistir>([&](Tbakiyedegistir *d) {
+            d->adet->setFocus();
+            QTest::keyClick(d->adet, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d->adet, QStringLiteral("1001"));
+            kept << d->adet->text();
+            QTest::keyClick(d->adet, Qt::Key_Return);
+            kept << d->adet->text();
+            QTest::mouseClick(d->Button1, Qt::LeftButton);
+            kept << d->adet->text();
+            QTest::keyClick(d->adet, Qt::Key_Tab);
+            if (QApplication::focusWidget() == d->Button1)
+                QTest::keyClick(d->Button1, Qt::Key_Space);
+            kept << d->adet->text();
+            stayed = d->isVisible();
+            QTest::mouseClick(d->Button2, Qt::LeftButton);
+        });
+        w->B2Click();
+        QCOMPARE(kept, QStringList(4, QStringLiteral("1001")));
+        QVERIFY(stayed);
+        QVERIFY(FServer.Calls(QStringLiteral("BakiyeDegistir")).isEmpty());
+        QCOMPARE(ui.Messages().size(), 3);
+
         // Yes, a new balance of 4 with Enter.
         QString shownBarkod, shownAdi;
         bool elimizdeHidden = false;
@@ -356,8 +382,8 @@ private slots:
         const QList<StandinCall> calls = FServer.Calls(QStringLiteral("BakiyeDegistir"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(Tail(calls[0].Inputs), (QJsonArray{ids[0], ids[1], ids[2], 4.0, 4.0, barkod}));
-        QCOMPARE(ui.Messages().size(), 4);
-        const TRecordedMessage done = ui.Messages()[3];
+        QCOMPARE(ui.Messages().size(), 5);
+        const TRecordedMessage done = ui.Messages()[4];
         QCOMPARE(done.Text, QStringLiteral("Bakiye Değiştirildi !"));
         QCOMPARE(done.Kind, mtInformation);
         QCOMPARE(done.Buttons, TMsgDlgButtons{mbOK});

@@ -284,6 +284,10 @@ private slots:
         QTest::newRow("00") << "00" << false;
         QTest::newRow("1") << "1" << true;
         QTest::newRow("10000") << "10000" << true;
+        QTest::newRow("10001") << "10001" << false;
+        QTest::newRow("99999") << "99999" << false;
+        QTest::newRow("1,5") << "1,5" << false;
+        QTest::newRow("-2") << "-2" << false;
     }
     void okRefusesQuantitiesOutsideOneToTenThousand()
     {
@@ -303,10 +307,6 @@ private slots:
                 QCOMPARE(dlg->Quantity(), typed.toInt());
             }
         }
-        // 10001 cannot even be typed.
-        auto dlg = Open({});
-        TypeInto(dlg->adet, QStringLiteral("10001"));
-        QCOMPARE(dlg->adet->text(), QStringLiteral("1000"));
     }
 
     void webPictureAddress()
