@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,7 +56,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *AOwner) : QDialog(AOwner)
     const int row = lg->rowCount();
     auto *yeni = new QLabel(QStringLiteral("Yeni bakiye:"), lower);
     yeni->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    adet = new QSpinBox(lower);
+    adet = new TQuantitySpinBox(lower);
     adet->setObjectName(QStringLiteral("adet"));
     adet->setRange(MinAdet, MaxAdet);
     adet->setValue(1);
@@ -68,8 +67,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *AOwner) : QDialog(AOwner)
     layout->addWidget(lower, 1);
 
     layout->addLayout(ChangeButtons(this, Button1, Button2));
-    // A click leaves the focus in the quantity box, so that the box does not replace a quantity
-    // it cannot hold by its last one before "Değiştir" looks at it.
+    // A click leaves the focus in the quantity box.
     Button1->setFocusPolicy(Qt::TabFocus);
     Button2->setFocusPolicy(Qt::TabFocus);
     connect(Button1, &QPushButton::clicked, this, &Tbakiyedegistir::Button1Click);

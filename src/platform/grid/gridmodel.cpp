@@ -1,5 +1,7 @@
 #include "gridmodel.h"
 
+#include "turkishcollator.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QHash>
@@ -200,8 +202,7 @@ QStringList TGridModel::FilterValues(int column) const
                 seen.insert(CellText(r, column));
     }
     QStringList values(seen.begin(), seen.end());
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = TurkishCollator();
     std::sort(values.begin(), values.end(), [&](const QString &a, const QString &b) {
         return collator.compare(a, b) < 0;
     });
@@ -312,9 +313,7 @@ const std::vector<double> &TGridModel::TextRanks(int field) const
 {
     std::vector<double> &ranks = FTextRanks[field];
     if (ranks.size() != size_t(FDataSet->RecordCount())) {
-        QCollator collator{QLocale()};
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        ranks = CollationRanks(*FDataSet, field, collator);
+        ranks = CollationRanks(*FDataSet, field, TurkishCollator());
     }
     return ranks;
 }
