@@ -278,6 +278,55 @@ private slots:
         }
     }
 
+    // Damaged answers: seeds of every column type and cell form, each cut, patched with JSON's
+    // own characters or spliced with a piece of itself, many thousand times over (the same ones
+    // every run). Every text either reads into a table whose cells all read back, or is refused
+    // with EJsonError; nothing else escapes and nothing faults (the suite runs under the
+    // sanitizers).
+    void damagedTablesAreReadOrRefused()
+    {
+        const QByteArray cols = "{\"table\":{\"columns\":[{\"name\":\"I\",\"type\":\"int32\"},"
+                                "{\"name\":\"L\",\"type\":\"int64\"},{\"name\":\"F\",\"type\":\"float\"},"
+                                "{\"name\":\"S\",\"type\":\"string\"},{\"name\":\"B\",\"type\":\"boolean\"},"
+                                "{\"name\":\"D\",\"type\":\"date\"},{\"name\":\"X\",\"type\":\"blob\"}],\"rows\":[";
+        const QList<QByteArray> seeds = {
+            cols + "[1,2,3.5,\"FREN\",true,45000,\"R0lG\"],[null,null,null,null,null,null,null],"
+                   "[-2147483648,9223372036854775807,1e-7,\"a\\\"b\\\\c\\u00e7\\ud83d\\ude00\",false,-1.25,\"\"]]}}",
+            cols + "[ 7 , -0 , -0.0 , \"İĞÜŞÖÇ ığüşöç\" , true , 45000.041666666664 , \"QUJD\" ]]}}",
+            cols + "[0,123456789012345678,1234567890123456,\"\",false,0,null],[1.0,1e3,5e-324,\"x\",true,1.5,\"AA==\"]]}}",
+        };
+        const char pieces[] = "\"\\,[]{}:0123456789.eE+- ntfrua\x01\xc3";
+        quint64 seed = 15;
+        const auto next = [&seed] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return seed >> 33;
+        };
+        int read = 0;
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray text = seeds[int(next() % quint64(seeds.size()))];
+            for (int m = int(next() % 3); m >= 0 && !text.isEmpty(); --m) {
+                const qsizetype at = qsizetype(next() % quint64(text.size()));
+                switch (next() % 4) {
+                case 0: text[at] = pieces[next() % (sizeof pieces - 1)]; break;
+                case 1: text.insert(at, pieces[next() % (sizeof pieces - 1)]); break;
+                case 2: text.truncate(at); break;
+                default: text.insert(at, text.mid(qsizetype(next() % quint64(text.size())), 1 + qsizetype(next() % 12)));
+                }
+            }
+            std::unique_ptr<TClientDataSet> t;
+            try {
+                t = ReadTableText(text);
+            } catch (const EJsonError &) {
+                continue;
+            }
+            ++read;
+            for (int r = 0; r < t->RecordCount(); ++r)
+                for (int c = 0; c < t->ColumnCount(); ++c)
+                    (void)t->DisplayText(r, c), (void)t->GetValue(r, c);
+        }
+        QVERIFY(read > 100);  // the damage leaves some texts readable, so both outcomes are tried
+    }
+
     void tableIntoTableWithColumns()
     {
         TClientDataSet t;
