@@ -30,8 +30,9 @@ bool IsNumericType(TFieldType t)
 
 // The collation rank of each record's text in field: records whose texts collate alike share a
 // rank, and ranks follow the collator's order. Each distinct text is given its collation key
-// once, however many rows hold it, and rows are then ordered by plain numbers.
-std::vector<double> CollationRanks(const TClientDataSet &ds, int field, const QCollator &collator)
+// once, however many rows hold it, and rows are then ordered by plain numbers; count is the
+// number of ranks.
+std::vector<int> CollationRanks(const TClientDataSet &ds, int field, const QCollator &collator, int &count)
 {
     const size_t n = size_t(ds.RecordCount());
     std::vector<int> textOf(n);
@@ -56,9 +57,14 @@ std::vector<double> CollationRanks(const TClientDataSet &ds, int field, const QC
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
     std::vector<int> rank(texts.size());
-    for (size_t k = 0; k < order.size(); ++k)
-        rank[order[k]] = k > 0 && keys[order[k - 1]].compare(keys[order[k]]) == 0 ? rank[order[k - 1]] : int(k);
-    std::vector<double> ranks(n);
+    count = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && keys[order[k - 1]].compare(keys[order[k]]) != 0)
+            ++count;
+        rank[order[k]] = count;
+    }
+    count += texts.empty() ? 0 : 1;
+    std::vector<int> ranks(n);
     for (size_t i = 0; i < n; ++i)
         ranks[i] = rank[textOf[i]];
     return ranks;
@@ -284,36 +290,40 @@ void TGridModel::Changed()
 void TGridModel::SortByField(std::vector<int> &records, int field, Qt::SortOrder order) const
 {
     const size_t n = records.size();
-    std::vector<size_t> idx(n);
-    for (size_t i = 0; i < n; ++i)
-        idx[i] = i;
     const bool desc = order == Qt::DescendingOrder;
+    std::vector<int> sorted(n);
     if (IsNumericType(FDataSet->ColumnType(field))) {
         // Nulls sort before every number.
+        std::vector<size_t> idx(n);
+        std::iota(idx.begin(), idx.end(), size_t(0));
         std::vector<double> keys(n);
         for (size_t i = 0; i < n; ++i)
             keys[i] = FDataSet->IsNull(records[i], field) ? -HUGE_VAL : FDataSet->GetDouble(records[i], field);
         std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
             return desc ? keys[b] < keys[a] : keys[a] < keys[b];
         });
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = records[idx[i]];
     } else {
-        const std::vector<double> &ranks = TextRanks(field);
-        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-            const double ra = ranks[size_t(records[a])], rb = ranks[size_t(records[b])];
-            return desc ? rb < ra : ra < rb;
-        });
+        // Ranks are small whole numbers: a counting sort, stable, keeps records of one rank in
+        // their order either way.
+        const TTextRanks &ranks = TextRanks(field);
+        std::vector<int> start(size_t(ranks.Count) + 1, 0);
+        const auto key = [&](int record) { return desc ? ranks.Count - 1 - ranks.Rank[size_t(record)] : ranks.Rank[size_t(record)]; };
+        for (int record : records)
+            ++start[size_t(key(record)) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (int record : records)
+            sorted[size_t(start[size_t(key(record))]++)] = record;
     }
-    std::vector<int> sorted(n);
-    for (size_t i = 0; i < n; ++i)
-        sorted[i] = records[idx[i]];
     records.swap(sorted);
 }
 
-const std::vector<double> &TGridModel::TextRanks(int field) const
+const TGridModel::TTextRanks &TGridModel::TextRanks(int field) const
 {
-    std::vector<double> &ranks = FTextRanks[field];
-    if (ranks.size() != size_t(FDataSet->RecordCount())) {
-        ranks = CollationRanks(*FDataSet, field, TurkishCollator());
+    TTextRanks &ranks = FTextRanks[field];
+    if (ranks.Rank.size() != size_t(FDataSet->RecordCount())) {
+        ranks.Rank = CollationRanks(*FDataSet, field, TurkishCollator(), ranks.Count);
     }
     return ranks;
 }

@@ -135,7 +135,12 @@ private:
     void ResolveSummaries(TSummarySet &set) const;
     bool Passes(int record, int skipColumn) const;
     void SortByField(std::vector<int> &records, int field, Qt::SortOrder order) const;
-    const std::vector<double> &TextRanks(int field) const;
+    // Each record's collation rank in a text field (0 .. Count - 1; alike texts share one).
+    struct TTextRanks {
+        std::vector<int> Rank;
+        int Count = 0;
+    };
+    const TTextRanks &TextRanks(int field) const;
     void Flatten();
     void ComputeSummaries();
     QVariant Summarize(const TSummarySet &set, int index, int first, int count) const;
@@ -170,5 +175,5 @@ private:
     mutable QCache<qint64, QPixmap> FImages;
     // Per text field: each record's collation rank, computed at the first sort or grouping by the
     // field and kept until the data change.
-    mutable QHash<int, std::vector<double>> FTextRanks;
+    mutable QHash<int, TTextRanks> FTextRanks;
 };
