@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -31,6 +32,15 @@ void Report(const char *what, const QElapsedTimer &t, double per = 0)
         std::printf("%-44s %9.1f ms\n", what, ms);
 }
 
+// User and system CPU seconds of the process so far.
+void CpuSeconds(double &user, double &system)
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    user = double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
+    system = double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -51,6 +61,8 @@ int main(int argc, char **argv)
         ds->AddColumn(QStringLiteral("ALAN%1").arg(c), type);
     }
     const char text[] = "FREN BALATASI ÖN SAĞ";
+    double user0, system0, user1, system1;
+    CpuSeconds(user0, system0);
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < rows; ++i) {
@@ -68,6 +80,10 @@ int main(int argc, char **argv)
     }
     ds->Open();
     Report("fill 100,000 x 40 cell by cell", t, double(rows) * cols);
+    CpuSeconds(user1, system1);
+    // The system part is the kernel handing out the table's fresh pages.
+    std::printf("%-44s %9.1f ns user, %.1f ns system\n", "  of which, CPU a cell", (user1 - user0) * 1e9 / (double(rows) * cols),
+                (system1 - system0) * 1e9 / (double(rows) * cols));
     std::printf("%-44s %9ld KiB\n", "resident memory of the table", ResidentKiB() - before);
 
     SetFloatDisplayFormats(*ds);
