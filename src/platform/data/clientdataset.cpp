@@ -888,6 +888,14 @@ bool TClientDataSet::GetBool(int row, int col) const { return d->ReadBool(d->Cel
 QString TClientDataSet::GetString(int row, int col) const { return Impl::ReadString(d->Cell(row, col), row); }
 QByteArray TClientDataSet::GetBlob(int row, int col) const { return Impl::ReadBytes(d->Cell(row, col), row); }
 QVariant TClientDataSet::GetValue(int row, int col) const { return Impl::ReadValue(d->Cell(row, col), row); }
+
+QByteArrayView TClientDataSet::BytesView(int row, int col) const
+{
+    const TColumn &c = d->Cell(row, col);
+    if (c.Kind != TKind::Bytes || c.IsNull(row))
+        return {};
+    return QByteArrayView(c.BytesAt(row), qsizetype(c.Lens[row]));
+}
 QString TClientDataSet::DisplayText(int row, int col) const
 {
     return Impl::ReadDisplay(d->Cell(row, col), row);

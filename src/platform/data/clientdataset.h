@@ -10,6 +10,7 @@
 // worker and hand it over (move or shared_ptr) to the user-interface thread, which swaps it into
 // its model; a worker never writes to a table that a view shows.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -102,6 +103,9 @@ public:
     bool GetBool(int row, int col) const;
     QString GetString(int row, int col) const;
     QByteArray GetBlob(int row, int col) const;
+    // The stored bytes of a string (UTF-8) or blob cell without copying them: valid until the
+    // table changes. Null cells and cells of other types give an empty view.
+    QByteArrayView BytesView(int row, int col) const;
     // Typed QVariant (int, qlonglong, double, bool, QString, QDate, QDateTime, QByteArray);
     // invalid for null.
     QVariant GetValue(int row, int col) const;

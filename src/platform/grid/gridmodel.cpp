@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QHash>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <cmath>
 #include <numeric>
 
@@ -38,15 +40,15 @@ std::vector<int> CollationRanks(const TClientDataSet &ds, int field, const QColl
     std::vector<int> textOf(n);
     std::vector<QString> texts;
     {
-        QHash<QString, int> seen;
+        // Texts are told apart by their stored bytes; a null cell reads as the empty text.
+        std::unordered_map<std::string_view, int> seen;
         for (size_t i = 0; i < n; ++i) {
-            QString text = ds.GetString(int(i), field);
-            auto it = seen.constFind(text);
-            if (it == seen.constEnd()) {
-                it = seen.insert(text, int(texts.size()));
-                texts.push_back(std::move(text));
-            }
-            textOf[i] = *it;
+            const QByteArrayView bytes = ds.BytesView(int(i), field);
+            const auto [it, added] = seen.try_emplace(std::string_view(bytes.data(), size_t(bytes.size())),
+                                                      int(texts.size()));
+            if (added)
+                texts.push_back(QString::fromUtf8(bytes));
+            textOf[i] = it->second;
         }
     }
     std::vector<QCollatorSortKey> keys;
@@ -319,6 +321,8 @@ void TGridModel::SortByField(std::vector<int> &records, int field, Qt::SortOrder
     records.swap(sorted);
 }
 
+// Text sorts are for string columns (numbers, dates and booleans sort as numbers; blobs do not
+// sort), whose stored bytes are their UTF-8 text.
 const TGridModel::TTextRanks &TGridModel::TextRanks(int field) const
 {
     TTextRanks &ranks = FTextRanks[field];
