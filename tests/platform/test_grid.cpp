@@ -4,6 +4,7 @@
 #include "gridview.h"
 #include "test_grid_fixture.h"
 #include "testsupport.h"
+#include "turkishcollator.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -483,6 +484,36 @@ private slots:
         ds->SetString(r, 1, QStringLiteral("AAA"));
         grid->DataChanged();
         QCOMPARE(ShownStoknos(*grid), (QList<int>{3, 6, 7, 1, 2, 5, 4}));
+    }
+
+    // Many distinct texts are collated in parts on several threads and merged: the rows still come
+    // out in Turkish order, up and down.
+    void manyDistinctTextsSortInTurkishOrder()
+    {
+        const QString letters = QStringLiteral("abcçdefgğhıijklmnoöprsştuüvyzABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ ");
+        QVector<Row> rows;
+        quint64 seed = 7;
+        for (int i = 0; i < 30000; ++i) {
+            QString text;
+            for (int k = 0; k < 8; ++k) {
+                seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+                text += letters[int((seed >> 33) % quint64(letters.size()))];
+            }
+            rows.push_back({i + 1, text, {}, 1.0, 1, 1, 45000});
+        }
+        auto grid = MakeGrid(MakeTable(rows));
+        const QCollator collator = TurkishCollator();
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            grid->SortBy(QStringLiteral("ADI"), order);
+            QCOMPARE(grid->RowCount(), rows.size());
+            for (int row = 1; row < grid->RowCount(); ++row) {
+                const int a = grid->Model()->RecordAt(row - 1), b = grid->Model()->RecordAt(row);
+                const int c = collator.compare(rows[a].Adi, rows[b].Adi);
+                QVERIFY2(order == Qt::AscendingOrder ? c <= 0 : c >= 0, qPrintable(rows[a].Adi + " / " + rows[b].Adi));
+                if (c == 0)
+                    QVERIFY(a < b);  // alike texts keep the table's order
+            }
+        }
     }
 
     void groupingWithFootersAndCollapse()

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <algorithm>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <cmath>
 #include <numeric>
@@ -34,7 +35,7 @@ bool IsNumericType(TFieldType t)
 // rank, and ranks follow the collator's order. Each distinct text is given its collation key
 // once, however many rows hold it, and rows are then ordered by plain numbers; count is the
 // number of ranks.
-std::vector<int> CollationRanks(const TClientDataSet &ds, int field, const QCollator &collator, int &count)
+std::vector<int> CollationRanks(const TClientDataSet &ds, int field, int &count)
 {
     const size_t n = size_t(ds.RecordCount());
     std::vector<int> textOf(n);
@@ -42,6 +43,7 @@ std::vector<int> CollationRanks(const TClientDataSet &ds, int field, const QColl
     {
         // Texts are told apart by their stored bytes; a null cell reads as the empty text.
         std::unordered_map<std::string_view, int> seen;
+        seen.reserve(std::min<size_t>(n, 1 << 16));
         for (size_t i = 0; i < n; ++i) {
             const QByteArrayView bytes = ds.BytesView(int(i), field);
             const auto [it, added] = seen.try_emplace(std::string_view(bytes.data(), size_t(bytes.size())),
@@ -51,17 +53,41 @@ std::vector<int> CollationRanks(const TClientDataSet &ds, int field, const QColl
             textOf[i] = it->second;
         }
     }
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(texts.size());
-    for (const QString &text : texts)
-        keys.push_back(collator.sortKey(text));
+    // A collation key costs about a microsecond: many distinct texts are keyed and sorted in parts
+    // on threads of their own (each with its own collator), and the sorted parts merged.
+    const int d = int(texts.size());
+    const int parts = d < 20000 ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::vector<QCollatorSortKey>> partKeys(static_cast<size_t>(parts));
+    std::vector<const QCollatorSortKey *> keyOf(texts.size());
     std::vector<int> order(texts.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    const auto less = [&](int a, int b) { return keyOf[size_t(a)]->compare(*keyOf[size_t(b)]) < 0; };
+    const auto bound = [&](int part) { return int(int64_t(d) * part / parts); };
+    const auto work = [&](int part) {
+        const QCollator collator = TurkishCollator();
+        std::vector<QCollatorSortKey> &keys = partKeys[size_t(part)];
+        keys.reserve(size_t(bound(part + 1) - bound(part)));
+        for (int i = bound(part); i < bound(part + 1); ++i) {
+            keys.push_back(collator.sortKey(texts[size_t(i)]));
+            keyOf[size_t(i)] = &keys.back();
+        }
+        std::sort(order.begin() + bound(part), order.begin() + bound(part + 1), less);
+    };
+    std::vector<std::thread> threads;
+    for (int part = 1; part < parts; ++part)
+        threads.emplace_back(work, part);
+    work(0);
+    for (std::thread &t : threads)
+        t.join();
+    for (int width = 1; width < parts; width *= 2)
+        for (int part = 0; part + width < parts; part += 2 * width)
+            std::inplace_merge(order.begin() + bound(part), order.begin() + bound(part + width),
+                               order.begin() + bound(std::min(part + 2 * width, parts)), less);
+    const auto same = [&](int a, int b) { return keyOf[size_t(a)]->compare(*keyOf[size_t(b)]) == 0; };
     std::vector<int> rank(texts.size());
     count = 0;
     for (size_t k = 0; k < order.size(); ++k) {
-        if (k > 0 && keys[order[k - 1]].compare(keys[order[k]]) != 0)
+        if (k > 0 && !same(order[k - 1], order[k]))
             ++count;
         rank[order[k]] = count;
     }
@@ -327,7 +353,7 @@ const TGridModel::TTextRanks &TGridModel::TextRanks(int field) const
 {
     TTextRanks &ranks = FTextRanks[field];
     if (ranks.Rank.size() != size_t(FDataSet->RecordCount())) {
-        ranks.Rank = CollationRanks(*FDataSet, field, TurkishCollator(), ranks.Count);
+        ranks.Rank = CollationRanks(*FDataSet, field, ranks.Count);
     }
     return ranks;
 }
