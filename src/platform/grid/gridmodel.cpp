@@ -6,9 +6,7 @@
 #include <QLocale>
 #include <QHash>
 #include <algorithm>
-#include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <cmath>
 #include <numeric>
 
@@ -39,22 +37,36 @@ std::vector<int> CollationRanks(const TClientDataSet &ds, int field, int &count)
 {
     const size_t n = size_t(ds.RecordCount());
     std::vector<int> textOf(n);
-    std::vector<QString> texts;
+    std::vector<int> texts;  // the first record of each distinct text
     {
-        // Texts are told apart by their stored bytes; a null cell reads as the empty text.
-        std::unordered_map<std::string_view, int> seen;
-        seen.reserve(std::min<size_t>(n, 1 << 16));
+        // Texts are told apart by their stored bytes (a null cell reads as the empty text), in an
+        // open-addressing table of distinct text numbers. Telling them apart only saves work:
+        // alike texts that it misses get alike keys and so one rank. So the search gives up
+        // after a few slots, and texts chosen to collide cannot make it slow.
+        constexpr size_t maxProbes = 32;
+        size_t width = 16;
+        while (width < 2 * n)
+            width *= 2;
+        std::vector<int> table(width, -1);
         for (size_t i = 0; i < n; ++i) {
             const QByteArrayView bytes = ds.BytesView(int(i), field);
-            const auto [it, added] = seen.try_emplace(std::string_view(bytes.data(), size_t(bytes.size())),
-                                                      int(texts.size()));
-            if (added)
-                texts.push_back(QString::fromUtf8(bytes));
-            textOf[i] = it->second;
+            size_t at = qHash(bytes) & (width - 1);
+            size_t probes = 0;
+            while (table[at] >= 0 && ds.BytesView(texts[size_t(table[at])], field) != bytes && ++probes < maxProbes)
+                at = (at + 1) & (width - 1);
+            if (probes < maxProbes && table[at] >= 0) {
+                textOf[i] = table[at];
+                continue;
+            }
+            textOf[i] = int(texts.size());
+            if (probes < maxProbes)
+                table[at] = textOf[i];
+            texts.push_back(int(i));
         }
     }
     // A collation key costs about a microsecond: many distinct texts are keyed and sorted in parts
-    // on threads of their own (each with its own collator), and the sorted parts merged.
+    // on threads of their own (each with its own collator; the table is only read), and the sorted
+    // parts merged.
     const int d = int(texts.size());
     const int parts = d < 20000 ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     std::vector<std::vector<QCollatorSortKey>> partKeys(static_cast<size_t>(parts));
@@ -68,7 +80,7 @@ std::vector<int> CollationRanks(const TClientDataSet &ds, int field, int &count)
         std::vector<QCollatorSortKey> &keys = partKeys[size_t(part)];
         keys.reserve(size_t(bound(part + 1) - bound(part)));
         for (int i = bound(part); i < bound(part + 1); ++i) {
-            keys.push_back(collator.sortKey(texts[size_t(i)]));
+            keys.push_back(collator.sortKey(QString::fromUtf8(ds.BytesView(texts[size_t(i)], field))));
             keyOf[size_t(i)] = &keys.back();
         }
         std::sort(order.begin() + bound(part), order.begin() + bound(part + 1), less);
