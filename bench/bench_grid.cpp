@@ -100,7 +100,6 @@ int main(int argc, char **argv)
         grid.SortBy(QStringLiteral("BARKOD"), Qt::DescendingOrder);
     });
     Time("sort by number (FIYAT)", [&] { grid.SortBy(QStringLiteral("FIYAT"), Qt::DescendingOrder); });
-    Time("sort by number again (FIYAT)", [&] { grid.SortBy(QStringLiteral("FIYAT"), Qt::DescendingOrder); });
     grid.ClearSorting();
     Time("filter values of MARKA (header list)", [&] { grid.Model()->FilterValues(grid.FindColumn(u"MARKA")); });
     Time("filter MARKA = BOSCH", [&] {
