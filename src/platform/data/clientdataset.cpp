@@ -58,7 +58,9 @@ public:
         if (n > FCap)
             SetCapacity(std::max(n, FCap * 2));
         const T zero{};
-        if (std::memcmp(&value, &zero, sizeof(T)) != 0)
+        if (n < FSize)
+            std::memset(FData + n, 0, (FSize - n) * sizeof(T));  // the room beyond reads as zero
+        else if (std::memcmp(&value, &zero, sizeof(T)) != 0)
             for (size_t i = FSize; i < n; ++i)
                 FData[i] = value;
         FSize = n;

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QHash>
 #include <algorithm>
+#include <exception>
+#include <system_error>
 #include <thread>
 #include <cmath>
 #include <numeric>
@@ -85,12 +87,31 @@ std::vector<int> CollationRanks(const TClientDataSet &ds, int field, int &count)
         }
         std::sort(order.begin() + bound(part), order.begin() + bound(part + 1), less);
     };
+    // A failure on a thread (no memory) is raised here once all have ended; parts for which no
+    // thread could be started are done on this one.
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
+    const auto guarded = [&](int part) {
+        try {
+            work(part);
+        } catch (...) {
+            failures[size_t(part)] = std::current_exception();
+        }
+    };
     std::vector<std::thread> threads;
-    for (int part = 1; part < parts; ++part)
-        threads.emplace_back(work, part);
-    work(0);
+    threads.reserve(static_cast<size_t>(parts));
+    try {
+        for (int part = 1; part < parts; ++part)
+            threads.emplace_back(guarded, part);
+    } catch (const std::system_error &) {
+    }
+    for (int part = int(threads.size()) + 1; part < parts; ++part)
+        guarded(part);
+    guarded(0);
     for (std::thread &t : threads)
         t.join();
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
     for (int width = 1; width < parts; width *= 2)
         for (int part = 0; part + width < parts; part += 2 * width)
             std::inplace_merge(order.begin() + bound(part), order.begin() + bound(part + width),
