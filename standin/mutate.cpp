@@ -95,7 +95,8 @@ void Write(QByteArray &out, const JNode &n)
 // A value the fault may change: a plain value, a table cell, a record field or a stream's text.
 struct Leaf {
     JNode *Node;
-    bool Binary;  // a stream's text or a blob cell (base64)
+    bool Binary;       // a stream's text or a blob cell (base64)
+    QByteArray Column; // a table cell: its column's type
 };
 
 // What an answer holds: its values, and the tables ("table" objects) and records ("fields"
@@ -113,14 +114,16 @@ void WalkTable(JNode &t, Found &f)
     JNode *rows = t.Member("rows");
     if (!cols || !rows)
         return;
-    std::vector<bool> blob;
+    std::vector<QByteArray> types;
     for (JNode &c : cols->Items) {
         JNode *type = c.Member("type");
-        blob.push_back(type && type->Text == "blob");
+        types.push_back(type ? type->Text : QByteArray());
     }
     for (JNode &row : rows->Items)
-        for (size_t i = 0; i < row.Items.size(); ++i)
-            f.Leaves.push_back({&row.Items[i], i < blob.size() && blob[i]});
+        for (size_t i = 0; i < row.Items.size(); ++i) {
+            const QByteArray type = i < types.size() ? types[i] : QByteArray();
+            f.Leaves.push_back({&row.Items[i], type == "blob", type});
+        }
 }
 
 void Walk(JNode &n, Found &f)
@@ -130,7 +133,7 @@ void Walk(JNode &n, Found &f)
             return WalkTable(n.Members[0].second, f);
         if (n.Members.size() == 1 && n.Members[0].first == "stream") {
             if (n.Members[0].second.K == JNode::String)
-                f.Leaves.push_back({&n.Members[0].second, true});
+                f.Leaves.push_back({&n.Members[0].second, true, {}});
             return;
         }
         JNode *fields = n.Member("fields");
@@ -149,7 +152,7 @@ void Walk(JNode &n, Found &f)
             Walk(i, f);
         return;
     }
-    f.Leaves.push_back({&n, false});
+    f.Leaves.push_back({&n, false, {}});
 }
 
 // Growth of the answer by "long" stops here, so that the stand-in never builds a frame the
@@ -191,10 +194,19 @@ public:
                                 }
                             });
         case Mutation::Extreme:
-            return OnLeaves([](const Leaf &l) { return l.Node->K == JNode::Number; }, [this](JNode &n) {
+            // One number: any of the extremes. Every number: the extremes that fit each table
+            // column's type (so that the table itself still holds), any of them elsewhere.
+            return OnLeafList([](const Leaf &l) { return l.Node->K == JNode::Number; }, [this](const Leaf &l) {
                 static const char *const extremes[] = {"1e308", "9223372036854775808", "-1", "-1e308",
                                                        "-9223372036854775809"};
-                n.Text = extremes[FRandom() % std::size(extremes)];
+                static const char *const fractional[] = {"1e308", "-1e308"};
+                static const QByteArray integral[] = {"int32", "int64"};
+                if (!FAll || l.Column.isEmpty())
+                    l.Node->Text = extremes[FRandom() % std::size(extremes)];
+                else if (std::find(std::begin(integral), std::end(integral), l.Column) != std::end(integral))
+                    l.Node->Text = "-1";
+                else
+                    l.Node->Text = fractional[FRandom() % std::size(fractional)];
             });
         case Mutation::Null:
             return OnLeaves([](const Leaf &l) { return l.Node->K != JNode::Null; }, [](JNode &n) { n = JNode(); });
@@ -255,22 +267,28 @@ public:
     }
 
 private:
+    // Changes every leaf that pick chooses, or one of them chosen by the seed.
     template <class Pick, class Change>
-    bool OnLeaves(Pick pick, Change change)
+    bool OnLeafList(Pick pick, Change change)
     {
-        std::vector<JNode *> chosen;
+        std::vector<const Leaf *> chosen;
         for (const Leaf &l : FFound.Leaves)
             if (pick(l))
-                chosen.push_back(l.Node);
+                chosen.push_back(&l);
         if (chosen.empty())
             return false;
         if (FAll) {
-            for (JNode *n : chosen)
-                change(*n);
+            for (const Leaf *l : chosen)
+                change(*l);
         } else {
             change(*chosen[FRandom() % chosen.size()]);
         }
         return true;
+    }
+    template <class Pick, class Change>
+    bool OnLeaves(Pick pick, Change change)
+    {
+        return OnLeafList(pick, [&change](const Leaf &l) { change(*l.Node); });
     }
 
     bool ShortRows()

@@ -4,7 +4,8 @@
 // fault, so that a test can replay exactly the answer that hurt the client.
 //
 //   swap      numbers become strings and strings become numbers
-//   extreme   numbers become 1e308, 2^63, -1, -1e308 or -2^63-1
+//   extreme   numbers become 1e308, 2^63, -1, -1e308 or -2^63-1 (every number: table cells get
+//             the extremes of their column's type, -1 or +-1e308, so the table still holds)
 //   null      values become null
 //   shortrow  table rows one cell short
 //   half      records and tables missing half their fields (columns)

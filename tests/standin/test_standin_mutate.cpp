@@ -91,7 +91,11 @@ private slots:
         const QByteArray text = Mutate(kTableAnswer, 1, Mutation::Extreme, 0)[0];
         QVERIFY2(allowed.contains(text), text.constData());
         for (const QJsonValue &row : Rows(extreme))
-            QVERIFY(row.toArray()[0].toDouble() <= -1 || row.toArray()[0].toDouble() >= 1e18);
+            QCOMPARE(row.toArray()[0].toDouble(), -1.0);   // an int32 column: the extreme that fits
+        const std::vector<QByteArray> amounts = {R"({"table":{"columns":[{"name":"TUTAR","type":"float"}],"rows":[[5],[6]]}})"};
+        const QJsonArray big = Parsed(Mutate(amounts, 0, Mutation::Extreme, 3));
+        for (const QJsonValue &row : big[0].toObject()["table"].toObject()["rows"].toArray())
+            QCOMPARE(std::abs(row.toArray()[0].toDouble()), 1e308);
 
         const QJsonArray nulls = Parsed(Mutate(kRecordAnswer, 0, Mutation::Null, 0));
         for (const QJsonValue &v : nulls[0].toObject()["fields"].toObject())
