@@ -220,6 +220,8 @@ void TForm1::BuildBasketTab()
     lbluyarbakiye->setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 16, true));
     lbluyarbakiye->setStyleSheet(QStringLiteral("color: red;"));
     lbluyarbakiye->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The server's text shows as far as the row has room: a long one must not widen the window.
+    lbluyarbakiye->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(Button4);
     row->addWidget(Button5);
     row->addWidget(lbluyarbakiye, 1);

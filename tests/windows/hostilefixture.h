@@ -202,8 +202,7 @@ private:
 };
 
 // What every hostile-server test holds: the stand-in on a data file of its own, the recorded
-// user-interface services, the runner and the log of the cases (printed at the end, for the
-// record of what each mutation did).
+// user-interface services and the runner. Each case prints one line: what the mutation did.
 class TSession {
 public:
     bool Start()
@@ -217,11 +216,9 @@ public:
         Runner = std::make_unique<TRunner>(Data, *Ui);
         return true;
     }
-    // Prints the log, closes the window and stops the server: false when it did not end cleanly.
+    // Closes the window and stops the server: false when it did not end cleanly.
     bool Finish()
     {
-        for (const QString &line : std::as_const(Log))
-            qInfo().noquote() << line;
         Form.reset();
         Runner.reset();
         Ui.reset();
@@ -234,32 +231,44 @@ public:
         Form->resize(1300, 800);
         return basket::LogInAndShow(*Form);
     }
-    // Runs a case and notes it in the log.
+    // Runs a case and prints what happened.
     TOutcome Run(const QString &operation, const QString &mutation, quint32 seed, const std::function<void()> &path,
                  const std::function<void(TServerMethods1Client &, const QJsonArray &inputs)> &probe)
     {
         TOutcome o = Runner->Run(operation, mutation, seed, path, probe);
-        Log << TRunner::Describe(operation, mutation, seed, o);
+        qInfo().noquote() << TRunner::Describe(operation, mutation, seed, o);
         return o;
+    }
+
+    // What holds after every case (TRunner::Common), and the main window still the size it was
+    // given: a long text from the server must not stretch it beyond any screen. Empty when
+    // all is well, else the fault.
+    QString Check(const TOutcome &o)
+    {
+        QString why;
+        if (!TRunner::Common(o, Data, why))
+            return why;
+        if (Form && (Form->width() > 1300 || Form->height() > 800))
+            return QStringLiteral("the window grew to %1 x %2").arg(Form->width()).arg(Form->height());
+        return QString();
     }
 
     basket::TServerData Data;
     std::unique_ptr<TRecordingUi> Ui;
     std::unique_ptr<TRunner> Runner;
     std::unique_ptr<TTestForm1> Form;
-    QStringList Log;
 };
 
 // Runs every mutation with every seed through check, which returns an empty text or the fault it
-// saw; all faults are listed at the end, so one run shows every case that fails.
+// saw. Stops at the first fault: a window a bad answer has broken would fail (or stall) every case
+// after it.
 inline QStringList EveryCase(const std::function<QString(const QString &mutation, quint32 seed)> &check)
 {
-    QStringList faults;
     for (const QString &m : Mutations())
         for (quint32 seed : kSeeds)
             if (QString why = check(m, seed); !why.isEmpty())
-                faults << QStringLiteral("%1 seed %2: %3").arg(m).arg(seed).arg(why);
-    return faults;
+                return {QStringLiteral("%1 seed %2: %3").arg(m).arg(seed).arg(why)};
+    return {};
 }
 
 }  // namespace hostile

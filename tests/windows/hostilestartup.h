@@ -88,7 +88,10 @@ inline QStringList CheckLoad(TSession &session, const QString &operation)
             return QStringLiteral("the window did not finish its loads");
         form->grab();
         shown = load.Shows && load.Shows(*form);
+        const QSize size = form->size();
         form.reset();
+        if (size != QSize(1300, 800))
+            return QStringLiteral("the window grew to %1 x %2").arg(size.width()).arg(size.height());
         if (!TRunner::Common(o, session.Data, why))
             return why;
         if (load.OnRefusal == TOnRefusal::Reports && o.MustReport && o.Messages.isEmpty())

@@ -64,10 +64,9 @@ class TestHostileBasket : public QObject {
                     });
                 },
                 probe);
-            QString why;
             if (!shown)
                 return QStringLiteral("the dialog did not open");
-            if (!TRunner::Common(o, S.Data, why))
+            if (QString why = S.Check(o); !why.isEmpty())
                 return why;
             if (o.MustReport && o.Messages.isEmpty())
                 return QStringLiteral("a refused answer showed nothing");
@@ -97,8 +96,7 @@ private slots:
                 QStringLiteral("SepetVer2"), mutation, seed, [&] { ShowBasketTab(Form()); },
                 [](TServerMethods1Client &p, const QJsonArray &in) { p.SepetVer2(in[0].toInt()); });
             Form().grab();
-            QString why;
-            if (!TRunner::Common(o, S.Data, why))
+            if (QString why = S.Check(o); !why.isEmpty())
                 return why;
             if (o.MustReport && o.Messages.isEmpty())
                 return QStringLiteral("a refused answer showed nothing");
@@ -106,6 +104,35 @@ private slots:
                 return QStringLiteral("a refused basket is shown");
             return QString();
         });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // The overdue-balance warning of the basket tab (CariVadeGunGecmismiBul) is looked up on the
+    // side and says nothing when it fails: a refused answer leaves the label empty.
+    void basketWarning()
+    {
+        S.Data.SetWarning(1001, QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
+        const QStringList faults = EveryCase([&](const QString &mutation, quint32 seed) {
+            const TOutcome o = S.Run(
+                QStringLiteral("CariVadeGunGecmismiBul"), mutation, seed,
+                [&] {
+                    ShowBasketTab(Form());
+                    // The lookup runs on a thread of its own; the label follows its answer.
+                    if (!QTest::qWaitFor([&] { return !S.Data.Server.Calls(QStringLiteral("CariVadeGunGecmismiBul")).isEmpty(); }, 10000))
+                        qWarning("the warning was not looked up");
+                    QTest::qWait(100);
+                },
+                [](TServerMethods1Client &p, const QJsonArray &in) { p.CariVadeGunGecmismiBul(in[0].toInt()); });
+            Form().grab();
+            if (QString why = S.Check(o); !why.isEmpty())
+                return why;
+            if (!o.Messages.isEmpty())
+                return QStringLiteral("the warning reported %1").arg(o.Messages.join(u'/'));
+            if (o.Refused && !Form().lbluyarbakiye->text().isEmpty())
+                return QStringLiteral("a refused warning is shown");
+            return QString();
+        });
+        S.Data.SetWarning(1001, QString());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
@@ -144,10 +171,9 @@ private slots:
                     p.SiparisKaydet(Form().sbilgi.get(), in[1].toInt(), in[2].toInt(), in[3].toInt(), in[4].toString(),
                                     in[5].toInt(), in[6].toInt());
                 });
-            QString why;
             if (!shown)
                 return QStringLiteral("the dialog did not open");
-            if (!TRunner::Common(o, S.Data, why))
+            if (QString why = S.Check(o); !why.isEmpty())
                 return why;
             if (o.Refused && !o.Messages.contains(QStringLiteral("Sipariş Göndermede Hata")))
                 return QStringLiteral("a refused answer showed %1").arg(o.Messages.join(u'/'));

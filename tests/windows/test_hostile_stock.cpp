@@ -80,8 +80,7 @@ private slots:
                     p.Tolvar(in[0].toString(), Form().sbilgi.get());
                 });
             Form().grab();   // every visible cell drawn
-            QString why;
-            if (!TRunner::Common(o, S.Data, why))
+            if (QString why = S.Check(o); !why.isEmpty())
                 return why;
             if (o.MustReport && !o.Messages.contains(ConnectionFailedMessage()))
                 return QStringLiteral("a refused answer showed %1").arg(o.Messages.join(u'/'));
@@ -119,10 +118,9 @@ private slots:
                     if (!image.loadFromData(stream, "JPEG"))
                         throw EConnectionError(QStringLiteral("picture"));
                 });
-            QString why;
             if (!opened)
                 return QStringLiteral("the dialog did not open");
-            if (!TRunner::Common(o, S.Data, why))
+            if (QString why = S.Check(o); !why.isEmpty())
                 return why;
             if (o.Refused && picture)
                 return QStringLiteral("a refused picture is shown");
@@ -154,10 +152,9 @@ private slots:
                                  in[8].toDouble(), in[9].toInt(), in[10].toInt(), in[11].toDouble(),
                                  in[12].toDouble(), in[13].toDouble());
                 });
-            QString why;
             if (!opened)
                 return QStringLiteral("the dialog did not open");
-            if (!TRunner::Common(o, S.Data, why))
+            if (QString why = S.Check(o); !why.isEmpty())
                 return why;
             if (o.Refused && o.Messages.isEmpty())
                 return QStringLiteral("a refused answer showed nothing");
