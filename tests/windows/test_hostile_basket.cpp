@@ -47,18 +47,20 @@ class TestHostileBasket : public QObject {
     }
 
     // One operation of the confirmation: the dialog opens on the mutated answer, is looked at and
-    // cancelled; a refused answer is reported.
+    // cancelled; a refused answer is reported, and the dialog fits a screen whatever the names.
     void ConfirmationList(const QString &operation,
                           const std::function<void(TServerMethods1Client &, const QJsonArray &)> &probe)
     {
         QVERIFY(ShowBasketTab(Form()));
         const QStringList faults = EveryCase([&](const QString &mutation, quint32 seed) {
             bool shown = false;
+            QSize size;
             const TOutcome o = S.Run(
                 operation, mutation, seed,
                 [&] {
-                    shown = Send([](TONAYSIP *d) {
+                    shown = Send([&size](TONAYSIP *d) {
                         ChooseCarrier(d);
+                        size = d->size();
                         d->grab();
                         QTest::mouseClick(d->Button2, Qt::LeftButton);
                     });
@@ -70,6 +72,8 @@ class TestHostileBasket : public QObject {
                 return why;
             if (o.MustReport && o.Messages.isEmpty())
                 return QStringLiteral("a refused answer showed nothing");
+            if (size.width() > 1300 || size.height() > 800)
+                return QStringLiteral("the dialog grew to %1 x %2").arg(size.width()).arg(size.height());
             return QString();
         });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
