@@ -128,6 +128,15 @@ double FloatOrZero(const TClientDataSet &ds, int row, QStringView field)
     }
 }
 
+// The fields of the stock list that the add-to-basket dialog and its line read; a list without
+// one of them is refused whole rather than shown with empty columns.
+void RequireStockFields(const TClientDataSet &ds, const QString &operation)
+{
+    RequireFields(ds, operation,
+                  {u"STOK_STOKNO", u"BARKOD", u"ADI", u"MARKA", u"FINISHKOD", u"MODEL", u"INDIRIMYAZI", u"KDV", u"K",
+                   u"FIYAT", u"IND1", u"IND2", u"IND3", u"IND4"});
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -304,6 +313,7 @@ bool TForm1::SearchStock(TStockSearchJob &job)
             TCloseOnExit closer{job.Connection.get()};
             TServerMethods1Client proxy(job.Connection->DBXConnection());
             std::unique_ptr<TClientDataSet> table = proxy.Tolvar(job.Kod, job.Bilgi.get());
+            RequireStockFields(*table, QStringLiteral("Tolvar"));
             SetFloatDisplayFormats(*table);
             job.Result = std::move(table);
             failed = false;
