@@ -27,6 +27,9 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kStockTitle = QStringLiteral("Stok Listesi");
@@ -664,7 +667,10 @@ void TForm1::EditBasketLine(int sirano)
         dlg.GridPanel2->show();
     }
     dlg.birimfiyat->SetValue(line.BirimFiyat);
-    dlg.adet->setValue(int(line.Miktar));
+    // The stored quantity comes from the server: anything outside the box's range (or not a
+    // number at all) is brought into it before the conversion, which would be undefined.
+    const double lo = dlg.adet->minimum(), hi = dlg.adet->maximum();
+    dlg.adet->setValue(int(std::isfinite(line.Miktar) ? std::clamp(line.Miktar, lo, hi) : lo));
     if (dlg.exec() == mrOk) {
         UpdateBasketLine(line, dlg.Quantity(), dlg.birimfiyat->Value());
         LoadBasket();
