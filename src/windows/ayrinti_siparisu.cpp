@@ -181,7 +181,7 @@ void Tayrinti_siparis::ShowFooter()
         _bizim->appendPlainText(QStringLiteral("Satıcı Notu:"));
         _bizim->appendPlainText(note);
     }
-    PlaceOnScreen(50, 100, 150);
+    PlaceOnScreen(100, 150);
 }
 
 void Tayrinti_siparis::FitColumns()

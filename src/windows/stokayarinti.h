@@ -27,6 +27,8 @@ class Tstokayarinti : public QDialog {
 public:
     static constexpr int kMinQuantity = 1;
     static constexpr int kMaxQuantity = 10000;
+    // The largest unit price a representative can type (eight digits before the decimal point).
+    static constexpr double kMaxPrice = 99999999.99;
 
     // The plain constructor: stokno stays 0.
     explicit Tstokayarinti(QWidget *AOwner);
@@ -101,6 +103,9 @@ protected:
 private:
     void Build();
     void FormShow();
+    // Widens the amount boxes to the largest amount the dialog can compute from the price it may
+    // hold at the highest quantity, and the discount boxes to a full percentage.
+    void FitAmountBoxes();
     void ParcaliTus1Click();
     void ParcaliTus2Click();
 

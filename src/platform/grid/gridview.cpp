@@ -46,8 +46,10 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent), d(new Private)
     connect(d->Header, &QHeaderView::sectionClicked, this, &TGridView::OnSectionClicked);
     connect(d->Header, &QHeaderView::sectionResized, d->Footer, qOverload<>(&QWidget::update));
     // Remember each column's last width, for when it is hidden and shown again.
+    // Widths that the automatic fit sets are not remembered: it always starts from the columns'
+    // own widths, so a fit made while the view was still tiny cannot squeeze them for good.
     connect(d->Header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (size > 0 && logical < ColumnCount() && !d->Header->isSectionHidden(logical))
+        if (size > 0 && !d->Fitting && logical < ColumnCount() && !d->Header->isSectionHidden(logical))
             d->Model->ColumnRef(logical).Width = size;
     });
     connect(d->Header, &QHeaderView::sectionMoved, d->Footer, qOverload<>(&QWidget::update));
@@ -425,21 +427,24 @@ void TGridView::resizeEvent(QResizeEvent *event)
 
 void TGridView::AutoWidth()
 {
+    // The visible columns share the viewport's width in proportion to their own widths.
     const QVector<int> visible = VisibleColumns();
-    int total = 0;
+    qint64 total = 0;
     for (int c : visible)
-        total += d->Header->sectionSize(c);
+        total += qMax(0, d->Model->Column(c).Width);
     const int available = d->Table->viewport()->width();
     if (total <= 0 || available <= 0)
         return;
+    d->Fitting = true;
     int used = 0;
     for (int i = 0; i < visible.size(); ++i) {
         const int c = visible[i];
         const int w = i + 1 == visible.size() ? available - used
-                                              : int(qint64(d->Header->sectionSize(c)) * available / total);
+                                              : int(qMax(0, d->Model->Column(c).Width) * available / total);
         d->Header->resizeSection(c, qMax(0, w));
         used += qMax(0, w);
     }
+    d->Fitting = false;
 }
 
 // ---------------------------------------------------------------- focus
@@ -843,6 +848,14 @@ TGridTableView::TGridTableView(TGridView *grid) : QTableView(grid), FGrid(grid)
     setTabKeyNavigation(false);
     setFrameShape(QFrame::NoFrame);
     setSortingEnabled(false);
+}
+
+void TGridTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    // The viewport has its final width only now (the view's own resize comes first).
+    if (FGrid->d->AutoWidth)
+        FGrid->AutoWidth();
 }
 
 void TGridTableView::keyPressEvent(QKeyEvent *event)
