@@ -94,6 +94,18 @@ void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, cons
                           int(horizontal | Qt::AlignVCenter), shown[i]);
 }
 
+void DrawLine(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text)
+{
+    // A value wider than its cell (an amount in a narrow column) is drawn smaller rather than
+    // cut, down to a size that can still be read; only then is it elided.
+    QFont font = painter->font();
+    const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    for (int px = start; px >= 9 && QFontMetrics(font).horizontalAdvance(text) > rect.width(); --px)
+        font.setPixelSize(px - 1 >= 9 ? px - 1 : 9);
+    painter->setFont(font);
+    painter->drawText(rect, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+}
+
 }  // namespace GridText
 
 // ================================================================ TGridHeader
@@ -298,8 +310,10 @@ void TGridFooter::paintEvent(QPaintEvent *)
         painter.setBrush(style.Footer.lighter(106));
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         painter.setPen(style.Text);
-        painter.drawText(box.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
-                         fontMetrics().elidedText(model->FooterText(i), Qt::ElideLeft, box.width() - 8));
+        painter.save();
+        GridText::DrawLine(&painter, box.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
+                           model->FooterText(i));
+        painter.restore();
     }
 }
 
@@ -418,8 +432,7 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         if (col.WordWrap)
             GridText::DrawWrapped(painter, inner, align, text);
         else
-            painter->drawText(inner, int(align),
-                              option.fontMetrics.elidedText(text, Qt::ElideRight, inner.width()));
+            GridText::DrawLine(painter, inner, align, text);
         break;
     }
     case TColumnKind::Picture: {

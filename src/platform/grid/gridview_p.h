@@ -155,4 +155,6 @@ QString Fold(const QString &text);   // case-folded, Turkish i/ı/I/İ alike
 QFont FittingFont(const QFont &font, const QRect &rect, const QString &text, int *flags);
 // Word-wrapped text in rect; text taller than rect shows its first lines, the last one elided.
 void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text);
+// One line of text in rect; a text wider than rect is drawn smaller (not below 9 px), then elided.
+void DrawLine(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text);
 }
