@@ -383,10 +383,12 @@ void Database::Seed()
 
     // Every customer has bought every stock before: older delivered and invoiced orders of 30
     // lines each, so the order lines of any stock ("Siparişleri Göster") have a history.
-    for (int c = 0; c < 16; ++c) {
-        const int carino = 1001 + c;
+    std::vector<int> customers;
+    for (QSqlQuery q = Exec(QStringLiteral("SELECT CARINO FROM cari ORDER BY CARINO")); q.next();)
+        customers.push_back(q.value(0).toInt());
+    for (const int carino : customers) {
         for (int o = 0; o < stockCount / 30; ++o) {
-            const int date = today - 200 - o * 30 - (c * 7 + o * 3) % 20;
+            const int date = today - 200 - o * 30 - (carino * 7 + o * 3) % 20;
             Exec(QStringLiteral("INSERT INTO siparis (CARINO, TARIH, DURUM, TESLIM, KARGO, KARGOYENI, ACIKLAMA,"
                                 " BIZIMMESAJ, SATICINOTU, VERENID) VALUES (?,?,5,1,1,1,'',?,'',1)"),
                  {carino, double(date) + 0.45, QStringLiteral("Siparişiniz hazırlandı.")});
