@@ -44,12 +44,8 @@ QFont FittingFont(const QFont &font, const QRect &rect, const QString &text, int
     };
     if (text.isEmpty() || rect.width() <= 0 || fits(font, *flags))
         return font;
-    // A word wider than the rectangle breaks inside; still too big, the text gets smaller, down
-    // to a size that can still be read.
-    *flags = (*flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
-    if (fits(font, *flags))
-        return font;
-    *flags = (*flags & ~Qt::TextWrapAnywhere) | Qt::TextWordWrap;
+    // Too big: the text gets smaller, down to a size that can still be read; only then does a
+    // word wider than the rectangle break inside.
     QFont smaller = font;
     const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     for (int px = start - 1; px >= 9; --px) {
@@ -58,7 +54,7 @@ QFont FittingFont(const QFont &font, const QRect &rect, const QString &text, int
             return smaller;
     }
     *flags = (*flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
-    return smaller;
+    return fits(font, *flags) ? font : smaller;
 }
 
 void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text)

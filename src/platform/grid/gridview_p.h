@@ -150,8 +150,8 @@ namespace GridText {
 QString AllItem();     // "(Tümü)"
 QString BlankItem();   // "(Boş)"
 QString Fold(const QString &text);   // case-folded, Turkish i/ı/I/İ alike
-// The font (font itself, else smaller, not below 9 px) and wrapping (*flags: words, else anywhere)
-// with which text fits into rect; the smallest when nothing fits.
+// The font (font itself, else smaller, not below 9 px) and wrapping (*flags: at words, else
+// anywhere) with which text fits into rect.
 QFont FittingFont(const QFont &font, const QRect &rect, const QString &text, int *flags);
 // Word-wrapped text in rect; text taller than rect shows its first lines, the last one elided.
 void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text);
