@@ -192,9 +192,7 @@ void Tayrinti_siparis::FitColumns()
         sum += cxGrid2->Column(c).Tag;
     if (sum <= 0)
         return;   // no weighted column shown: the widths stay
-    const int unit = std::max(0, int((cxGrid2->width() - 30) / double(sum)));
     cxGrid2->BeginUpdate();
-    for (int c : visible)
-        cxGrid2->SetColumnWidth(c, cxGrid2->Column(c).Tag * unit);
+    cxGrid2->ApplyProportionalWidths();
     cxGrid2->EndUpdate();
 }

@@ -158,8 +158,8 @@ private slots:
     {
         Tayrinti_siparis w(nullptr);
         w.show();
-        w.resize(900, 500);
-        QTRY_VERIFY(w.cxGrid2->width() > 300);
+        w.resize(1400, 500);   // wide enough for every value at its weight
+        QTRY_VERIFY(w.cxGrid2->width() > 1000);
         w.FitColumns();
         TGridView *g = w.cxGrid2;
         int sum = 0;
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(g->ColumnOffered(g->FindColumn(u"SIPARISNO")));
         QVERIFY(!g->ColumnOffered(g->FindColumn(u"CARIKOD")));
         g->SetColumnVisible(u"SIPARISNO", true);
-        w.resize(1000, 500);
+        w.resize(1500, 500);
         QTRY_COMPARE(g->ColumnWidth(g->FindColumn(u"SIPARISNO")), 0);
         QCOMPARE(g->ColumnWidth(g->FindColumn(u"MIKTAR")), (g->width() - 30) / sum);
 

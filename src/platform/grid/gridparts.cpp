@@ -92,12 +92,21 @@ void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, cons
 
 void DrawLine(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text)
 {
-    // A value wider than its cell (an amount in a narrow column) is drawn smaller rather than
-    // cut, down to a size that can still be read; only then is it elided.
+    // A value a little wider than its cell (an amount or a date in a narrow column) is drawn
+    // smaller rather than cut, down to a size that can still be read; a longer text keeps its
+    // size and is elided.
     QFont font = painter->font();
     const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    for (int px = start; px >= 9 && QFontMetrics(font).horizontalAdvance(text) > rect.width(); --px)
-        font.setPixelSize(px - 1 >= 9 ? px - 1 : 9);
+    if (QFontMetrics(font).horizontalAdvance(text) > rect.width()) {
+        QFont smaller = font;
+        for (int px = start - 1; px >= 9; --px) {
+            smaller.setPixelSize(px);
+            if (QFontMetrics(smaller).horizontalAdvance(text) <= rect.width()) {
+                font = smaller;
+                break;
+            }
+        }
+    }
     painter->setFont(font);
     painter->drawText(rect, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
 }

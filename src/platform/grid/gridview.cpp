@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 
@@ -147,6 +148,7 @@ void TGridView::SetColumnWidth(int column, int width)
 {
     if (column < 0 || column >= ColumnCount())
         return;
+    d->Proportional = false;   // a width the window sets stays until its rule runs again
     d->Model->ColumnRef(column).Width = qMax(0, width);
     // A hidden section reports size 0; the width still applies when it is shown.
     d->Header->resizeSection(column, qMax(0, width));
@@ -260,6 +262,9 @@ bool TGridView::IsUpdating() const
 void TGridView::Rebuilt()
 {
     d->Model->SetFirstVisibleColumn(FirstVisibleColumn());
+    // New rows may need more room for their values than the last ones.
+    if (d->Proportional && !d->AutoWidth)
+        ApplyProportionalWidths();
     RestoreFocus(d->KeepRecord, d->KeepColumn, d->KeepRow);
     d->Footer->updateGeometry();
     d->Footer->update();
@@ -727,46 +732,58 @@ void TGridView::UpdateFooterGeometry()
 
 // ---------------------------------------------------------------- widths
 
+namespace {
+constexpr int MaxMeasuredRows = 1000;
+constexpr int FitPadding = 12;
+}
+
+int TGridView::ValuesWidth(int column) const
+{
+    // The widest shown value of a text column, and the footer values under it.
+    const TGridColumn &col = d->Model->Column(column);
+    const QFontMetrics metrics(d->Style.Font);
+    int width = 0;
+    if (col.Kind == TColumnKind::Text) {
+        const int rows = qMin(RowCount(), MaxMeasuredRows);
+        for (int row = 0; row < rows; ++row) {
+            const int record = d->Model->RecordAt(row);
+            if (record >= 0)
+                width = qMax(width, metrics.horizontalAdvance(d->Model->CellText(record, column)) + FitPadding);
+        }
+    }
+    for (int i = 0; i < d->Model->FooterSummaries().size(); ++i)
+        if (d->Model->FooterColumn(i) == column)
+            width = qMax(width, metrics.horizontalAdvance(d->Model->FooterText(i)) + FitPadding);
+    return width;
+}
+
 int TGridView::BestFitWidth(int column) const
 {
-    constexpr int MaxMeasuredRows = 1000;
-    constexpr int Padding = 12;
     const TGridColumn &col = d->Model->Column(column);
     const QFontMetrics headerMetrics(d->Style.HeaderFont);
-    const QFontMetrics metrics(d->Style.Font);
-    int width = headerMetrics.horizontalAdvance(col.HeaderText()) + Padding;
+    int width = headerMetrics.horizontalAdvance(col.HeaderText()) + FitPadding;
     if (d->FilterButtons)
         width += 18;
     if (d->Model->SortColumn() == column)
         width += 12;
     switch (col.Kind) {
-    case TColumnKind::Text: {
-        const int rows = qMin(RowCount(), MaxMeasuredRows);
-        for (int row = 0; row < rows; ++row) {
-            const int record = d->Model->RecordAt(row);
-            if (record >= 0)
-                width = qMax(width, metrics.horizontalAdvance(d->Model->CellText(record, column)) + Padding);
-        }
-        break;
-    }
     case TColumnKind::Picture:
-        width = qMax(width, qMin(24, d->Style.RowHeight - 4) + Padding);
+        width = qMax(width, qMin(24, d->Style.RowHeight - 4) + FitPadding);
         break;
     case TColumnKind::CheckBox:
-        width = qMax(width, 16 + Padding);
+        width = qMax(width, 16 + FitPadding);
         break;
+    case TColumnKind::Text:
     case TColumnKind::Image:
     case TColumnKind::Custom:
         break;
     }
-    for (int i = 0; i < d->Model->FooterSummaries().size(); ++i)
-        if (d->Model->FooterColumn(i) == column)
-            width = qMax(width, metrics.horizontalAdvance(d->Model->FooterText(i)) + Padding);
-    return width;
+    return qMax(width, ValuesWidth(column));
 }
 
 void TGridView::BestFit()
 {
+    d->Proportional = false;
     for (int c : VisibleColumns())
         d->Header->resizeSection(c, BestFitWidth(c));
 }
@@ -782,9 +799,50 @@ bool TGridView::ApplyProportionalWidths()
         BestFit();
         return false;
     }
+    QHash<int, int> widths;
     for (int c : visible)
-        d->Header->resizeSection(c, qMax(0, d->Model->Column(c).Tag * *unit));
+        widths[c] = qMax(0, d->Model->Column(c).Tag * *unit);
+    GiveRoomToShortValues(widths);
+    for (int c : visible)
+        d->Header->resizeSection(c, widths[c]);
+    d->Proportional = true;
     return true;
+}
+
+void TGridView::GiveRoomToShortValues(QHash<int, int> &widths) const
+{
+    // A narrow one-line column (weight 1: dates, amounts, quantities) whose values are a little
+    // wider than its share gets their width, so they show whole; the columns of weight 2 and more
+    // give it up in proportion, none below half its share nor below its own values' width.
+    int deficit = 0;
+    QSet<int> grown;
+    for (auto it = widths.begin(); it != widths.end(); ++it) {
+        const TGridColumn &col = d->Model->Column(it.key());
+        if (col.Kind != TColumnKind::Text || col.WordWrap || col.Tag != 1 || it.value() <= 0)
+            continue;
+        const int need = ValuesWidth(it.key());
+        if (need > it.value() && need <= 2 * it.value()) {
+            deficit += need - it.value();
+            it.value() = need;
+            grown.insert(it.key());
+        }
+    }
+    int room = 0;
+    QHash<int, int> spare;
+    for (auto it = widths.constBegin(); it != widths.constEnd(); ++it) {
+        if (grown.contains(it.key()) || d->Model->Column(it.key()).Tag < 2)
+            continue;
+        const int keep = qMax(it.value() / 2, d->Model->Column(it.key()).WordWrap ? 0 : ValuesWidth(it.key()));
+        if (it.value() > keep) {
+            spare[it.key()] = it.value() - keep;
+            room += it.value() - keep;
+        }
+    }
+    if (deficit <= 0 || room <= 0)
+        return;
+    const int taken = qMin(deficit, room);
+    for (auto it = spare.constBegin(); it != spare.constEnd(); ++it)
+        widths[it.key()] -= int(qint64(it.value()) * taken / room);
 }
 
 // ---------------------------------------------------------------- column chooser and popup

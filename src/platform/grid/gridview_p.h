@@ -30,6 +30,7 @@ struct TGridView::Private {
     bool FooterVisible = false;
     bool AutoWidth = false;
     bool Fitting = false;       // the automatic fit is setting widths
+    bool Proportional = false;  // the widths come from the proportional rule
     int UpdateCount = 0;
     QString Search;
     bool Searching = false;     // the focus moves because of the incremental search
