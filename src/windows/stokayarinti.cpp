@@ -278,9 +278,16 @@ void Tstokayarinti::FormShow()
     const bool discounts = HasDiscounts();
     indirimoran->setVisible(discounts);
     indtutar->setVisible(discounts);
-    FitAmountBoxes();
     Recalculate();
     AsyncResim1->SetUrl(PictureUrl());
+}
+
+void Tstokayarinti::setVisible(bool visible)
+{
+    // Before the window is placed: the boxes' widths decide its size.
+    if (visible && !isVisible())
+        FitAmountBoxes();
+    QDialog::setVisible(visible);
 }
 
 void Tstokayarinti::showEvent(QShowEvent *event)

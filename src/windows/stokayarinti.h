@@ -27,8 +27,8 @@ class Tstokayarinti : public QDialog {
 public:
     static constexpr int kMinQuantity = 1;
     static constexpr int kMaxQuantity = 10000;
-    // The largest unit price a representative can type (eight digits before the decimal point).
-    static constexpr double kMaxPrice = 99999999.99;
+    // The largest unit price a representative can type (seven digits before the decimal point).
+    static constexpr double kMaxPrice = 9999999.99;
 
     // The plain constructor: stokno stays 0.
     explicit Tstokayarinti(QWidget *AOwner);
@@ -94,6 +94,8 @@ public:
 public slots:
     // mrCancel, as the close box and Escape give.
     void reject() override;
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -93,7 +93,7 @@ private slots:
         QTest::addColumn<QString>("quantity");
         QTest::newRow("representative, 150") << true << QString() << "150";
         QTest::newRow("representative, 10000") << true << QString() << "10000";
-        QTest::newRow("representative, highest price") << true << "99999999,99" << "10000";
+        QTest::newRow("representative, highest price") << true << "9999999,99" << "10000";
         QTest::newRow("dealer, 10000") << false << QString() << "10000";
     }
     void amountBoxesShowLargestAmounts()
