@@ -381,8 +381,8 @@ void Database::Seed()
         }
     }
 
-    // Every customer has bought every stock before: older delivered and invoiced orders of 30
-    // lines each, so the order lines of any stock ("Siparişleri Göster") have a history.
+    // Every customer has bought every stock before: older delivered, invoiced and paid orders of
+    // 30 lines each, so the order lines of any stock ("Siparişleri Göster") have a history.
     std::vector<int> customers;
     for (QSqlQuery q = Exec(QStringLiteral("SELECT CARINO FROM cari ORDER BY CARINO")); q.next();)
         customers.push_back(q.value(0).toInt());
@@ -404,6 +404,10 @@ void Database::Seed()
             const double vat = Scalar(QStringLiteral("SELECT SUM(ROUND(%1 * KDV / 100.0, 2)) FROM siparis_satir"
                                                      " WHERE SIPARISNO = ?").arg(lineNet), {orderNo}).toDouble();
             addInvoice(carino, orderNo, date, net, vat);
+            // Paid a month later, so the account does not pile up.
+            Exec(QStringLiteral("INSERT INTO tahsilat (CARINO, BELGENO, TARIH, TUR, TUTAR, ACIKLAMA, SANALPOS)"
+                                " VALUES (?,?,?,'Havale',?,'Cari tahsilat',0)"),
+                 {carino, QStringLiteral("THG%1").arg(carino * 100 + o), double(date + 32), Money(net + vat)});
         }
     }
 

@@ -811,9 +811,10 @@ bool TGridView::ApplyProportionalWidths()
 
 void TGridView::GiveRoomToShortValues(QHash<int, int> &widths) const
 {
-    // A narrow one-line column (weight 1: dates, amounts, quantities) whose values are a little
-    // wider than its share gets their width, so they show whole; the columns of weight 2 and more
-    // give it up in proportion, none below half its share nor below its own values' width.
+    // A narrow one-line column (weight 1: dates, amounts, quantities) whose values are up to
+    // three times as wide as its share gets their width, so they show whole; the columns of
+    // weight 2 and more give it up in proportion, none below half its share nor below its own
+    // values' width.
     int deficit = 0;
     QSet<int> grown;
     for (auto it = widths.begin(); it != widths.end(); ++it) {
@@ -821,7 +822,7 @@ void TGridView::GiveRoomToShortValues(QHash<int, int> &widths) const
         if (col.Kind != TColumnKind::Text || col.WordWrap || col.Tag != 1 || it.value() <= 0)
             continue;
         const int need = ValuesWidth(it.key());
-        if (need > it.value() && need <= 2 * it.value()) {
+        if (need > it.value() && need <= 3 * it.value()) {
             deficit += need - it.value();
             it.value() = need;
             grown.insert(it.key());

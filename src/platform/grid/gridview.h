@@ -121,7 +121,7 @@ public:
     void BestFit();   // every column fitted to its header and (at most 1000 of) its shown cells
     // Each visible column gets Tag x Trunc((width() - 30) / sum of visible Tags); without weights
     // or below 30 px a best fit instead. Returns false when it fell back to the best fit. A
-    // narrow one-line column (weight 1) whose values are a little wider than its share gets their
+    // narrow one-line column (weight 1) whose values are up to three times its share gets their
     // width from the wider columns' spare room; the rule runs again when new rows come, until a width is set.
     bool ApplyProportionalWidths();
 
