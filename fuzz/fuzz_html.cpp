@@ -6,6 +6,7 @@
 #include "fuzzsupport.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 
 namespace {
@@ -65,5 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     document.DrawWithLinks(canvas, QRect(160 - extent.width(), 0, std::max(extent.width(), 1), 40), links);
     for (int i = 0; i < links.Count(); ++i)
         (void)links.IndexOfLinkAt(links.GetBounds(i).x(), links.GetBounds(i).y());
+    // Qt trims its font cache on a timer of the thread's event loop, as the program's loop does.
+    QCoreApplication::processEvents();
     return 0;
 }

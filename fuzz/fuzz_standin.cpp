@@ -106,11 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     stand.Refresh();
     const QByteArray bytes = ClientBytes(data, size);
 
+    // Both ends close with a reset, so that a long run does not use up the loopback ports with
+    // connections waiting out their close.
+    const linger reset{1, 0};
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (client < 0 || ::connect(client, reinterpret_cast<sockaddr *>(&stand.Address), sizeof stand.Address) != 0)
+    if (client < 0 || ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) != 0
+        || ::connect(client, reinterpret_cast<sockaddr *>(&stand.Address), sizeof stand.Address) != 0)
         std::abort();
     const int served = ::accept4(stand.Listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (served < 0)
+    if (served < 0 || ::setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) != 0)
         std::abort();
     std::thread reader([client, bytes] {
         std::thread drain(Drain, client);
