@@ -16,6 +16,10 @@
 #include "wireframe.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -109,10 +113,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Both ends close with a reset, so that a long run does not use up the loopback ports with
     // connections waiting out their close.
     const linger reset{1, 0};
-    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (client < 0 || ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) != 0
-        || ::connect(client, reinterpret_cast<sockaddr *>(&stand.Address), sizeof stand.Address) != 0)
-        std::abort();
+    int client = -1;
+    for (int attempt = 0; client < 0; ++attempt) {
+        client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (client >= 0 && ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) == 0
+            && ::connect(client, reinterpret_cast<sockaddr *>(&stand.Address), sizeof stand.Address) == 0)
+            break;
+        // The machine may be short of loopback ports for a moment (other programs' connections).
+        const int err = errno;
+        if (client >= 0)
+            ::close(client);
+        client = -1;
+        if (attempt == 50) {
+            std::fprintf(stderr, "fuzz_standin: cannot connect: %s\n", std::strerror(err));
+            std::abort();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     const int served = ::accept4(stand.Listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (served < 0 || ::setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) != 0)
         std::abort();
