@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -146,6 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         drain.join();
     });
     standin::ServeConnection(served, stand.Context);
+    // The server is done with the connection: its socket must be closed (nothing else opens
+    // files meanwhile, so the number cannot have been taken again).
+    if (::fcntl(served, F_GETFD) != -1 || errno != EBADF)
+        __builtin_trap();
+    // The reader ends here even when the close has not reached it yet.
+    ::shutdown(client, SHUT_RDWR);
     reader.join();
     ::close(client);
     return 0;
