@@ -23,7 +23,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -73,26 +76,117 @@ Stand &TheStand()
     return *stand;
 }
 
-QByteArray ClientBytes(const uint8_t *data, size_t size)
+// What the client sends, and how many answers it waits for: one per whole frame before the first
+// frame the server must refuse.
+struct TClientInput {
+    QByteArray Bytes;
+    int Answers = 0;
+};
+
+TClientInput ClientBytes(const uint8_t *data, size_t size)
 {
+    TClientInput in;
     const QByteArray rest(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    if (data[0] & 1)
-        return rest;
-    QByteArray out;
-    if (!(data[0] & 2))
-        out = wire::Frame(wire::ConnectMessage());
-    for (const QByteArray &payload : rest.split('\n'))
-        if (!payload.isEmpty())
-            out += wire::Frame(payload);
-    return out;
+    if (data[0] & 1) {
+        in.Bytes = rest;
+    } else {
+        if (!(data[0] & 2))
+            in.Bytes = wire::Frame(wire::ConnectMessage());
+        for (const QByteArray &payload : rest.split('\n'))
+            if (!payload.isEmpty())
+                in.Bytes += wire::Frame(payload);
+    }
+    qsizetype pos = 0;
+    while (pos + 4 <= in.Bytes.size()) {
+        const auto *p = reinterpret_cast<const unsigned char *>(in.Bytes.constData() + pos);
+        const quint64 n = (quint64(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+        if (n == 0 || n > wire::MaxFrameSize || pos + 4 + qsizetype(n) > in.Bytes.size())
+            break;
+        ++in.Answers;
+        pos += 4 + qsizetype(n);
+    }
+    return in;
 }
 
-void Drain(int fd)
-{
-    char buf[65536];
-    while (::recv(fd, buf, sizeof buf, 0) > 0) {
+// The client's side: one long-lived thread writes an input's bytes and reads the answers until
+// the connection ends (a thread per input would make a loaded machine's scheduling part of the
+// time an input takes).
+class Client {
+public:
+    Client() : FThread([this] { Loop(); }) {}
+
+    // Starts talking on fd: sends the bytes, reads the answers it expects (or until the server
+    // closes), then ends its sending, which tells the server that no more requests come (a
+    // client that ends its sending at once would get no answers: the server takes the end of
+    // the stream for the end of the connection). Wait() returns once the connection has ended.
+    void Start(int fd, TClientInput input)
+    {
+        std::lock_guard lock(FLock);
+        FFd = fd;
+        FInput = std::move(input);
+        FDone = false;
+        FWake.notify_all();
     }
-}
+    void Wait()
+    {
+        std::unique_lock lock(FLock);
+        FWake.wait(lock, [this] { return FDone; });
+    }
+
+private:
+    void Loop()
+    {
+        for (;;) {
+            int fd;
+            TClientInput in;
+            {
+                std::unique_lock lock(FLock);
+                FWake.wait(lock, [this] { return FFd >= 0; });
+                fd = std::exchange(FFd, -1);
+                in = std::move(FInput);
+            }
+            const QByteArray &bytes = in.Bytes;
+            qsizetype sent = 0;
+            while (sent < bytes.size()) {
+                const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+            // Answers: frames of the same form; only their lengths are looked at.
+            QByteArray answers;
+            char buf[65536];
+            int got = 0;
+            while (got < in.Answers) {
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                answers.append(buf, n);
+                while (answers.size() >= 4) {
+                    const auto *p = reinterpret_cast<const unsigned char *>(answers.constData());
+                    const qsizetype len = qsizetype((quint64(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+                    if (answers.size() < 4 + len)
+                        break;
+                    answers.remove(0, 4 + len);
+                    ++got;
+                }
+            }
+            ::shutdown(fd, SHUT_WR);
+            while (::recv(fd, buf, sizeof buf, 0) > 0) {
+            }
+            std::lock_guard lock(FLock);
+            FDone = true;
+            FWake.notify_all();
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    int FFd = -1;
+    TClientInput FInput;
+    bool FDone = true;
+    std::thread FThread;
+};
 
 }  // namespace
 
@@ -109,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     Stand &stand = TheStand();
     stand.Refresh();
-    const QByteArray bytes = ClientBytes(data, size);
+    TClientInput input = ClientBytes(data, size);
 
     // Both ends close with a reset, so that a long run does not use up the loopback ports with
     // connections waiting out their close.
@@ -134,26 +228,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int served = ::accept4(stand.Listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (served < 0 || ::setsockopt(served, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) != 0)
         std::abort();
-    std::thread reader([client, bytes] {
-        std::thread drain(Drain, client);
-        qsizetype sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(client, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += n;
-        }
-        ::shutdown(client, SHUT_WR);
-        drain.join();
-    });
+    static Client *talker = new Client;
+    talker->Start(client, std::move(input));
     standin::ServeConnection(served, stand.Context);
     // The server is done with the connection: its socket must be closed (nothing else opens
     // files meanwhile, so the number cannot have been taken again).
     if (::fcntl(served, F_GETFD) != -1 || errno != EBADF)
         __builtin_trap();
-    // The reader ends here even when the close has not reached it yet.
+    // The client ends here even when the close has not reached it yet.
     ::shutdown(client, SHUT_RDWR);
-    reader.join();
+    talker->Wait();
     ::close(client);
     return 0;
 }
