@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <condition_variable>
 #include <mutex>
@@ -188,6 +189,28 @@ private:
     std::thread FThread;
 };
 
+// Connects within half a second (a lost attempt would otherwise wait for the kernel's retry).
+bool Connect(int fd, const sockaddr_in &address)
+{
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    if (rc != 0 && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 500) == 1) {
+            int err = 0;
+            socklen_t len = sizeof err;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+            rc = err == 0 ? 0 : -1;
+            errno = err;
+        } else {
+            errno = ETIMEDOUT;
+        }
+    }
+    ::fcntl(fd, F_SETFL, flags);
+    return rc == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -212,9 +235,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int attempt = 0; client < 0; ++attempt) {
         client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (client >= 0 && ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) == 0
-            && ::connect(client, reinterpret_cast<sockaddr *>(&stand.Address), sizeof stand.Address) == 0)
+            && Connect(client, stand.Address))
             break;
-        // The machine may be short of loopback ports for a moment (other programs' connections).
+        // The machine may be short of loopback ports for a moment (other programs' connections),
+        // or a connection attempt may be lost: another port is tried.
         const int err = errno;
         if (client >= 0)
             ::close(client);
