@@ -4,7 +4,8 @@ declarations. Usage: fuzz/make_seeds.py PATH/TO/tolvar-standin
 
 The inputs follow each target's layout (see the comment at the top of fuzz/fuzz_*.cpp). Answers and
 pictures come from the stand-in; answers of operations the stand-in does not serve are built in
-the same JSON forms from the record declarations."""
+the same JSON forms from the record declarations. Files named regression-* are inputs that once
+failed (kept by hand); this script does not touch them."""
 import base64, json, os, re, socket, struct, subprocess, sys, zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -53,7 +54,6 @@ class Client:
         return buf
 
     def call(self, op, args):
-        print(op, file=sys.stderr)
         request = dumps({'execute': {'TServerMethods1.' + op: args}})
         self.send(request)
         return request, self.recv()
@@ -258,6 +258,7 @@ def main():
             '<b>Kalın</b> <i>eğik</i> <u>alt</u> <s>üstü</s> x<sup>2</sup> H<sub>2</sub>O <small>küçük</small> '
             '<big>büyük</big> <a href="http://tolvar/">bağlantı</a> <img src="resim.gif" width="20" height="10" '
             'hspace="2" vspace="1"><dur> &amp; &lt;&gt; &quot;&nbsp;&#304;&#x15F;</font></html>')
+        put('fuzz_html', 'gecersiz', 'Fiyatlar < 100 TL, <b>kampanya <i>devam</b> ediyor')
         put('fuzz_html', 'sag-sol', '<font dir="RTL" color="red">مرحبا <b>ŞİRKET</b></font> <img src="yok"> <strong><strike>x</strike></strong>')
 
         # fuzz_standin: mode byte + requests (newline separated) as the client sends them
