@@ -8,6 +8,7 @@
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "utils.h"
+#include "windowplacement.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,8 +83,9 @@ struct Tacilisreklam::TAdvert {
 };
 
 Tacilisreklam::Tacilisreklam(QWidget *AOwner, TSQLConnection *_c, TSonucBilgisi *)
-    : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
+    : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    CentreWhenShown(this, TCentreOn::MainWindow);
     setObjectName(QStringLiteral("acilisreklam"));
     setWindowTitle(QString());
     resize(606, 480);
@@ -144,10 +146,6 @@ Tacilisreklam::Tacilisreklam(QWidget *AOwner, TSQLConnection *_c, TSonucBilgisi 
     connect(Button2, &QPushButton::clicked, this, &Tacilisreklam::Button2Click);
     connect(Button1xxx, &QPushButton::clicked, this, &Tacilisreklam::Button1xxxClick);
 
-    if (AOwner) {
-        const QRect owner = AOwner->frameGeometry();
-        move(owner.center() - rect().center());
-    }
     con = _c->CloneConnection();
     sirasi = 1;
     REsimGoster(1);
