@@ -87,7 +87,9 @@ Tacilisreklam::Tacilisreklam(QWidget *AOwner, TSQLConnection *_c, TSonucBilgisi 
 {
     CentreWhenShown(this, TCentreOn::MainWindow);
     setObjectName(QStringLiteral("acilisreklam"));
-    setWindowTitle(QString());
+    // A title bar without caption text: an empty title would make the platform show the
+    // application's name there, a blank does not.
+    setWindowTitle(QStringLiteral(" "));
     resize(606, 480);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);

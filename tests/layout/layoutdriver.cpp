@@ -230,7 +230,7 @@ std::unique_ptr<TForm1> OpenMain(const QString &user, const QString &password, b
                                  // and the date chooser of an account report.
                                  w->cxGrid1DBTableView1->SetFocusedRecord(0);
                                  Expect<Tbakiyesiparisler>(
-                                     {QStringLiteral("balances-of-customer"), TPlacement::Owner, {},
+                                     {QStringLiteral("balances-of-customer"), TPlacement::Maximized, {},
                                       {QStringLiteral("Button1"), QStringLiteral("Button2")}},
                                      [](Tbakiyesiparisler *b) {
                                          b->cxGridDBTableView1->SetFocusedRecord(0);
@@ -261,7 +261,7 @@ std::unique_ptr<TForm1> OpenMain(const QString &user, const QString &password, b
                          },
                          30000);
     if (adverts)
-        Expect<Tacilisreklam>({QStringLiteral("opening-adverts"), TPlacement::MainWindow, {},
+        Expect<Tacilisreklam>({QStringLiteral("opening-adverts-") + tag, TPlacement::MainWindow, {},
                                {QStringLiteral("Label1"), QStringLiteral("cxImage1"), QStringLiteral("Button1"),
                                 QStringLiteral("Button2"), QStringLiteral("Label2"), QStringLiteral("Button1xxx")}},
                               [](Tacilisreklam *a) {
@@ -529,7 +529,7 @@ int main(int argc, char **argv)
     };
     const TUser users[] = {
         {"DEMO-PC", "BAYI", "BAYI1", "dealer", false, true},
-        {"DEMO-PC-2", "YONETICI", "YONETICI2", "manager", true, false},
+        {"DEMO-PC-2", "YONETICI", "YONETICI2", "manager", true, true},
     };
     for (const TUser &u : users) {
         server.ExportClientEnvironment(QString::fromLatin1(u.Id));
