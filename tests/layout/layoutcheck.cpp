@@ -1,6 +1,7 @@
 #include "layoutcheck.h"
 
 #include "gridview.h"
+#include "gridmodel.h"
 #include "gridview_p.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
@@ -54,6 +56,11 @@ const TExpected kExpected[] = {
      "^(order|invoice|collection)-detail-", "^placement$", "not centred on the owner"},
     {"add-to-basket dialog: the amounts panel is squeezed (money boxes clipped)", "^add-to-basket-", "^size$",
      "^QWidget is "},
+    {"order-line history (Sipariş Hareketleri): columns squeezed to slivers", "^order-lines-", "^text$",
+     "^footer sum "},
+    {"basket: Net Tutar total clipped", "-basket$", "^text$", "^footer sum .* under \"Net Tutar\""},
+    {"detail windows: amounts cut", "^(order|invoice|collection)-detail-", "^text$", "^footer sum "},
+    {"balances window: amounts cut", "balances", "^text$", "^footer sum "},
 };
 
 bool Matches(const char *pattern, const QString &s)
@@ -345,6 +352,17 @@ void TLayoutChecker::CheckTexts(QWidget *w, const TWindowSpec &spec)
             } else
                 contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
             shortfall(b, QStringLiteral("caption"), text, need, contents.size());
+        } else if (auto *e = qobject_cast<QLineEdit *>(c)) {
+            // A box shows its whole value (a money box, a quantity); only the box being typed into
+            // may scroll its text.
+            if (e->text().isEmpty() || e->hasFocus() || e->echoMode() != QLineEdit::Normal)
+                continue;
+            QStyleOptionFrame opt;
+            opt.initFrom(e);
+            opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+            QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+            r = r.marginsRemoved(e->textMargins()).adjusted(2, 0, -2, 0);   // the box's own inner margin
+            shortfall(e, QStringLiteral("value"), e->text(), {fm.horizontalAdvance(e->text()), 0}, {r.width(), 0});
         } else if (auto *g = qobject_cast<QGroupBox *>(c)) {
             if (!g->title().isEmpty())
                 shortfall(g, QStringLiteral("title"), g->title(), {fm.horizontalAdvance(g->title()) + 16, 0},
@@ -374,6 +392,25 @@ void TLayoutChecker::CheckTexts(QWidget *w, const TWindowSpec &spec)
                 grid = qobject_cast<TGridView *>(p);
             if (!grid || !grid->isVisible())
                 continue;
+            // The footer's sums: the whole figure in its box.
+            if (grid->FooterVisible() && grid->FooterWidget() && grid->FooterWidget()->isVisible()) {
+                auto *footer = static_cast<TGridFooter *>(grid->FooterWidget());
+                const QFontMetrics ffm(footer->font());
+                for (int i = 0; i < grid->Model()->FooterSummaries().size(); ++i) {
+                    const int column = grid->Model()->FooterColumn(i);
+                    if (column < 0 || header->isSectionHidden(column))
+                        continue;
+                    const QString text = grid->FooterText(i);
+                    const int room = footer->CellRect(column).width() - 10;
+                    if (!text.isEmpty() && ffm.horizontalAdvance(text) > room + 1)
+                        Fail(spec.Name, QStringLiteral("text"),
+                             QStringLiteral("footer sum \"%1\" under \"%2\" of %3 needs %4, has %5")
+                                 .arg(text, header->model()->headerData(column, Qt::Horizontal).toString(),
+                                      PathOf(grid, w))
+                                 .arg(ffm.horizontalAdvance(text))
+                                 .arg(room));
+                }
+            }
             const QFontMetrics hfm(grid->Style().HeaderFont);
             for (int i = 0; i < header->count(); ++i) {
                 if (header->isSectionHidden(i) || header->sectionSize(i) <= 0)

@@ -187,7 +187,17 @@ void LogIn(const QString &name, const QString &password, bool check)
                         {QStringLiteral("adi"), QStringLiteral("sifre"), QStringLiteral("benihatirla"),
                          QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("Label1"),
                          QStringLiteral("Label2"), QStringLiteral("RxLabel1")}},
-                       [name, password](Tgirisform *g) {
+                       [name, password, check](Tgirisform *g) {
+                           if (check) {
+                               // A wrong password first: the warning over the login window.
+                               const int before = gPending;
+                               ExpectMessage(QStringLiteral("message-warning"), QStringLiteral("Tamam"));
+                               Type(g->adi, name);
+                               Type(g->sifre, QStringLiteral("YANLIS"));
+                               QTest::keyClick(g->sifre, Qt::Key_Return);
+                               WaitFor([before] { return gPending == before; }, 20000);
+                               WaitFor([g] { return g->Button1->isEnabled(); }, 5000);
+                           }
                            Type(g->adi, name);
                            Type(g->sifre, password);
                            QTest::keyClick(g->sifre, Qt::Key_Return);
@@ -313,11 +323,25 @@ void WalkMain(TForm1 &f, const QString &tag, bool representative)
     QTest::qWait(300);
     CheckMain(f, p + QStringLiteral("stock-list"),
               {QStringLiteral("araedit"), QStringLiteral("Panel3"), QStringLiteral("Panel5")});
-    f.cxGrid1DBTableView1->SetFocusedRecord(0);
+    // The dearest stock of the list: the add-to-basket dialog's largest totals.
+    int dearest = 0;
+    if (f.stok) {
+        double most = -1;
+        for (int r = 0; r < f.stok->RecordCount(); ++r) {
+            f.stok->SetRecNo(r + 1);
+            if (const double v = f.stok->FieldByName(u"KDVDAHIL").AsFloat(); v > most) {
+                most = v;
+                dearest = r;
+            }
+        }
+    }
+    f.cxGrid1DBTableView1->SetFocusedRecord(dearest);
     Expect<Tstokayarinti>({QStringLiteral("add-to-basket-") + tag, TPlacement::Screen, {}, {}},
-                          [](Tstokayarinti *d) {
+                          [tag](Tstokayarinti *d) {
+                              // The largest totals of a representative's order: every amount still whole.
                               d->adet->setValue(150);
-                              QTest::qWait(50);
+                              QTest::qWait(100);
+                              gCheck->Check(d, {QStringLiteral("add-to-basket-150-") + tag, TPlacement::Embedded, {}, {}});
                               QTest::mouseClick(d->ParcaliTus1, Qt::LeftButton);
                           },
                           20000,
@@ -433,6 +457,28 @@ void WalkMain(TForm1 &f, const QString &tag, bool representative)
     WaitFor([] { return gPending == 0; }, 20000);
 }
 
+// The main window's tabs of a customer type, after a search.
+void TabsOnly(TForm1 &f, const QString &tag)
+{
+    const QString p = QStringLiteral("main-") + tag + u'-';
+    Type(f.araedit, QStringLiteral("FREN"));
+    QTest::keyClick(f.araedit, Qt::Key_Return);
+    WaitFor([&] { return !f.StockSearchRunning(); }, 20000);
+    QTest::qWait(300);
+    CheckMain(f, p + QStringLiteral("stock-list"));
+    ShowTab(f, f.ssepet, [&] { return f.BasketLoading(); });
+    CheckMain(f, p + QStringLiteral("basket"));
+    ShowTab(f, f.syeniler, [&] { return f.NewStocksLoading(); });
+    CheckMain(f, p + QStringLiteral("new-stocks"));
+    if (f.sPageControl1->isTabVisible(f.sPageControl1->indexOf(f.skampanyali))) {
+        ShowTab(f, f.skampanyali, [&] { return f.CampaignStocksLoading(); });
+        CheckMain(f, p + QStringLiteral("campaign-stocks"));
+    }
+    ShowTab(f, f.sbakiyeler, [] { return false; });
+    QTest::qWait(500);
+    CheckMain(f, p + QStringLiteral("balances"));
+}
+
 // The windows of the login's other roads: the update download and the request form.
 void LoginRoads(StandinServer &server)
 {
@@ -525,18 +571,24 @@ int main(int argc, char **argv)
     clock.start();
     struct TUser {
         const char *Id, *Name, *Password, *Tag;
-        bool Representative, Adverts;
+        bool Representative, Walk;   // Walk: every window; else the main window's tabs only
     };
+    // One user of each customer type: they differ in columns, tabs, menus and dialogs.
     const TUser users[] = {
         {"DEMO-PC", "BAYI", "BAYI1", "dealer", false, true},
         {"DEMO-PC-2", "YONETICI", "YONETICI2", "manager", true, true},
+        {"DEMO-PC-1", "TEMSILCI", "TEMSILCI1", "representative", true, false},
+        {"DEMO-PC-3", "KISITLI", "KISITLI3", "restricted", false, false},
+        {"DEMO-PC-4", "SINIRLI", "SINIRLI4", "limited", false, false},
     };
     for (const TUser &u : users) {
         server.ExportClientEnvironment(QString::fromLatin1(u.Id));
         std::unique_ptr<TForm1> form = OpenMain(QString::fromLatin1(u.Name), QString::fromLatin1(u.Password),
-                                                u.Representative, u.Adverts, QString::fromLatin1(u.Tag));
-        if (form)
+                                                u.Representative, true, QString::fromLatin1(u.Tag));
+        if (form && u.Walk)
             WalkMain(*form, QString::fromLatin1(u.Tag), u.Representative);
+        else if (form)
+            TabsOnly(*form, QString::fromLatin1(u.Tag));
         SetMainWindow(nullptr);
         form.reset();
         gHandled.clear();
