@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +28,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -171,8 +173,10 @@ void TLayoutChecker::Check(QWidget *w, const TWindowSpec &spec)
     ++FChecked;
     std::printf("check %s %s\n", qPrintable(FScreen), qPrintable(spec.Name));
     std::fflush(stdout);
-    if (spec.Placement != TPlacement::Embedded)
+    if (spec.Placement != TPlacement::Embedded) {
         CheckPlacement(w, spec);
+        CheckBorder(w, spec);
+    }
     CheckMinimumSize(w, spec);
     CheckChildren(w, spec);
     CheckTexts(w, spec);
@@ -180,9 +184,41 @@ void TLayoutChecker::Check(QWidget *w, const TWindowSpec &spec)
     Screenshot(w, spec);
 }
 
+// The frame as the X server has it: the window's absolute position and size (xwininfo) grown by
+// the frame extents that the window manager announced (_NET_FRAME_EXTENTS). Qt's own idea of the
+// frame can lag behind on a busy machine.
+QRect XFrame(QWidget *w)
+{
+    const auto run = [](const QString &program, const QStringList &args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString id = QString::number(w->winId());
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const auto value = [&info](const char *key) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : INT_MIN;
+    };
+    const int x = value("Absolute upper-left X"), y = value("Absolute upper-left Y");
+    const int width = value("Width"), height = value("Height");
+    if (x == INT_MIN || y == INT_MIN || width == INT_MIN || height == INT_MIN)
+        return w->frameGeometry();
+    QRect frame(x, y, width, height);
+    const QStringList ext = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")})
+                                .section(u'=', 1)
+                                .split(u',', Qt::SkipEmptyParts);
+    if (ext.size() == 4)
+        frame.adjust(-ext[0].trimmed().toInt(), -ext[2].trimmed().toInt(), ext[1].trimmed().toInt(),
+                     ext[3].trimmed().toInt());
+    return frame;
+}
+
 void TLayoutChecker::CheckPlacement(QWidget *w, const TWindowSpec &spec)
 {
-    const QRect frame = w->frameGeometry();
+    const QRect frame = XFrame(w);
     const QRect avail = w->screen()->availableGeometry();
     if (!avail.contains(frame))
         Fail(spec.Name, QStringLiteral("placement"),
@@ -196,7 +232,7 @@ void TLayoutChecker::CheckPlacement(QWidget *w, const TWindowSpec &spec)
     case TPlacement::MainWindow:
     case TPlacement::Owner:
         if (spec.Anchor)
-            anchor = spec.Anchor->frameGeometry();
+            anchor = XFrame(spec.Anchor->window());
         break;
     case TPlacement::Maximized:
         if (!(w->windowState() & Qt::WindowMaximized))
@@ -224,6 +260,31 @@ void TLayoutChecker::CheckPlacement(QWidget *w, const TWindowSpec &spec)
                  .arg(d.x())
                  .arg(d.y()));
     }
+}
+
+void TLayoutChecker::CheckBorder(QWidget *w, const TWindowSpec &spec)
+{
+    if (!spec.Tool)
+        return;
+    // What the window asks the window manager for: _MOTIF_WM_HINTS = flags, functions, decorations...
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_MOTIF_WM_HINTS")});
+    p.waitForFinished(5000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QStringList values = out.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    if (values.size() < 3) {
+        Fail(spec.Name, QStringLiteral("border"), QStringLiteral("no window manager hints: ") + out.trimmed());
+        return;
+    }
+    bool ok = false;
+    const uint functions = values[1].trimmed().toUInt(&ok, 0);
+    const uint decorations = values[2].trimmed().toUInt(nullptr, 0);
+    // Functions: 1 all, 8 minimise, 16 maximise; decorations: 1 all, 32 minimise, 64 maximise.
+    if ((functions & (1 | 8 | 16)) || (decorations & (1 | 32 | 64)))
+        Fail(spec.Name, QStringLiteral("border"),
+             QStringLiteral("a tool window offers minimise or maximise (functions %1, decorations %2)")
+                 .arg(functions)
+                 .arg(decorations));
 }
 
 void TLayoutChecker::CheckMinimumSize(QWidget *w, const TWindowSpec &spec)
@@ -468,7 +529,7 @@ void TLayoutChecker::Screenshot(QWidget *w, const TWindowSpec &spec)
         return;
     QDir().mkpath(FShotDir);
     const QRect r = spec.Placement == TPlacement::Embedded ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size())
-                                                           : w->frameGeometry();
+                                                           : XFrame(w);
     const QPixmap shot = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
     const QString file = QStringLiteral("%1/%2-%3.png").arg(FShotDir, FScreen, spec.Name);
     if (!shot.save(file))

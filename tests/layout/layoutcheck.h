@@ -24,7 +24,8 @@ struct TWindowSpec {
     TPlacement Placement = TPlacement::Free;
     QPointer<QWidget> Anchor;    // the main window or the owner for the centred placements
     QStringList Named;           // object names of controls that must be visible
-    QList<QPair<const char *, QWidget *>> Widgets;   // more of them, for controls without a name
+    bool Tool = false;           // a tool-window border: no minimise or maximise button
+    QList<QPair<const char *, QWidget *>> Widgets;   // more controls that must be visible, unnamed ones
 };
 
 class TLayoutChecker {
@@ -48,6 +49,7 @@ private:
     void CheckTexts(QWidget *w, const TWindowSpec &spec);
     void CheckMinimumSize(QWidget *w, const TWindowSpec &spec);
     void CheckNamed(QWidget *w, const TWindowSpec &spec);
+    void CheckBorder(QWidget *w, const TWindowSpec &spec);
     void Screenshot(QWidget *w, const TWindowSpec &spec);
 
     QString FScreen;

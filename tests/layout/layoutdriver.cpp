@@ -70,17 +70,18 @@ bool WaitFor(const std::function<bool()> &cond, int ms)
     return true;
 }
 
-// Waits until the window manager has mapped and placed w: exposed, framed and no longer moving.
+// Waits until the window manager has mapped and placed w: exposed, framed (every window of the
+// program has a frame; a busy machine may take seconds to frame it) and no longer moving.
 void Settle(QWidget *w)
 {
-    WaitFor([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 5000);
-    QDeadlineTimer deadline(2500);
+    WaitFor([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 10000);
+    WaitFor([w] { return !w->windowHandle()->frameMargins().isNull(); }, 10000);
+    QDeadlineTimer deadline(5000);
     QRect last;
     int stable = 0;
-    while (!deadline.hasExpired() && stable < 6) {
-        const QRect f = w->frameGeometry();
-        const bool framed = f != w->geometry() || deadline.remainingTime() < 1500;
-        stable = (f == last && framed) ? stable + 1 : 0;
+    while (!deadline.hasExpired() && stable < 8) {
+        const QRect f = w->windowHandle()->frameGeometry();
+        stable = f == last ? stable + 1 : 0;
         last = f;
         QTest::qWait(25);
     }
@@ -96,11 +97,24 @@ QString XWindowName(QWidget *w)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// The decorations a window asks the window manager for (_MOTIF_WM_HINTS; 1 all, 8 title bar);
+// all of them when it asks for nothing in particular.
+uint MotifDecorations(QWidget *w)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_MOTIF_WM_HINTS")});
+    p.waitForFinished(5000);
+    const QStringList v = QString::fromUtf8(p.readAllStandardOutput()).section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    if (v.size() < 3 || !(v[0].trimmed().toUInt(nullptr, 0) & 2))
+        return 1;
+    return v[2].trimmed().toUInt(nullptr, 0);
+}
+
 // Clicks the close button of the title bar (openbox puts it at the right end of the title).
 void ClickTitleBarClose(QWidget *w)
 {
-    const QRect frame = w->frameGeometry();
-    const int titleHeight = w->geometry().top() - frame.top();
+    const QRect frame = w->windowHandle()->frameGeometry();
+    const int titleHeight = w->windowHandle()->frameMargins().top();
     const QPoint p(frame.right() - std::max(8, titleHeight / 2), frame.top() + titleHeight / 2);
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()),
                                                   QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
@@ -186,7 +200,7 @@ void LogIn(const QString &name, const QString &password, bool check)
     Expect<Tgirisform>({check ? QStringLiteral("login") : QStringLiteral("login-") + name.toLower(), TPlacement::Screen, {},
                         {QStringLiteral("adi"), QStringLiteral("sifre"), QStringLiteral("benihatirla"),
                          QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("Label1"),
-                         QStringLiteral("Label2"), QStringLiteral("RxLabel1")}},
+                         QStringLiteral("Label2"), QStringLiteral("RxLabel1")}, true},
                        [name, password, check](Tgirisform *g) {
                            if (check) {
                                // A wrong password first: the warning over the login window.
@@ -247,11 +261,11 @@ std::unique_ptr<TForm1> OpenMain(const QString &user, const QString &password, b
                                          ExpectMessage(QStringLiteral("message-confirm"), QStringLiteral("Evet"));
                                          Expect<Tbakiyedegistir>({QStringLiteral("balance-change"), TPlacement::Owner, {},
                                                                   {QStringLiteral("adet"), QStringLiteral("Button1"),
-                                                                   QStringLiteral("Button2")}},
+                                                                   QStringLiteral("Button2")}, true},
                                                                  [](Tbakiyedegistir *d) { d->Button2->click(); });
                                          b->B2->trigger();
                                          Expect<Tfiyatdegistir>({QStringLiteral("price-change"), TPlacement::Owner, {},
-                                                                 {QStringLiteral("Button1"), QStringLiteral("Button2")}},
+                                                                 {QStringLiteral("Button1"), QStringLiteral("Button2")}, true},
                                                                 [](Tfiyatdegistir *d) { d->Button2->click(); });
                                          b->F1->trigger();
                                          ExpectMessage(QStringLiteral("message-question"), QStringLiteral("Hayır"));
@@ -261,7 +275,7 @@ std::unique_ptr<TForm1> OpenMain(const QString &user, const QString &password, b
                                  w->B1->trigger();
                                  Expect<Ttarihsec>({QStringLiteral("date-chooser"), TPlacement::Owner, {},
                                                     {QStringLiteral("DateTimePicker1"), QStringLiteral("DateTimePicker2"),
-                                                     QStringLiteral("Button1")}},
+                                                     QStringLiteral("Button1")}, true},
                                                    [](Ttarihsec *d) { d->close(); });
                                  w->CariAlSatTablosuSatcl1->trigger();
                              }
@@ -277,9 +291,12 @@ std::unique_ptr<TForm1> OpenMain(const QString &user, const QString &password, b
                               [](Tacilisreklam *a) {
                                   // A sizeable window with a title bar without caption text whose close
                                   // button answers Cancel.
-                                  if (a->windowFlags() & Qt::FramelessWindowHint || a->frameGeometry() == a->geometry())
+                                  if (a->windowFlags() & Qt::FramelessWindowHint || a->windowHandle()->frameMargins().top() < 10)
                                       gCheck->Fail(QStringLiteral("opening-adverts"), QStringLiteral("frame"),
                                                    QStringLiteral("no title bar"));
+                                  if (!(MotifDecorations(a) & (1 | 8)))
+                                      gCheck->Fail(QStringLiteral("opening-adverts"), QStringLiteral("frame"),
+                                                   QStringLiteral("the window asks for no title bar"));
                                   if (a->minimumSize() == a->maximumSize())
                                       gCheck->Fail(QStringLiteral("opening-adverts"), QStringLiteral("frame"),
                                                    QStringLiteral("not sizeable"));
@@ -372,7 +389,7 @@ void WalkMain(TForm1 &f, const QString &tag, bool representative)
     QTest::qWait(200);
     Expect<TONAYSIP>({QStringLiteral("order-confirmation-") + tag, TPlacement::Owner, {},
                       {QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Button1"),
-                       QStringLiteral("Button2")}},
+                       QStringLiteral("Button2")}, true},
                      [](TONAYSIP *d) { d->Button2->click(); });
     f.Button1->click();
 
@@ -497,7 +514,7 @@ void LoginRoads(StandinServer &server)
         TForm1 form;
         LogIn(QStringLiteral("BAYI"), QStringLiteral("BAYI1"), false);
         Expect<Tdosyaindir>({QStringLiteral("update-download"), TPlacement::Screen, {},
-                             {QStringLiteral("sLabel1"), QStringLiteral("bilgi"), QStringLiteral("ProgressBar1")}},
+                             {QStringLiteral("sLabel1"), QStringLiteral("bilgi"), QStringLiteral("ProgressBar1")}, true},
                             [](Tdosyaindir *d) { d->done(QDialog::Rejected); });
         form.FormCreate();
         WaitFor([] { return gPending == 0; }, 20000);

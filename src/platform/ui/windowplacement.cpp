@@ -18,41 +18,28 @@ public:
     {
         w->installEventFilter(this);
         // The frame's size arrives from the window manager after the window was mapped, without an
-        // event of the window's own: look for it for a short while after each showing.
+        // event of the window's own: for a short while after each showing, centre the frame again
+        // once it is known, until it stays where it belongs.
         FWatch.setInterval(20);
         connect(&FWatch, &QTimer::timeout, this, [this] {
-            if (++FWatchTicks > 100 || !FWindow->isVisible()) {
+            if (++FWatchTicks > 150 || FSettled > 10 || !FWindow->isVisible()) {
                 FWatch.stop();
-            } else if (!FFramed && FWindow->frameGeometry() != FWindow->geometry()) {
-                FFramed = true;
-                FWatch.stop();
-                Place();
+                return;
             }
+            if (Margins().isNull())
+                return;   // not framed yet
+            FSettled = Place() ? 0 : FSettled + 1;
         });
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != FWindow)
-            return false;
-        switch (event->type()) {
-        case QEvent::Show:
-            FFramed = false;
+        if (watched == FWindow && event->type() == QEvent::Show) {
             FCorrections = 0;
-            Place();
+            FSettled = 0;
             FWatchTicks = 0;
+            Place();
             FWatch.start();
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-            // The window manager has framed the window: centre the frame now that its size is known.
-            if (FWindow->isVisible() && !FFramed && FWindow->frameGeometry() != FWindow->geometry()) {
-                FFramed = true;
-                Place();
-            }
-            break;
-        default:
-            break;
         }
         return false;
     }
@@ -66,7 +53,7 @@ private:
         if (FOn == TCentreOn::MainWindow || (FOn == TCentreOn::Owner && !(on && on->isVisible())))
             on = MainWindow();
         if (on && on != FWindow && on->isVisible())
-            return on->frameGeometry();
+            return on->windowHandle() ? on->windowHandle()->frameGeometry() : on->frameGeometry();
         return Available();
     }
 
@@ -80,27 +67,37 @@ private:
         return screen ? screen->availableGeometry() : QRect();
     }
 
+    // The frame around the window as the window manager announced it; none before the window is
+    // shown on the screen. (The window's own frame geometry is refreshed only when it moves, so it
+    // may still be the frame-less one just after the window manager framed it.)
+    QMargins Margins() const
+    {
+        QWindow *handle = FWindow->windowHandle();
+        return handle && handle->isExposed() ? handle->frameMargins() : QMargins();
+    }
+
     // Before the window manager framed this window: the frame of another framed window, a good
     // guess for a window of the same kind.
     QMargins OtherFrame() const
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w == FWindow || !w->isVisible() || (w->windowState() & Qt::WindowMaximized))
+            if (w == FWindow || !w->isVisible() || !w->windowHandle())
                 continue;
-            const QRect f = w->frameGeometry(), g = w->geometry();
-            if (f != g)
-                return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+            if (const QMargins m = w->windowHandle()->frameMargins(); !m.isNull())
+                return m;
         }
         return {};
     }
 
-    void Place()
+    // Moves the window where it belongs; true when it had to move.
+    bool Place()
     {
         const QRect target = Target();
-        if (!target.isValid() || FCorrections > 3 || !FWindow->isWindow())
-            return;
-        QMargins m = FWindow->windowHandle() ? FWindow->windowHandle()->frameMargins() : QMargins();
-        if (m.isNull())
+        if (!target.isValid() || FCorrections > 5 || !FWindow->isWindow())
+            return false;
+        QMargins m = Margins();
+        const bool framed = !m.isNull();
+        if (!framed)
             m = OtherFrame();
         QRect frame(QPoint(0, 0), FWindow->size().grownBy(m));
         frame.moveCenter(target.center());
@@ -116,18 +113,28 @@ private:
             if (frame.top() < avail.top())
                 frame.moveTop(avail.top());
         }
-        if (frame.topLeft() != FWindow->frameGeometry().topLeft()) {
+        QWindow *handle = FWindow->windowHandle();
+        if (framed) {
+            // The window system's own frame position: right also when the widget's idea of its
+            // frame is stale.
+            if ((frame.topLeft() - handle->framePosition()).manhattanLength() <= 1)
+                return false;
             ++FCorrections;
-            FWindow->move(frame.topLeft());
+            handle->setFramePosition(frame.topLeft());
+            return true;
         }
+        // Not shown yet: place the window itself, its frame guessed.
+        ++FCorrections;
+        FWindow->setGeometry(QRect(frame.topLeft() + QPoint(m.left(), m.top()), FWindow->size()));
+        return true;
     }
 
     QWidget *FWindow;
     TCentreOn FOn;
-    bool FFramed = false;
     int FCorrections = 0;
     QTimer FWatch;
     int FWatchTicks = 0;
+    int FSettled = 0;   // ticks in a row without a correction
 };
 
 } // namespace
