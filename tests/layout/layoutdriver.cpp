@@ -38,6 +38,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,6 +46,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTimer>
@@ -459,10 +461,15 @@ void WalkMain(TForm1 &f, const QString &tag, bool representative)
     if (representative) {
         Expect<Traporform>({QStringLiteral("reports-") + tag, TPlacement::Free, {},
                             {QStringLiteral("tarih1"), QStringLiteral("tarih2"), QStringLiteral("Button1")}},
-                           [](Traporform *d) {
+                           [tag](Traporform *d) {
+                               d->tarih1->setDate(QDate::currentDate().addYears(-1));   // rows to show
                                d->Button1->click();
                                QTest::qWait(300);
-                               gCheck->Check(d, {QStringLiteral("reports-filled-") + QStringLiteral("x"),
+                               gCheck->Check(d, {QStringLiteral("reports-received-orders-") + tag,
+                                                 TPlacement::Embedded, {}, {}});
+                               d->PageControl1->setCurrentWidget(d->tabstok);
+                               QTest::qWait(300);
+                               gCheck->Check(d, {QStringLiteral("reports-sold-stocks-") + tag,
                                                  TPlacement::Embedded, {}, {}});
                                d->close();
                            });
