@@ -1,4 +1,5 @@
 #include "messagedialog.h"
+
 #include "windowplacement.h"
 
 #include <QApplication>
