@@ -6,6 +6,7 @@
 //   tolvar-layout [--screenshots DIR]
 #include "layoutcheck.h"
 
+#include "TickerMarquee.h"
 #include "Unit1.h"
 #include "acilisreklamu.h"
 #include "ayrinti_faturau.h"
@@ -40,6 +41,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -230,9 +232,19 @@ void ShowTab(TForm1 &f, QWidget *page, const std::function<bool()> &loading)
     QTest::qWait(150);
 }
 
+// The main window: its regions from top to bottom are always there.
 void CheckMain(TForm1 &f, const QString &name, const QStringList &named = {})
 {
-    gCheck->Check(&f, {name, TPlacement::Maximized, {}, named});
+    TWindowSpec spec{name, TPlacement::Maximized, {}, named};
+    spec.Named << QStringLiteral("Panel1") << QStringLiteral("Image1") << QStringLiteral("GridPanel1")
+               << QStringLiteral("Button3") << QStringLiteral("Panel2") << QStringLiteral("araedit")
+               << QStringLiteral("SpeedButton2") << QStringLiteral("SpeedButton1") << QStringLiteral("sPageControl1")
+               << QStringLiteral("Panel3") << QStringLiteral("Panel5");
+    spec.Widgets = {{"kullanicilbl", f.kullanicilbl}, {"cariadilbl", f.cariadilbl}, {"saticilbl", f.saticilbl},
+                    {"kayanyazi", f.kayanyazi}};
+    if (f.CustomerType() == 1 || f.CustomerType() == 2)
+        spec.Named << QStringLiteral("musteritus");
+    gCheck->Check(&f, spec);
 }
 
 // The main window of a user, after the login (and for a representative the customer choice).
@@ -340,8 +352,7 @@ void WalkMain(TForm1 &f, const QString &tag, bool representative)
     QTest::keyClick(f.araedit, Qt::Key_Return);
     WaitFor([&] { return !f.StockSearchRunning(); }, 20000);
     QTest::qWait(300);
-    CheckMain(f, p + QStringLiteral("stock-list"),
-              {QStringLiteral("araedit"), QStringLiteral("Panel3"), QStringLiteral("Panel5")});
+    CheckMain(f, p + QStringLiteral("stock-list"));
     // The dearest stock of the list: the add-to-basket dialog's largest totals.
     int dearest = 0;
     if (f.stok) {
