@@ -8,6 +8,7 @@
 // other types see every customer.
 #include "database.h"
 #include "operations.h"
+#include "turkishcollator.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace standin {
@@ -63,6 +65,16 @@ Visibility VisibleCustomers(const RecordIn &bil)
     return {QStringLiteral("1 = 1"), {}};
 }
 
+// Puts rows in Turkish alphabetical order of the text that name gives for a row, as the server's
+// database orders names; rows of the same name keep their order.
+template <class Row, class Name>
+void SortByName(std::vector<Row> &rows, Name name)
+{
+    const QCollator collator = TurkishCollator();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const Row &a, const Row &b) { return collator.compare(name(a), name(b)) < 0; });
+}
+
 // The chooser's customer rows: the customers that pass `where` (on cari c), by name.
 Table CustomerTable(Database &db, const QString &where, std::vector<QVariant> binds)
 {
@@ -88,19 +100,23 @@ Table CustomerTable(Database &db, const QString &where, std::vector<QVariant> bi
                        " c.OZELKOD, c.TEL1, c.TEL2, c.ILCE, c.SEHIR, c.GSM, c.YETKILI, c.VERGIDAIRESI, c.VERGINO,"
                        " c.ADRES1, c.ADRES2, c.ANAGRUP, c.ALTGRUP, c.FAX1, c.FAX2, c.EMAIL, c.ODEME"
                        " FROM cari c LEFT JOIN satici s ON s.SATICINO = c.SATICINO WHERE %6"
-                       " ORDER BY c.CARIADI, c.CARINO")
+                       " ORDER BY c.CARINO")
             .arg(count(0), count(1), count(2), count(4), count(3), where),
         binds);
+    std::vector<std::vector<QVariant>> rows;
     while (q.next()) {
         const double balance = Money(q.value(3).toDouble());
         const bool open = q.value(27).toString() == QStringLiteral("Açık hesap");
         auto v = [&](int i) { return q.value(i); };
-        t.Row({v(0), v(1), v(2), std::abs(balance),
+        rows.push_back({v(0), v(1), v(2), std::abs(balance),
                balance > 0 ? QStringLiteral("B") : balance < 0 ? QStringLiteral("A") : QString(), v(4), v(5), v(6),
                v(7), v(8), v(9), v(10), v(11), QString(), QString(), QString(), QString(), QString(), v(12), v(13), v(14),
                v(15), v(16), v(17), open ? 5.0 : 0.0, open ? 60 : 0, open ? 15 : 0, open ? 1 : 0, v(18), v(19), v(20),
                v(21), v(22), v(23), v(24), v(25), v(26)});
     }
+    SortByName(rows, [](const std::vector<QVariant> &row) { return row[1].toString(); });
+    for (const std::vector<QVariant> &row : rows)
+        t.Row(row);
     return t;
 }
 
@@ -318,15 +334,20 @@ QByteArray BulkReceivables(Database &db, int idno, const QString &saticiadi, dou
         binds = {saticiadi, saticiadi};
     }
     QSqlQuery q = db.Exec(QStringLiteral("SELECT c.CARIKOD, c.CARIADI, c.TLBORC - c.TLALACAK FROM cari c WHERE ")
-                              + where + QStringLiteral(" AND c.TLBORC - c.TLALACAK > 0 ORDER BY c.CARIADI"),
+                              + where + QStringLiteral(" AND c.TLBORC - c.TLALACAK > 0 ORDER BY c.CARINO"),
                           binds);
-    QList<QStringList> rows;
+    std::vector<std::pair<QString, QStringList>> named;   // name, row
     double total = 0;
     while (q.next()) {
         total += q.value(2).toDouble();
-        rows << QStringList{q.value(0).toString() + u' ' + q.value(1).toString(), Amount(q.value(2).toDouble()),
-                            DayText(day + 30)};
+        named.push_back({q.value(1).toString(),
+                         QStringList{q.value(0).toString() + u' ' + q.value(1).toString(),
+                                     Amount(q.value(2).toDouble()), DayText(day + 30)}});
     }
+    SortByName(named, [](const std::pair<QString, QStringList> &row) { return row.first; });
+    QList<QStringList> rows;
+    for (const auto &row : named)
+        rows << row.second;
     rows << QStringList{QStringLiteral("Toplam"), Amount(total), QString()};
     return DrawReport(QStringLiteral("Cari Toplu Alacak Vadeleri"),
                       {QStringLiteral("Satıcı: %1").arg(saticiadi), QStringLiteral("Tarih: %1").arg(DayText(day)),

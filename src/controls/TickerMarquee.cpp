@@ -1443,6 +1443,25 @@ void TTickerMarquee::DoWrap()
         fOnWrap(this);
 }
 
+// A "%" that does not start an escape ("%" and two hexadecimal digits) as the escape "%25"; the
+// escapes stay as they are. (QUrl's tolerant reading would encode every "%" once a single lone
+// one appears, and so break the escapes beside it.)
+static QString EncodeLonePercents(const QString &Link)
+{
+    const auto isHex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    };
+    QString out;
+    out.reserve(Link.size());
+    for (qsizetype i = 0; i < Link.size(); ++i) {
+        out += Link[i];
+        if (Link[i] == u'%' && !(i + 2 < Link.size() && isHex(Link[i + 1]) && isHex(Link[i + 2])))
+            out += QStringLiteral("25");
+    }
+    return out;
+}
+
 void TTickerMarquee::DoLink(const QString &Link)
 {
     if (fOnLink) {
@@ -1451,8 +1470,9 @@ void TTickerMarquee::DoLink(const QString &Link)
     }
     if (Link.isEmpty())
         return;
-    // Links come from server text: only web and mail addresses are opened.
-    const QUrl url(Link, QUrl::StrictMode);
+    // Links come from server text, often typed by hand: an unencoded blank or a lone "%" is read
+    // as meant (and sent encoded), but only web and mail addresses are opened.
+    const QUrl url(EncodeLonePercents(Link.trimmed()), QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https" && scheme != u"mailto"))
         return;

@@ -7,6 +7,23 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+namespace {
+
+// True when the transfer brought the server's whole answer: without an error, or with an HTTP
+// error status, which is an answer like any other (a 404 may carry a picture). A transfer broken
+// off on the way (connection lost, time-out, abandoned) is not, whatever part of the body came.
+bool TransferCompleted(const QNetworkReply &reply)
+{
+    const QNetworkReply::NetworkError e = reply.error();
+    if (e == QNetworkReply::NoError)
+        return true;
+    const bool httpStatus = (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
+                            (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+    return httpStatus && reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+}  // namespace
+
 TAsyncResim::TAsyncResim(QWidget *AOwner) : TImage(AOwner), FHTTPClient(std::make_unique<QNetworkAccessManager>())
 {
     SetStretch(true);
@@ -77,7 +94,7 @@ void TAsyncResim::Geldi(QNetworkReply *reply)
     if (reply != FHTTPRequest.data())
         return;
     FHTTPRequest.clear();
-    if (reply->error() != QNetworkReply::OperationCanceledError && reply->bytesAvailable() <= FMaxBodySize) {
+    if (TransferCompleted(*reply) && reply->bytesAvailable() <= FMaxBodySize) {
         QByteArray body = reply->readAll();
         if (!body.isEmpty()) {
             QBuffer stream(&body);

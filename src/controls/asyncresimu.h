@@ -6,8 +6,10 @@
 // the first six characters are dropped and the rest is taken in lower case, so "image/png" reads
 // "png" and "IMAGE/JPEG" reads "jpeg"; "png", "bmp", "jpeg" and "jpg" are decoded as that format
 // (the body is not sniffed), anything else ("gif", "png; charset=x", an HTML page) is ignored.
-// The status code is not looked at: a 404 that carries a picture still shows it. An empty body,
-// a failed transfer or a body that does not decode leaves the picture as it was, silently.
+// The status code is not looked at: a 404 that carries a picture still shows it. Only a completed
+// transfer is decoded: one broken off on the way (connection closed mid-body, time-out) is not,
+// whatever part of the body arrived. An empty body, a failed transfer or a body that does not
+// decode leaves the picture as it was, silently.
 //
 // Only the answer to the current address counts: setting another address (or an empty one)
 // abandons the transfer under way, so a slow earlier answer never replaces a newer picture.

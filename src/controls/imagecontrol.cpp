@@ -35,6 +35,12 @@ void TImage::SetTransparent(bool v)
     update();
 }
 
+void TImage::SetZoom(int percent)
+{
+    FZoom = qMax(1, percent);
+    update();
+}
+
 QRect TImage::DestRect() const
 {
     if (FPicture.isNull())
@@ -72,7 +78,12 @@ QRect TImage::DestRect() const
         x = (cw - w) / 2;
         y = (ch - h) / 2;
     }
-    return QRect(x, y, w, h);
+    if (FZoom == 100)
+        return QRect(x, y, w, h);
+    const QPointF middle = QRectF(x, y, w, h).center();
+    const QSizeF zoomed(w * FZoom / 100.0, h * FZoom / 100.0);
+    return QRectF(middle.x() - zoomed.width() / 2, middle.y() - zoomed.height() / 2, zoomed.width(), zoomed.height())
+        .toRect();
 }
 
 void TImage::paintEvent(QPaintEvent *)

@@ -3,7 +3,8 @@
 //   Stretch       scale the picture to the control (with Proportional: keep its aspect ratio);
 //   Proportional  keep the aspect ratio; also shrinks a picture larger than the control;
 //   Center        centre the picture in the control (else top left);
-//   Transparent   draw nothing but the picture, so that what lies below shows around it.
+//   Transparent   draw nothing but the picture, so that what lies below shows around it;
+//   Zoom          the placed picture enlarged about its middle, in percent (100: as placed).
 // The control never paints a background of its own, so Transparent only documents the intent.
 #include <QImage>
 #include <QWidget>
@@ -26,6 +27,8 @@ public:
     void SetStretch(bool v);
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool v);
+    int Zoom() const { return FZoom; }
+    void SetZoom(int percent);   // at least 1
 
     // Where the picture is drawn inside the control (empty when there is none).
     QRect DestRect() const;
@@ -42,4 +45,5 @@ private:
     bool FProportional = false;
     bool FStretch = false;
     bool FTransparent = false;
+    int FZoom = 100;
 };

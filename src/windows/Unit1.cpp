@@ -90,14 +90,15 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(RxGIFAnimator2);
     BuildTabs();
     layout->addWidget(sPageControl1, 1);
+    // At the bottom: the status legend, and under it the news strip.
+    BuildLegend();
+    layout->addWidget(Panel3);
     Panel5 = new QWidget(central);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->setFixedHeight(40);
     Panel5->setLayout(new QHBoxLayout);
     Panel5->layout()->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel5);
-    BuildLegend();
-    layout->addWidget(Panel3);
     SetupStockTab();
     SetupPromotionTabs();
     ConnectCariParts();
@@ -118,7 +119,8 @@ void TForm1::BuildHeader()
     Panel1->setAttribute(Qt::WA_StyledBackground);
     Panel1->setFixedHeight(100);
     auto *row = new QHBoxLayout(Panel1);
-    row->setContentsMargins(8, 4, 8, 4);
+    // No margin above and below: the banner takes the panel's full height.
+    row->setContentsMargins(8, 0, 8, 0);
 
     Image1 = new QLabel(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -136,6 +138,8 @@ void TForm1::BuildHeader()
         auto *v = new QLabel(GridPanel1);
         v->setObjectName(name);
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long text is cut at the banner rather than pushing the banner aside.
+        v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         grid->addWidget(v, r, 1);
         return v;
     };

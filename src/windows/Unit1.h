@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QTableWidget;
 class QThread;
+class QTimer;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -173,7 +174,6 @@ public:
     // Adding the focused stock to the basket (or opening its line when it is there already).
     void cxGrid1DBTableView1DblClick();
     void S2Click();
-    void AddStockToBasket(int stokno);
     // Changes the basket line sirano of sepet in the dialog.
     void EditBasketLine(int sirano);
     // Loads the basket lines of the login record's customer into sepet (user-interface thread),
@@ -203,8 +203,8 @@ public:
     void syenilerShow();
     void skampanyaliShow();
     void sTabSheetduyuruShow();
-    bool NewStocksLoading() const { return FNewStocksLoading; }
-    bool CampaignStocksLoading() const { return FCampaignStocksLoading; }
+    bool NewStocksLoading() const { return FNewStocksLoad.Running; }
+    bool CampaignStocksLoading() const { return FCampaignStocksLoad.Running; }
     bool AnnouncementsLoading() const { return FAnnouncementsLoading; }
     // The focused announcement: the campaign tab, the new-stock tab or a stock search.
     void cxGridduyuruBandedDuyuruDblClick();
@@ -270,7 +270,8 @@ public:
     void T1Click();
     void H1Click();
     // The running balance of the statement rows in their order: BAKIYE and the sign D ("B" debit,
-    // "A" credit, " " settled). A missing BORC or ALACAK counts as 0.
+    // "A" credit, " " settled), rounded to the cent after each row and signed by the rounded
+    // value. A missing BORC or ALACAK counts as 0.
     static void ComputeRunningBalance(TClientDataSet &ds);
     // 1 for a collection ("Tediye", "Tahsilat"), 2 for an invoice (contains "Fatura"), else 0.
     static int ClassifyStatementRow(const QString &TURADI);
@@ -363,8 +364,16 @@ private:
     void StockTabLoadDone(bool campaign, TTabLoadJob &job);
     void FollowAnnouncement(const QString &w);
     void AnnouncementsDone(TTabLoadJob &job);
-    bool FNewStocksLoading = false;
-    bool FCampaignStocksLoading = false;
+    // The latest load of a stock tab: its number and the customer it loads for.
+    struct TStockTabLoad {
+        bool Running = false;
+        int No = 0;
+        int Carino = 0;
+    };
+    TStockTabLoad FNewStocksLoad;
+    TStockTabLoad FCampaignStocksLoad;
+    // After another customer is chosen: the stock tabs hold nothing of the previous one.
+    void ForgetCustomerStocks();
     bool FAnnouncementsLoading = false;
     // Shared by the three stock grids: looks the focused stock up in the basket and opens its line
     // or the add dialog on the source's row.
@@ -388,6 +397,8 @@ private:
     void WriteSelection(const TClientDataSetPtr &table, int record, const QVariant &secim);
     void SetAllSelections(int secim);
     void Deitir1Click();
+    // The focused cell's action: toggles the selection in the "Seç" column, else opens the line.
+    void ChangeOrToggleLine(int record, int column);
     void Button4Click();
     void Button5Click();
     void SatrSil1Click();
@@ -404,6 +415,8 @@ private:
     void ShowBannerBottom(const QByteArray &picture);
     void WriteCounters(int sepet, int yeniler, int kampanyali, double bakiyeler);
     std::shared_ptr<TBannerPicture> FBannerBottom;  // shared with the marquee's thread
+    QTimer *FHeaderAnimation = nullptr;  // turns the header's own picture until the server's banner
+    int FHeaderFrame = 0;
 
     bool FBasketLoading = false;
     int FBasketShowNo = 0;                 // the latest background load of the tab

@@ -8,6 +8,7 @@
 #include "beklesinu.h"
 #include "clientdataset.h"
 #include "proxim.h"
+#include "selvora.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
 #include "utils.h"
@@ -15,6 +16,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QMovie>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,8 +40,8 @@ constexpr qsizetype kMaxNewsChars = 64 * 1024;
 // A bottom banner of this many bytes or fewer cannot be a picture.
 constexpr qsizetype kMinBottomBannerBytes = 10;
 constexpr int kNewsLineHeight = 40;
-// The header banner is stretched to this size.
-constexpr QSize kHeaderBannerSize(409, 92);
+// The header banner, the server's or our own, is stretched to this size.
+constexpr QSize kHeaderBannerSize(409, 100);
 
 // A clone that is closed and freed when it goes out of scope.
 struct TCloseAndFree {
@@ -190,6 +192,18 @@ void TForm1::SetupBanners()
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->setVisible(false);
 
+    // Until the server's banner arrives the header shows our own animated picture.
+    RxGIFAnimator1->setFixedHeight(kHeaderBannerSize.height());
+    RxGIFAnimator1->setMaximumWidth(kHeaderBannerSize.width());
+    RxGIFAnimator1->setPixmap(selvora::HeaderAnimationFrame(FHeaderFrame, kHeaderBannerSize));
+    FHeaderAnimation = new QTimer(this);
+    FHeaderAnimation->setInterval(selvora::HeaderAnimationFrameMs);
+    connect(FHeaderAnimation, &QTimer::timeout, this, [this] {
+        FHeaderFrame = (FHeaderFrame + 1) % selvora::HeaderAnimationFrameCount;
+        RxGIFAnimator1->setPixmap(selvora::HeaderAnimationFrame(FHeaderFrame, kHeaderBannerSize));
+    });
+    FHeaderAnimation->start();
+
     // The animated banners never hold the window wider than the user makes it: they give way and
     // show the middle of their picture.
     RxGIFAnimator1->setMinimumWidth(1);
@@ -240,6 +254,7 @@ void TForm1::ShowBannerTop(const QByteArray &gif)
     QMovie *movie = GifMovie(gif, RxGIFAnimator1);
     if (!movie)
         return;
+    FHeaderAnimation->stop();
     if (RxGIFAnimator1Movie)
         RxGIFAnimator1Movie->stop();
     RxGIFAnimator1->hide();

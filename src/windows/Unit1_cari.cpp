@@ -44,6 +44,7 @@ void TForm1::ChooseOtherCustomer()
         cxGrid1DBTableView1->DataChanged();
     }
     SetStockTabCaption(QStringLiteral("0=Stok Listesi"));
+    ForgetCustomerStocks();   // the new-stock and campaign tabs too
     if (sPageControl1->currentWidget() != sstoklistesi)
         sPageControl1->setCurrentWidget(sstoklistesi);
     araedit->selectAll();

@@ -242,7 +242,9 @@ void TForm1::ComputeRunningBalance(TClientDataSet &ds)
     for (int row = 0; row < ds.RecordCount(); ++row) {
         const double b = ds.IsNull(row, borc) ? 0.0 : ds.GetDouble(row, borc);
         const double a = ds.IsNull(row, alacak) ? 0.0 : ds.GetDouble(row, alacak);
-        running = running + (b - a);
+        // Rounded to the cent after each step, as every amount is: unrounded, a settled account
+        // could end a hair below zero and be shown as a credit balance.
+        running = Round2(running + (b - a));
         ds.SetDouble(row, bakiye, running);
         ds.SetString(row, d, running > 0 ? u"B" : running < 0 ? u"A" : u" ");
     }

@@ -536,6 +536,17 @@ void TForm1::Button5Click()
 
 void TForm1::cxGridDBTableView1DblClick(int record, int column)
 {
+    ChangeOrToggleLine(record, column);
+}
+
+// "Satır Değiştir" acts on the cell the right click focused, as a double click there would.
+void TForm1::Deitir1Click()
+{
+    ChangeOrToggleLine(cxGridDBTableView1->FocusedRecord(), cxGridDBTableView1->FocusedColumn());
+}
+
+void TForm1::ChangeOrToggleLine(int record, int column)
+{
     if (FBasketLoading || !sepet || record < 0 || record >= sepet->RecordCount())
         return;
     try {
@@ -544,19 +555,6 @@ void TForm1::cxGridDBTableView1DblClick(int record, int column)
             ToggleLineSelection(record);
             return;
         }
-        sepet->SetRecNo(record + 1);
-        EditBasketLine(int(sepet->FieldByName(u"SIRANO").AsInteger()));
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
-}
-
-void TForm1::Deitir1Click()
-{
-    const int record = cxGridDBTableView1->FocusedRecord();
-    if (FBasketLoading || !sepet || record < 0)
-        return;
-    try {
         sepet->SetRecNo(record + 1);
         EditBasketLine(int(sepet->FieldByName(u"SIRANO").AsInteger()));
     } catch (...) {

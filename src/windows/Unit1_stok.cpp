@@ -556,11 +556,6 @@ void TForm1::AddFocusedStockToBasket(TGridView *view, TClientDataSetPtr TForm1::
     }
 }
 
-void TForm1::AddStockToBasket(int stokno)
-{
-    AddRowToBasket(*stok, stokno, TBasketSource::StockList);
-}
-
 // The add path of the three stock grids; ds's current row is the stock.
 void TForm1::AddRowToBasket(TClientDataSet &ds, int stokno, TBasketSource source)
 {

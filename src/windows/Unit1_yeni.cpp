@@ -8,12 +8,14 @@
 #include "beklesinu.h"
 #include "busyanimation.h"
 #include "dsutils.h"
+#include "errors.h"
 #include "gridicons.h"
 #include "gridview.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
+#include "uiservices.h"
 #include "utils.h"
 
 #include <QHeaderView>
@@ -119,15 +121,61 @@ struct TAnnouncement {
     QString Arama;
 };
 
+namespace {
+
+// How a tab load ended, beside what it loaded.
+struct TTabLoadOutcome {
+    std::unique_ptr<TSQLConnection> Connection;   // the clone; goes on the worker
+    bool Hata = false;                            // the connection failed: not opened, or lost
+    std::exception_ptr Error;                     // any other failure, the server's own answer among them
+};
+
+}  // namespace
+
 // What one tab load shares between its background step and its completion.
-struct TForm1::TTabLoadJob {
+struct TForm1::TTabLoadJob : TTabLoadOutcome {
+    int LoadNo = 0;
     int Carino = 0;
     int MusteriTipi = 0;
-    std::unique_ptr<TSQLConnection> Connection;
     TClientDataSetPtr Result;
     QList<TAnnouncement> Announcements;
-    bool Hata = false;
 };
+
+namespace {
+
+// Runs a tab's server call on the job's clone and sorts out how it failed: a connection that did
+// not open or was lost is a failed connection (Hata); an error the server answered with, or one
+// on the way (a packet or a picture that does not load), is kept to be shown with its own text.
+template <class F>
+bool RunTabLoad(TTabLoadOutcome &job, F &&call)
+{
+    try {
+        if (OpenConnection(job.Connection.get(), 0)) {
+            TCloseAtEnd closer{job.Connection.get()};
+            TServerMethods1Client proxy(job.Connection->DBXConnection());
+            call(proxy);
+        } else {
+            job.Hata = true;
+        }
+    } catch (const EConnectionError &) {
+        job.Hata = true;
+    } catch (...) {
+        job.Error = std::current_exception();
+    }
+    job.Connection.reset();   // the clone belongs to this thread
+    return job.Hata;
+}
+
+// The completion's report of a failed load.
+void ReportTabLoadFailure(const TTabLoadOutcome &job)
+{
+    if (job.Error)
+        ShowException(job.Error);
+    else if (job.Hata)
+        ShowMessageDialog(ConnectionFailedMessage(), mtError, {mbOK}, mbOK, 0);
+}
+
+}  // namespace
 
 void TForm1::SetupPromotionTabs()
 {
@@ -189,18 +237,22 @@ void TForm1::skampanyaliShow()
 
 void TForm1::StartStockTabLoad(bool campaign)
 {
-    bool &loading = campaign ? FCampaignStocksLoading : FNewStocksLoading;
-    // A load already running fills the tab; a second one would only race it.
-    if (loading)
+    TStockTabLoad &load = campaign ? FCampaignStocksLoad : FNewStocksLoad;
+    // A load already running for this customer fills the tab; a second one would only race it.
+    // One started for a customer chosen away meanwhile is left to be dropped.
+    if (load.Running && load.Carino == sbilgi->CARINO())
         return;
-    loading = true;
+    load.Running = true;
+    load.Carino = sbilgi->CARINO();
     TGridView *view = campaign ? cxGridDBTableViewkampanyali : cxGridDBTableView5;
     (campaign ? gifkampanyali : gifyeniler)->Start();
     view->setEnabled(false);
     view->DetachData();
-    view->BeginUpdate();
+    if (!view->IsUpdating())
+        view->BeginUpdate();
 
     auto job = std::make_shared<TTabLoadJob>();
+    job->LoadNo = ++load.No;
     job->Carino = sbilgi->CARINO();
     job->MusteriTipi = sbilgi->MusteriTipi();
     job->Connection = bagc->CloneConnection();
@@ -213,53 +265,41 @@ void TForm1::StartStockTabLoad(bool campaign)
     });
 }
 
-// Any failure on the way (no connection, a refused call, a packet that does not load) keeps the
-// rows shown before and is reported as a failed connection.
+// A failure on the way keeps the rows shown before.
 bool TForm1::LoadNewStocks(TTabLoadJob &job)
 {
-    bool failed = true;
-    try {
-        if (OpenConnection(job.Connection.get(), 0)) {
-            TCloseAtEnd closer{job.Connection.get()};
-            TServerMethods1Client proxy(job.Connection->DBXConnection());
-            std::unique_ptr<TClientDataSet> table = proxy.YenilerVer2(job.Carino);
-            SetFloatDisplayFormats(*table);
-            job.Result = std::move(table);
-            failed = false;
-        }
-    } catch (...) {
-        failed = true;
-    }
-    job.Connection.reset();   // the clone belongs to this thread
-    return failed;
+    return RunTabLoad(job, [&job](TServerMethods1Client &proxy) {
+        std::unique_ptr<TClientDataSet> table = proxy.YenilerVer2(job.Carino);
+        SetFloatDisplayFormats(*table);
+        job.Result = std::move(table);
+    });
 }
 
 bool TForm1::LoadCampaignStocks(TTabLoadJob &job)
 {
-    bool failed = true;
-    try {
-        if (OpenConnection(job.Connection.get(), 0)) {
-            TCloseAtEnd closer{job.Connection.get()};
-            TServerMethods1Client proxy(job.Connection->DBXConnection());
-            std::unique_ptr<TClientDataSet> table = proxy.KampanyaliVer2(job.Carino, job.MusteriTipi);
-            SetFloatDisplayFormats(*table);
-            job.Result = std::move(table);
-            failed = false;
-        }
-    } catch (...) {
-        failed = true;
-    }
-    job.Connection.reset();
-    return failed;
+    return RunTabLoad(job, [&job](TServerMethods1Client &proxy) {
+        std::unique_ptr<TClientDataSet> table = proxy.KampanyaliVer2(job.Carino, job.MusteriTipi);
+        SetFloatDisplayFormats(*table);
+        job.Result = std::move(table);
+    });
 }
 
 void TForm1::StockTabLoadDone(bool campaign, TTabLoadJob &job)
 {
+    TStockTabLoad &load = campaign ? FCampaignStocksLoad : FNewStocksLoad;
+    // A newer load of the tab, started for the customer now chosen, finishes it.
+    if (job.LoadNo != load.No)
+        return;
+    load.Running = false;
     TClientDataSetPtr &data = campaign ? kampstok : YENILER;
     TGridView *view = campaign ? cxGridDBTableViewkampanyali : cxGridDBTableView5;
     QWidget *tab = campaign ? skampanyali : syeniler;
-    // Rows priced for a customer chosen away meanwhile are not shown.
-    const bool show = !job.Hata && job.Carino == sbilgi->CARINO();
+    // Rows priced for a customer chosen away meanwhile are dropped, and so are the rows shown
+    // before for that customer: the tab loads for the new one when it is shown again.
+    const bool sameCustomer = job.Carino == sbilgi->CARINO();
+    if (!sameCustomer)
+        data.reset();
+    const bool show = sameCustomer && job.Result;
     if (show) {
         data = job.Result;
         sPageControl1->setTabText(sPageControl1->indexOf(tab), QString::number(data->RecordCount()) + QLatin1Char('=')
@@ -269,11 +309,20 @@ void TForm1::StockTabLoadDone(bool campaign, TTabLoadJob &job)
     view->EndUpdate();
     view->setEnabled(true);
     (campaign ? gifkampanyali : gifyeniler)->Stop();
-    (campaign ? FCampaignStocksLoading : FNewStocksLoading) = false;
     if (show)
         campaign ? FitCampaignColumns() : FitNewStockColumns();
-    if (job.Hata)
-        ShowMessageDialog(ConnectionFailedMessage(), mtError, {mbOK}, mbOK, 0);
+    if (sameCustomer)
+        ReportTabLoadFailure(job);
+}
+
+void TForm1::ForgetCustomerStocks()
+{
+    // Each tab loads for the customer now chosen when it is shown; a load still running for the
+    // previous one is dropped when it ends.
+    YENILER.reset();
+    kampstok.reset();
+    cxGridDBTableView5->DetachData();
+    cxGridDBTableViewkampanyali->DetachData();
 }
 
 void TForm1::cxGridDBTableView5DblClick()
@@ -323,36 +372,28 @@ void TForm1::sTabSheetduyuruShow()
 // whole load, so the rows shown before stay as they were.
 bool TForm1::LoadAnnouncements(TTabLoadJob &job)
 {
-    bool failed = true;
-    try {
-        if (OpenConnection(job.Connection.get(), 0)) {
-            TCloseAtEnd closer{job.Connection.get()};
-            TServerMethods1Client proxy(job.Connection->DBXConnection());
-            const std::unique_ptr<TAcilisEkranlariki> list = proxy.AcilisEkranlarVer2();
-            if (list) {
-                for (const std::shared_ptr<TAcilisEkran> &e : list->Ekranlar()) {
-                    if (!e)
-                        continue;
-                    TAnnouncement a;
-                    if (!e->Resim().isEmpty())
-                        a.Picture = HexToStream(e->Resim());
-                    a.Baslik = e->Baslik();
-                    a.Arama = e->Arama();
-                    job.Announcements << a;
-                }
+    return RunTabLoad(job, [&job](TServerMethods1Client &proxy) {
+        const std::unique_ptr<TAcilisEkranlariki> list = proxy.AcilisEkranlarVer2();
+        QList<TAnnouncement> announcements;
+        if (list) {
+            for (const std::shared_ptr<TAcilisEkran> &e : list->Ekranlar()) {
+                if (!e)
+                    continue;
+                TAnnouncement a;
+                if (!e->Resim().isEmpty())
+                    a.Picture = HexToStream(e->Resim());
+                a.Baslik = e->Baslik();
+                a.Arama = e->Arama();
+                announcements << a;
             }
-            failed = false;
         }
-    } catch (...) {
-        failed = true;
-    }
-    job.Connection.reset();
-    return failed;
+        job.Announcements = std::move(announcements);
+    });
 }
 
 void TForm1::AnnouncementsDone(TTabLoadJob &job)
 {
-    if (!job.Hata) {
+    if (!job.Hata && !job.Error) {
         cxGridduyuru->setRowCount(0);
         for (const TAnnouncement &a : job.Announcements) {
             const int row = cxGridduyuru->rowCount();
@@ -371,8 +412,7 @@ void TForm1::AnnouncementsDone(TTabLoadJob &job)
     cxGridduyuru->setEnabled(true);
     gifduyuru->Stop();
     FAnnouncementsLoading = false;
-    if (job.Hata)
-        ShowMessageDialog(ConnectionFailedMessage(), mtError, {mbOK}, mbOK, 0);
+    ReportTabLoadFailure(job);
 }
 
 // Opens the tab or runs the search an announcement or advert names.

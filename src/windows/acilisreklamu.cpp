@@ -16,9 +16,14 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 namespace {
+
+// The zoom bar's range in percent of the picture as it fits the window.
+constexpr int kMinZoom = 100;
+constexpr int kMaxZoom = 400;
 
 int HexDigit(QChar c)
 {
@@ -113,6 +118,7 @@ Tacilisreklam::Tacilisreklam(QWidget *AOwner, TSQLConnection *_c, TSonucBilgisi 
     cxImage1->setContextMenuPolicy(Qt::NoContextMenu);
     cxImage1->installEventFilter(this);
     layout->addWidget(cxImage1, 1);
+    BuildZoomBar(layout);
 
     Panel1xx = new QWidget(this);
     Panel1xx->setObjectName(QStringLiteral("Panel1xx"));
@@ -154,6 +160,35 @@ Tacilisreklam::Tacilisreklam(QWidget *AOwner, TSQLConnection *_c, TSonucBilgisi 
 }
 
 Tacilisreklam::~Tacilisreklam() = default;
+
+void Tacilisreklam::BuildZoomBar(QBoxLayout *layout)
+{
+    // The zoom bar under the picture: 100 % shows the whole picture, more enlarges its middle. It
+    // takes no focus, so that the keys still page and close the window.
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 8, 2);
+    row->addStretch(1);
+    ZoomLabel = new QLabel(bar);
+    ZoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+    ZoomBar = new QSlider(Qt::Horizontal, bar);
+    ZoomBar->setObjectName(QStringLiteral("ZoomBar"));
+    ZoomBar->setRange(kMinZoom, kMaxZoom);
+    ZoomBar->setSingleStep(10);
+    ZoomBar->setPageStep(50);
+    ZoomBar->setFixedWidth(160);
+    ZoomBar->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(ZoomLabel);
+    row->addWidget(ZoomBar);
+    layout->addWidget(bar);
+    const auto show = [this](int percent) {
+        cxImage1->SetZoom(percent);
+        ZoomLabel->setText(QStringLiteral("%") + QString::number(percent));
+    };
+    connect(ZoomBar, &QSlider::valueChanged, this, show);
+    ZoomBar->setValue(kMinZoom);
+    show(kMinZoom);
+}
 
 void Tacilisreklam::REsimGoster(int i)
 {

@@ -8,7 +8,9 @@
 #include <QString>
 #include <memory>
 
+class QBoxLayout;
 class QLabel;
+class QSlider;
 class QPushButton;
 class TBusyAnimation;
 class TImage;
@@ -50,6 +52,8 @@ public:
 
     QLabel *Label1 = nullptr;
     TImage *cxImage1 = nullptr;
+    QSlider *ZoomBar = nullptr;     // the picture's zoom bar, in percent
+    QLabel *ZoomLabel = nullptr;    // its value, "%150"
     QWidget *Panel1xx = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
@@ -64,6 +68,7 @@ protected:
 private:
     struct TAdvert;
     static void LoadAdvert(const std::shared_ptr<TSQLConnection> &connection, int i, TAdvert &advert);
+    void BuildZoomBar(QBoxLayout *layout);
     void AdvertLoaded(const TAdvert &advert);
     void ShowCounter();
 

@@ -43,7 +43,7 @@ QVector<TGridColumn> OrderLineColumns()
             hidden("INDIRIMORANI2", "", 1),
             hidden("INDIRIMORANI3", "", 1),
             hidden("INDIRIMORANI4", "", 1),
-            key("INDIRIMTUTAR", 1).WithTag(1),
+            hidden("INDIRIMTUTAR", "İndirim Tutar", 1).NotOffered(),
             col("NETBIRIMFIYAT", "Net Fiyat", 1),
             col("KDV", "", 1),
             col("VERGITUTARI", "Vergi Tutarı", 1),
@@ -58,8 +58,8 @@ QVector<TGridColumn> OrderLineColumns()
             hidden("SAAT", "Saat", 1),
             hidden("ACIKLAMA", "Açıklama", 1),
             col("VEREN", "Veren", 1),
-            key("CARIKOD", 1),
-            key("CARIADI", 1),
+            hidden("CARIKOD", "Cari Kod", 1).NotOffered(),
+            hidden("CARIADI", "Cari Adı", 1).NotOffered(),
             hidden("OEM1", "", 1),
             hidden("OEM2", "", 1),
             hidden("OEM3", "", 1),
@@ -86,10 +86,6 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *owner)
 {
     setObjectName(QStringLiteral("ayrinti_siparis"));
     cxGrid2->SetColumns(OrderLineColumns());
-    // Hidden columns named above with a caption are the ones the column chooser offers.
-    cxGrid2->SetColumnOffered(u"INDIRIMTUTAR", false);
-    cxGrid2->SetColumnOffered(u"CARIKOD", false);
-    cxGrid2->SetColumnOffered(u"CARIADI", false);
     TGridStyle style = cxGrid2->Style();
     style.Font = QFont(QStringLiteral("Tahoma"));
     style.Font.setPixelSize(13);

@@ -1,5 +1,6 @@
 #include "ayrinti_tahsilatu.h"
 
+#include "dialogparts.h"
 #include "dsutils.h"
 #include "gridview.h"
 #include "proxim.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *owner) : TAyrintiPencere(owner, QStringLiteral("Evrak Ayrıntı"))
@@ -69,18 +69,15 @@ void Tayrinti_tahsilat::belgeyazClick()
         TSQLConnection *Conn;
         ~TClose() { Conn->Close(); }
     } closer{con};
+    std::optional<QByteArray> receipt;
     try {
         TServerMethods1Client proxy(con->DBXConnection());
-        const QByteArray bytes = proxy.SAnalPosPdfVer(sirano, size);
-        // Only a receipt that arrived whole is written; a failed write leaves no file behind.
-        if (size != 0 && bytes.size() == size) {
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-                file.commit();
-        }
+        const QByteArray stream = proxy.SAnalPosPdfVer(sirano, size);
+        receipt = ReadServerStream(stream, size);
     } catch (...) {
         // A missing receipt or a failed call opens nothing and says nothing.
     }
-    if (QFile::exists(path))
-        UrlOpener().OpenDocument(path);
+    // Only a receipt that arrived whole and that this click wrote is opened.
+    if (receipt && !receipt->isEmpty())
+        SaveAndOpenDocument(path, *receipt);
 }

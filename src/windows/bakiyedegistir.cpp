@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,7 +74,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *AOwner) : QDialog(AOwner)
     const int row = 2;
     auto *yeni = new QLabel(QStringLiteral("Yeni bakiye:"), lower);
     yeni->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    adet = new QSpinBox(lower);
+    adet = new TQuantitySpinBox(lower);
     adet->setObjectName(QStringLiteral("adet"));
     adet->setRange(MinAdet, MaxAdet);
     adet->setValue(1);
@@ -86,8 +85,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *AOwner) : QDialog(AOwner)
     layout->addWidget(lower, 1);
 
     layout->addLayout(ChangeButtons(this, Button1, Button2));
-    // A click leaves the focus in the quantity box, so that the box does not replace a quantity
-    // it cannot hold by its last one before "Değiştir" looks at it.
+    // A click leaves the focus in the quantity box.
     Button1->setFocusPolicy(Qt::TabFocus);
     Button2->setFocusPolicy(Qt::TabFocus);
     connect(Button1, &QPushButton::clicked, this, &Tbakiyedegistir::Button1Click);

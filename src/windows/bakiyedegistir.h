@@ -6,12 +6,13 @@
 // "Değiştir" and Enter in the quantity box close the dialog with OK only when the box holds a
 // whole number from 1 to 1000; otherwise they do nothing. "Vazgeç", Escape and the title bar
 // cancel.
+#include "quantityspinbox.h"
+
 #include <QDialog>
 #include <optional>
 
 class QLabel;
 class QPushButton;
-class QSpinBox;
 
 class Tbakiyedegistir : public QDialog {
     Q_OBJECT
@@ -37,7 +38,7 @@ public:
     QLabel *elimizde = nullptr;
     QLabel *eskibakiye = nullptr;
     QLabel *elimizdeCaption = nullptr;   // "Elimizde:", stays when the value label is hidden
-    QSpinBox *adet = nullptr;            // "Yeni bakiye:"
+    TQuantitySpinBox *adet = nullptr;    // "Yeni bakiye:", keeps what was typed
     QPushButton *Button1 = nullptr;      // "Değiştir"
     QPushButton *Button2 = nullptr;      // "Vazgeç"
 

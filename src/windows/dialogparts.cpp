@@ -1,10 +1,12 @@
 #include "dialogparts.h"
 
 #include "selvora.h"
+#include "uiservices.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSaveFile>
 
 QFont TahomaPx(int px, bool bold)
 {
@@ -32,4 +34,11 @@ QHBoxLayout *ChangeButtons(QDialog *d, QPushButton *&Button1, QPushButton *&Butt
         row->addWidget(b);
     }
     return row;
+}
+
+bool SaveAndOpenDocument(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return saved && UrlOpener().OpenDocument(path);
 }

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -116,6 +117,22 @@ TONAYSIP::TONAYSIP(QWidget *AOwner) : QDialog(AOwner)
     connect(kargocombo, &QComboBox::activated, this, [this] { kargocomboChange(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    // Neither button is a default button (Enter in the lists must not send the order), so Enter
+    // on the focused button is handled here; Space presses it already.
+    Button1->installEventFilter(this);
+    Button2->installEventFilter(this);
+}
+
+bool TONAYSIP::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == Button1 || watched == Button2) && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
+            static_cast<QPushButton *>(watched)->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TONAYSIP::~TONAYSIP() = default;

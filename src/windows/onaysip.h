@@ -74,6 +74,10 @@ public:
     // The carriers of the chosen cargo type (nullptr before the first load).
     const TClientDataSet *kargo() const { return FKargo.get(); }
 
+protected:
+    // Enter on the focused "Evet" or "Hayır" presses it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void boxkargoClick();
     void kargocomboChange();

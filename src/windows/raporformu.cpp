@@ -76,6 +76,8 @@ Traporform::Traporform(QWidget *AOwner) : QDialog(AOwner)
     cxGrid1DBTableView1->SetGroupSummaries(sums);
     cxGrid1DBTableView1->SetFooterVisible(true);
     cxGrid1DBTableView1->SetFooterSummaries(sums);
+    // A row indicator beside the rows marks the focused one.
+    cxGrid1DBTableView1->SetIndicatorWidth(12);
 
     cxGridDBTableView1 = new TGridView(tabstok);
     cxGridDBTableView1->setObjectName(QStringLiteral("cxGridDBTableView1"));

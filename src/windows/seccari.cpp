@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -471,26 +470,20 @@ bool Tseccari::ShowReport(int raporno, int carino, QDate tarih1, QDate tarih2, c
         ShowException(std::current_exception());
         return false;
     }
-    bool saved = false;
+    std::optional<QByteArray> report;
     try {
         TServerMethods1Client proxy(bag->DBXConnection());
         int64_t size = 0;
         // Whole days: the reports cover calendar days.
         const QByteArray stream = proxy.RaporGetir(raporno, raporno, bilgim->Sirano(), carino, saticiadi,
                                                    DateToDayNumber(tarih1), DateToDayNumber(tarih2), size);
-        const std::optional<QByteArray> bytes = ReadServerStream(stream, size);
-        if (bytes && !bytes->isEmpty()) {
-            // Written to a temporary file and renamed into place, so that the viewer never sees a
-            // half-written report.
-            QSaveFile file(fileName);
-            saved = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.commit();
-        }
+        report = ReadServerStream(stream, size);
     } catch (...) {
         // A report that cannot be fetched opens nothing; there is no message.
     }
     bag->Close();
-    // Only a file this call wrote whole is opened.
-    return saved && UrlOpener().OpenDocument(fileName);
+    // Only a report that arrived whole and that this call wrote is opened.
+    return report && !report->isEmpty() && SaveAndOpenDocument(fileName, *report);
 }
 
 void Tseccari::RowReport(int raporno, bool twoDates)

@@ -61,6 +61,23 @@ QPixmap Canvas(const QSize &size)
     return pm;
 }
 
+// A gear of 16 teeth around c, outer radius r * 1.12, turned by angle radians.
+QPainterPath GearPath(const QPointF &c, qreal r, qreal angle)
+{
+    QPainterPath gear;
+    for (int i = 0; i < 16; ++i) {
+        const qreal a = angle + i * M_PI / 8;
+        const qreal rr = (i % 2) ? r : r * 1.12;
+        const QPointF pt(c.x() + rr * std::cos(a), c.y() + rr * std::sin(a));
+        if (i == 0)
+            gear.moveTo(pt);
+        else
+            gear.lineTo(pt);
+    }
+    gear.closeSubpath();
+    return gear;
+}
+
 } // namespace
 
 namespace selvora {
@@ -87,17 +104,7 @@ QPixmap Logo(int h)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal r = h * 0.42;
     const QPointF c(h * 0.5, h * 0.5);
-    QPainterPath gear;
-    for (int i = 0; i < 16; ++i) {
-        const qreal a = i * M_PI / 8;
-        const qreal rr = (i % 2) ? r : r * 1.12;
-        const QPointF pt(c.x() + rr * std::cos(a), c.y() + rr * std::sin(a));
-        if (i == 0)
-            gear.moveTo(pt);
-        else
-            gear.lineTo(pt);
-    }
-    gear.closeSubpath();
+    const QPainterPath gear = GearPath(c, r, 0);
     p.setPen(Qt::NoPen);
     p.setBrush(MarkaKirmizi);
     p.drawPath(gear);
@@ -120,6 +127,59 @@ QPixmap Logo(int h)
     p.setPen(MetinRengi);
     p.drawText(QRectF(h * 1.07, h * 0.62, w - h * 1.07, h * 0.3), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("Otomotiv B2B"));
+    return pm;
+}
+
+QPixmap HeaderAnimationFrame(int frame, const QSize &size)
+{
+    // A red board with a turning gear and the company's line, crossed by a sweeping light. The
+    // gear turns by two teeth per round and the light leaves one edge as it enters the other, so
+    // the last frame runs on into the first.
+    const qreal t = qreal(((frame % HeaderAnimationFrameCount) + HeaderAnimationFrameCount) % HeaderAnimationFrameCount) /
+                    HeaderAnimationFrameCount;
+    const qreal w = size.width(), h = size.height();
+    QPixmap pm(size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient board(0, 0, w, h);
+    board.setColorAt(0, QColor(150, 6, 14));
+    board.setColorAt(1, MarkaKirmizi);
+    p.fillRect(pm.rect(), board);
+
+    const qreal r = h * 0.34;
+    const QPointF c(h * 0.5, h * 0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(GearPath(c, r, t * M_PI / 2));
+    p.setBrush(MarkaKirmizi);
+    p.drawEllipse(c, r * 0.45, r * 0.45);
+
+    const qreal x = h * 1.0;
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(int(h * 0.22));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(x, h * 0.08, w - x - 6, h * 0.46), Qt::AlignLeft | Qt::AlignBottom,
+               QStringLiteral("Yedek Parçada Güven"));
+    f.setBold(false);
+    f.setPixelSize(int(h * 0.15));
+    p.setFont(f);
+    p.drawText(QRectF(x, h * 0.56, w - x - 6, h * 0.34), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("Hızlı sipariş, zamanında teslimat"));
+
+    const qreal band = w * 0.18;
+    const qreal reach = band / 2 + h * 0.3;   // how far the slanted band spreads from its middle
+    const qreal at = -reach + t * (w + 2 * reach);
+    QLinearGradient light(at - band / 2, 0, at + band / 2, 0);
+    light.setColorAt(0, QColor(255, 255, 255, 0));
+    light.setColorAt(0.5, QColor(255, 255, 255, 90));
+    light.setColorAt(1, QColor(255, 255, 255, 0));
+    QPolygonF stripe;
+    stripe << QPointF(at - band / 2 + h * 0.3, 0) << QPointF(at + band / 2 + h * 0.3, 0)
+           << QPointF(at + band / 2 - h * 0.3, h) << QPointF(at - band / 2 - h * 0.3, h);
+    p.setBrush(light);
+    p.drawPolygon(stripe);
     return pm;
 }
 

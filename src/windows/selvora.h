@@ -25,6 +25,12 @@ QString StyleSheet();
 
 // The company logo for the main window's header, height h.
 QPixmap Logo(int h);
+// The main window's own header animation, shown until the server sends its banner: frame
+// (taken modulo the count) of a loop of HeaderAnimationFrameCount frames, each
+// HeaderAnimationFrameMs long.
+inline constexpr int HeaderAnimationFrameCount = 24;
+inline constexpr int HeaderAnimationFrameMs = 80;
+QPixmap HeaderAnimationFrame(int frame, const QSize &size);
 // The background of the login window.
 QPixmap LoginBackground(const QSize &size);
 QIcon SearchIcon();

@@ -128,7 +128,7 @@ void Tstokayarinti::Build()
 
     GridPanel1 = new QWidget(bottom);
     auto *g1 = new QGridLayout(GridPanel1);
-    adet = new QSpinBox(GridPanel1);
+    adet = new TQuantitySpinBox(GridPanel1);
     adet->setRange(kMinQuantity, kMaxQuantity);
     adet->setValue(1);
     adet->setFont(BigFont());

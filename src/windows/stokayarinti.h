@@ -13,11 +13,12 @@
 // the eight amount boxes. F4 in an amount box takes the VAT (1.2) out of the price, only while the
 // price box is writable. OK (the button, or Enter in the quantity box) is taken only when the
 // quantity box holds a whole number from 1 to 10000; otherwise nothing happens.
+#include "quantityspinbox.h"
+
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class TAsyncResim;
 class TCurrencyEdit;
 class TImage;
@@ -76,7 +77,7 @@ public:
     TCurrencyEdit *edindirim4 = nullptr;
     // ---- amounts
     QWidget *GridPanel1 = nullptr;
-    QSpinBox *adet = nullptr;
+    TQuantitySpinBox *adet = nullptr;
     QLabel *Label2 = nullptr;        // "Fiyat:"
     TCurrencyEdit *birimfiyat = nullptr;
     QLabel *indirimoran = nullptr;   // "İndirim:"

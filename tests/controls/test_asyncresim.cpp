@@ -39,6 +39,8 @@ struct TRoute {
     int DelayMs = 0;
     bool Hold = false;
     int TrickleMs = 0;   // > 0: the body goes out one byte at a time, one every TrickleMs
+    int CutAt = -1;      // >= 0: only this many bytes of the body go out (the full length is announced)
+    bool CloseAfterCut = true;   // then the connection is closed, or else it stays silent
 };
 
 class THttpResponder : public QObject {
@@ -93,11 +95,13 @@ private:
             timer->start(route.TrickleMs);
             return;
         }
-        answer += route.Body;
-        QTimer::singleShot(route.DelayMs, this, [socket, answer] {
+        answer += route.CutAt >= 0 ? route.Body.left(route.CutAt) : route.Body;
+        const bool close = route.CutAt < 0 || route.CloseAfterCut;
+        QTimer::singleShot(route.DelayMs, this, [socket, answer, close] {
             if (socket) {
                 socket->write(answer);
-                socket->disconnectFromHost();
+                if (close)
+                    socket->disconnectFromHost();
             }
         });
     }
@@ -191,6 +195,63 @@ private slots:
         if (shown) {
             QCOMPARE(control.Picture().size(), QSize(12, 7));
             QCOMPARE(QColor(control.Picture().pixel(6, 3)).red() > 200, true);
+            QCOMPARE(changed.count(), 1);
+        } else {
+            QCOMPARE(control.Picture(), kStart);
+            QCOMPARE(changed.count(), 0);
+        }
+    }
+
+    void brokenTransfersAreNotShown_data()
+    {
+        // A body that stopped on the way may still decode (a JPEG decoder fills in what is
+        // missing): only a transfer that completed is shown.
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("cutAt");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("shown");
+        QImage noisy(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                noisy.setPixel(x, y, qRgb(200 + (x * 7 + y) % 56, (x * y) & 63, (x ^ y) & 63));
+        const QByteArray jpeg = Encode(noisy, "jpeg");
+        const QByteArray png = Encode(noisy, "png");
+        QTest::newRow("jpeg, connection closed mid-body") << 200 << QByteArray("image/jpeg") << jpeg
+                                                          << int(jpeg.size() * 2 / 3) << true << false;
+        QTest::newRow("jpeg, silent mid-body past the time-out") << 200 << QByteArray("image/jpeg") << jpeg
+                                                                 << int(jpeg.size() * 2 / 3) << false << false;
+        QTest::newRow("404 jpeg, connection closed mid-body") << 404 << QByteArray("image/jpeg") << jpeg
+                                                              << int(jpeg.size() * 2 / 3) << true << false;
+        QTest::newRow("png, connection closed mid-body") << 200 << QByteArray("image/png") << png
+                                                         << int(png.size() / 2) << true << false;
+        // The complete answers, for comparison: an error status with a whole body still shows.
+        QTest::newRow("whole jpeg") << 200 << QByteArray("image/jpeg") << jpeg << -1 << true << true;
+        QTest::newRow("404 whole jpeg") << 404 << QByteArray("image/jpeg") << jpeg << -1 << true << true;
+        QTest::newRow("500 whole png") << 500 << QByteArray("image/png") << png << -1 << true << true;
+    }
+    void brokenTransfersAreNotShown()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(int, cutAt);
+        QFETCH(bool, closed);
+        QFETCH(bool, shown);
+        THttpResponder http;
+        TRoute route{status, contentType, body};
+        route.CutAt = cutAt;
+        route.CloseAfterCut = closed;
+        http.Route("/resimgoster.ashx?id=9", route);
+        TAsyncResim control;
+        control.SetPicture(kStart);
+        control.SetTransferTimeout(500);
+        QSignalSpy changed(&control, &TImage::Changed);
+        Load(control, http.Url("/resimgoster.ashx?id=9"));
+        QVERIFY(!control.IsLoading());
+        if (shown) {
+            QCOMPARE(control.Picture().size(), QSize(64, 64));
             QCOMPARE(changed.count(), 1);
         } else {
             QCOMPARE(control.Picture(), kStart);

@@ -73,6 +73,20 @@ TMarqueeItem *AddItem(TTickerMarquee &Marquee, TMarqueeStyle Style, const QStrin
     return item;
 }
 
+// Starts the marquee and lets 200 steps pass; then the bounds of the item's first link in the
+// control (for an item that came in from the right edge and is still on its way).
+QRect LinkInView(TTickerMarquee &Marquee, TMarqueeItem *Item)
+{
+    Marquee.SetActive(true);
+    Marquee.AdvanceClock(10 * 200);
+    QCoreApplication::processEvents();
+    Marquee.Lock();
+    const QRect link = Item->Links()->GetBounds(0).translated(Marquee.width() - Marquee.NewestOffset(),
+                                                             (Marquee.height() - Item->GetHeight()) / 2);
+    Marquee.Unlock();
+    return link;
+}
+
 QImage FullRepaint(TTickerMarquee &Marquee)
 {
     QImage image(Marquee.size(), QImage::Format_RGB32);
@@ -138,6 +152,8 @@ private slots:
     void showingMatchesTheView();
     void hoverAndClickOnLinks();
     void linksOpenOnlyForWebAndMail();
+    void handTypedLinksOpenEncoded_data();
+    void handTypedLinksOpenEncoded();
 };
 
 void TestMarquee::initTestCase()
@@ -751,12 +767,7 @@ void TestMarquee::hoverAndClickOnLinks()
     auto m = NewMarquee(300, 30);
     TMarqueeItem *item = AddItem(*m, msHTML, QStringLiteral("Yeni <a href=\"http://tolvar.example/kampanya\">kampanya</a>"));
     TRecordingUi ui;
-    m->SetActive(true);
-    m->AdvanceClock(10 * 200);
-    QCoreApplication::processEvents();
-    m->Lock();
-    const QRect link = item->Links()->GetBounds(0).translated(300 - m->NewestOffset(), (30 - item->GetHeight()) / 2);
-    m->Unlock();
+    const QRect link = LinkInView(*m, item);
     QVERIFY(QRect(0, 0, 300, 30).contains(link.center()));
 
     QTest::mouseMove(m.get(), link.center());
@@ -794,6 +805,44 @@ void TestMarquee::linksOpenOnlyForWebAndMail()
         schemes << url.scheme();
     QCOMPARE(schemes, QStringList({"http", "https", "mailto"}));
     QVERIFY(ui.OpenedDocuments().isEmpty());
+}
+
+// Links typed by hand into the news text: an unencoded blank or a lone "%" is opened as meant,
+// encoded; other schemes stay refused however they are written.
+void TestMarquee::handTypedLinksOpenEncoded_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("opened");   // fully encoded; empty: nothing opened
+    QTest::newRow("mail with blanks") << "mailto:siparis@tolvar.example ?subject=Kampanya bilgisi"
+                                      << "mailto:siparis@tolvar.example%20?subject=Kampanya%20bilgisi";
+    QTest::newRow("lone percent") << "http://tolvar.example/kampanya?indirim=%25&oran=%"
+                                  << "http://tolvar.example/kampanya?indirim=%25&oran=%25";
+    QTest::newRow("blank in the path") << "https://tolvar.example/yeni urunler.html"
+                                       << "https://tolvar.example/yeni%20urunler.html";
+    QTest::newRow("surrounding blanks") << "  http://tolvar.example/  " << "http://tolvar.example/";
+    QTest::newRow("script with a blank") << "javascript: alert(1)" << "";
+    QTest::newRow("file with a blank") << "file:///C:/Program Files/x.exe" << "";
+}
+
+void TestMarquee::handTypedLinksOpenEncoded()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, opened);
+    // Clicked as the user does: the link in a scrolling HTML item.
+    auto m = NewMarquee(400, 30);
+    QString html = link.toHtmlEscaped();
+    html.replace(u'"', QStringLiteral("&quot;"));
+    TMarqueeItem *item = AddItem(*m, msHTML, QStringLiteral("<a href=\"") + html + QStringLiteral("\">Yaz</a>"));
+    TRecordingUi ui;
+    const QRect bounds = LinkInView(*m, item);
+    QVERIFY(QRect(0, 0, 400, 30).contains(bounds.center()));
+    QTest::mouseMove(m.get(), bounds.center());
+    QCOMPARE(m->ActiveLink(), link);
+    QTest::mouseClick(m.get(), Qt::LeftButton, {}, bounds.center());
+    QStringList urls;
+    for (const QUrl &url : ui.OpenedUrls())
+        urls << QString::fromLatin1(url.toEncoded());
+    QCOMPARE(urls, opened.isEmpty() ? QStringList() : QStringList{opened});
 }
 
 QTEST_MAIN(TestMarquee)

@@ -47,12 +47,21 @@ void TestMarqueeThreads::runsInRealTime()
     QVERIFY(QTest::qWaitForWindowExposed(&m));
     QTRY_VERIFY_WITH_TIMEOUT(m.NewestOffset() >= 20, 5000);
     QVERIFY(m.Active());
-    // The widget presents the picture that the marquee's thread painted.
     QTRY_VERIFY_WITH_TIMEOUT(!m.Frame().isNull(), 5000);
-    const QImage shown = m.grab().toImage();
-    QCOMPARE(shown.size(), QSize(300, 30));
     m.SetActive(false);
     QVERIFY(!m.TimerArmed());
+    // The widget presents the picture that the marquee's thread painted, and that picture holds
+    // the text, not only the background.
+    const QImage frame = m.Frame().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = m.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(frame.rect().contains(QRect(0, 0, 300, 30)));
+    QVERIFY(shown.copy(frame.rect()) == frame);
+    int textPixels = 0;
+    const QRgb background = m.Color().rgb();
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            textPixels += frame.pixel(x, y) != background;
+    QVERIFY2(textPixels > 20, qPrintable(QString::number(textPixels)));
     const int stopped = m.NewestOffset();
     QTest::qWait(100);
     QVERIFY(m.NewestOffset() <= stopped + 1);

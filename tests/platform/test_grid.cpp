@@ -412,6 +412,48 @@ private slots:
         QCOMPARE(grid->Model()->SortColumn(), -1);
     }
 
+    // Text sorts, groups and lists its filter values in Turkish alphabetical order, letter case
+    // ignored, also on a machine whose own locale is not Turkish.
+    void turkishOrderWhateverTheMachineLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+
+        // STOKNO is the name's place in Turkish order; the table holds them shuffled.
+        const QStringList turkish{"Cem",  "çakır", "Çelik",   "Demir", "Güneş", "Ilgaz", "Işık",     "İnce",
+                                  "Oğuz", "Özdemir", "Sarı", "Şahin", "Uçar",  "Ünal",  "Yıldırım", "Zeki"};
+        const QList<int> shuffled{15, 14, 8, 13, 9, 3, 7, 4, 0, 12, 6, 10, 2, 11, 5, 1};
+        QVector<Row> rows;
+        for (int i : shuffled)
+            rows.push_back({i + 1, turkish[i], turkish[i], 1.0, 1, 1, 45000});
+        auto grid = MakeGrid(MakeTable(rows));
+        QList<int> ascending;
+        for (int i = 1; i <= turkish.size(); ++i)
+            ascending << i;
+
+        // A click on the caption of "Açıklama" sorts ascending, a second click descending.
+        QHeaderView *header = grid->Header();
+        const int adi = grid->FindColumn(QStringLiteral("ADI"));
+        const QPoint onCaption(header->sectionViewportPosition(adi) + 8, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onCaption);
+        QCOMPARE(ShownStoknos(*grid), ascending);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onCaption);
+        QList<int> descending(ascending.rbegin(), ascending.rend());
+        QCOMPARE(ShownStoknos(*grid), descending);
+
+        // The filter list offers the values in the same order.
+        QCOMPARE(grid->Model()->FilterValues(adi), turkish);
+
+        // Grouped by "Satıcı": the groups follow the Turkish alphabet too.
+        grid->ClearSorting();
+        grid->SetGroupColumn(QStringLiteral("SATICI"));
+        QStringList groups;
+        for (int g = 0; g < grid->GroupCount(); ++g)
+            groups << grid->Model()->GroupText(g).section(QStringLiteral(" : "), 1);
+        QCOMPARE(groups, turkish);
+    }
+
     void groupingWithFootersAndCollapse()
     {
         auto grid = MakeGrid();

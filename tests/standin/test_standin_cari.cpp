@@ -74,10 +74,12 @@ private slots:
             QVERIFY2(all->ColumnIndex(QString::fromLatin1(f)) >= 0, f);
         QCOMPARE(all->ColumnType(all->ColumnIndex(u"CARINO")), TFieldType::Int32);
         QCOMPARE(all->ColumnType(all->ColumnIndex(u"TLBAKIYE")), TFieldType::Float);
-        QStringList names = Column(*all, "CARIADI");
-        QStringList sorted = names;
-        std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(names, sorted);
+        // By name in Turkish alphabetical order: Çakır after Bozkurt and before Demir, Ünal after Uçar.
+        const QString alphabet = QStringLiteral("ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ");
+        const QStringList names = Column(*all, "CARIADI");
+        for (int i = 1; i < names.size(); ++i)
+            QVERIFY2(alphabet.indexOf(names[i - 1].front()) <= alphabet.indexOf(names[i].front()),
+                     qPrintable(names[i - 1] + " / " + names[i]));
 
         // The search folds the Turkish i's: the client's "ŞAHIN" (and "şahin") finds "Şahin ...".
         // (The contact person is searched too: "Hasan Şahin" counts.)

@@ -10,7 +10,10 @@
 #include "tabbadgestyle.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -162,6 +165,22 @@ inline void DoubleClickCell(TGridView *grid, int record, const QString &field)
     const QPoint centre = view->visualRect(index).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+}
+
+// Right-clicks the cell of a table row in the column of a field and chooses an item of the popup
+// menu that opens there with the mouse.
+inline bool ChooseFromCellMenu(TGridView *grid, int record, const QString &field, QMenu *menu, QAction *item)
+{
+    QTableView *view = grid->TableView();
+    const QModelIndex index = view->model()->index(record, grid->FindColumn(field));
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    if (!QTest::qWaitFor([menu] { return QApplication::activePopupWidget() == menu; }, 5000))
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    return true;
 }
 
 inline int Sec(const TForm1 &form, int record)

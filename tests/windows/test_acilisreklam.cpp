@@ -6,7 +6,9 @@
 #include "imagecontrol.h"
 #include "sqlconnection.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 
 using namespace basket;
 
@@ -102,6 +104,44 @@ private slots:
         QCOMPARE(w.Label1->text(), QStringLiteral("İkinci"));
         QCOMPARE(FData.Server.Calls(QStringLiteral("AcilisREklamVer")).size(), 4);
         QCOMPARE(FData.Server.Calls(QStringLiteral("AcilisREklamVer"))[3].Inputs, QJsonArray{1});
+        QVERIFY(w.isVisible());
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // The zoom bar under the picture: at first the whole picture fits; a click on the bar enlarges
+    // its middle. The bar takes no focus: the arrows still page and the window stays open.
+    void zoomBar()
+    {
+        TRecordingUi ui;
+        TAdvertForm form;
+        QVERIFY(LogInAndShow(form));
+        Tacilisreklam w(&form, form.bagc.get(), form.sbilgi.get());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitLoaded(w));
+        QVERIFY(w.ZoomBar->isVisible());
+        const int barTop = w.ZoomBar->mapTo(&w, QPoint(0, 0)).y();
+        QVERIFY(barTop >= w.cxImage1->geometry().bottom());
+        QVERIFY(barTop + w.ZoomBar->height() <= w.Panel1xx->geometry().top());
+        QCOMPARE(w.ZoomBar->value(), 100);
+        QCOMPARE(w.ZoomLabel->text(), QStringLiteral("%100"));
+        const QRect fitted = w.cxImage1->DestRect();
+        QVERIFY(w.cxImage1->rect().contains(fitted));
+        const QImage before = w.cxImage1->grab().toImage();
+
+        QTest::mouseClick(w.ZoomBar, Qt::LeftButton, {}, QPoint(w.ZoomBar->width() - 4, w.ZoomBar->height() / 2));
+        const int zoom = w.ZoomBar->value();
+        QVERIFY(zoom > 100);
+        QCOMPARE(w.ZoomLabel->text(), QStringLiteral("%") + QString::number(zoom));
+        const QRect zoomed = w.cxImage1->DestRect();
+        QVERIFY(qAbs(zoomed.width() - fitted.width() * zoom / 100) <= 1);
+        QVERIFY(qAbs(zoomed.center().x() - fitted.center().x()) <= 1);
+        QVERIFY(w.cxImage1->grab().toImage() != before);
+
+        QVERIFY(w.isVisible());
+        QTest::keyClick(&w, Qt::Key_Right);
+        QCOMPARE(w.sirasi, 2);
+        QVERIFY(WaitLoaded(w));
         QVERIFY(w.isVisible());
         QVERIFY(ui.Messages().isEmpty());
     }

@@ -145,7 +145,15 @@ private slots:
 
         // "Sipariş No" shown through the chooser weighs 0 and gets no width at the next resize.
         QVERIFY(g->ColumnOffered(g->FindColumn(u"SIPARISNO")));
-        QVERIFY(!g->ColumnOffered(g->FindColumn(u"CARIKOD")));
+        // Hidden and not offered, yet with their captions.
+        const QList<QPair<QString, QString>> captions{
+            {"INDIRIMTUTAR", "İndirim Tutar"}, {"CARIKOD", "Cari Kod"}, {"CARIADI", "Cari Adı"}};
+        for (const auto &[field, caption] : captions) {
+            const int c = g->FindColumn(field);
+            QCOMPARE(g->Column(c).HeaderText(), caption);
+            QVERIFY(!g->ColumnVisible(c));
+            QVERIFY(!g->ColumnOffered(c));
+        }
         g->SetColumnVisible(u"SIPARISNO", true);
         w.resize(1000, 500);
         QTRY_COMPARE(g->ColumnWidth(g->FindColumn(u"SIPARISNO")), 0);
@@ -229,6 +237,21 @@ private slots:
         w.belgeyazClick();
         QVERIFY(!QFile::exists(w.ReceiptPath()));
         QCOMPARE(ui.OpenedDocuments().size(), 1);
+
+        // What stays at the path because it cannot be deleted (here a folder) is not taken for
+        // the new receipt: only a file this click wrote whole is opened.
+        w.sirano = n;
+        QVERIFY(QDir().mkpath(w.ReceiptPath() + QStringLiteral("/eski")));
+        w.belgeyazClick();
+        QCOMPARE(ui.OpenedDocuments().size(), 1);
+        QVERIFY(QDir(w.ReceiptPath()).removeRecursively());
+        // The same when the server's receipt does not arrive whole.
+        FData.Server.SetFault(QStringLiteral("SAnalPosPdfVer"), StandinFault::WrongStreamSize);
+        QVERIFY(QDir().mkpath(w.ReceiptPath() + QStringLiteral("/eski")));
+        w.belgeyazClick();
+        QCOMPARE(ui.OpenedDocuments().size(), 1);
+        QVERIFY(QDir(w.ReceiptPath()).removeRecursively());
+        FData.Server.ClearFaults();
         QVERIFY(ui.Messages().isEmpty());
     }
 

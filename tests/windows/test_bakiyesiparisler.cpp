@@ -165,21 +165,36 @@ private slots:
         QTest::addColumn<bool>("eldeki");
         QTest::addColumn<bool>("orders");     // ALINANSIPARIS and VERILENSIPARIS
         QTest::addColumn<bool>("durum");
+        // The openers' rules by customer type, written out row by row: "Fiyat Değiştir" and
+        // ILKFIYAT for type 2 everywhere; ELDEKI for representatives, from the chooser always;
+        // the order columns on the tab for representatives, from the chooser always, never from
+        // the previous orders; DURUM hidden for type 3 except from the chooser.
+        constexpr bool Y = true, N = false;
         const struct {
             TBakiyeOpener Opener;
             const char *Name;
-        } openers[] = {{TBakiyeOpener::BakiyelerTab, "tab"},
-                       {TBakiyeOpener::OrderBalances, "orders"},
-                       {TBakiyeOpener::CustomerChooser, "chooser"}};
-        for (const auto &o : openers) {
-            for (int type = 0; type <= 4; ++type) {
-                const bool rep = type == 1 || type == 2;
-                const bool chooser = o.Opener == TBakiyeOpener::CustomerChooser;
-                const bool orders = chooser || (o.Opener == TBakiyeOpener::BakiyelerTab && rep);
-                QTest::addRow("%s type %d", o.Name, type)
-                    << int(o.Opener) << type << (type == 2) << (rep || chooser) << orders << (chooser || type != 3);
-            }
-        }
+            int Type;
+            bool IlkFiyat, Eldeki, Orders, Durum;
+        } rows[] = {
+            {TBakiyeOpener::BakiyelerTab, "tab", 0, N, N, N, Y},
+            {TBakiyeOpener::BakiyelerTab, "tab", 1, N, Y, Y, Y},
+            {TBakiyeOpener::BakiyelerTab, "tab", 2, Y, Y, Y, Y},
+            {TBakiyeOpener::BakiyelerTab, "tab", 3, N, N, N, N},
+            {TBakiyeOpener::BakiyelerTab, "tab", 4, N, N, N, Y},
+            {TBakiyeOpener::OrderBalances, "orders", 0, N, N, N, Y},
+            {TBakiyeOpener::OrderBalances, "orders", 1, N, Y, N, Y},
+            {TBakiyeOpener::OrderBalances, "orders", 2, Y, Y, N, Y},
+            {TBakiyeOpener::OrderBalances, "orders", 3, N, N, N, N},
+            {TBakiyeOpener::OrderBalances, "orders", 4, N, N, N, Y},
+            {TBakiyeOpener::CustomerChooser, "chooser", 0, N, Y, Y, Y},
+            {TBakiyeOpener::CustomerChooser, "chooser", 1, N, Y, Y, Y},
+            {TBakiyeOpener::CustomerChooser, "chooser", 2, Y, Y, Y, Y},
+            {TBakiyeOpener::CustomerChooser, "chooser", 3, N, Y, Y, Y},
+            {TBakiyeOpener::CustomerChooser, "chooser", 4, N, Y, Y, Y},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("%s type %d", r.Name, r.Type)
+                << int(r.Opener) << r.Type << r.IlkFiyat << r.Eldeki << r.Orders << r.Durum;
     }
     void columnRulesOfEachOpener()
     {
@@ -322,6 +337,32 @@ private slots:
         QVERIFY(FServer.CallLog().isEmpty());
         QCOMPARE(ui.Messages().size(), 2);
 
+        // Yes, then 1001 typed: Enter, a click on "Değiştir" and Space on it after Tab are all
+        // refused; the box keeps 1001 and nothing is sent.
+        QStringList kept;
+        bool stayed = false;
+        OnModal<Tbakiyedegistir>([&](Tbakiyedegistir *d) {
+            d->adet->setFocus();
+            QTest::keyClick(d->adet, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d->adet, QStringLiteral("1001"));
+            kept << d->adet->text();
+            QTest::keyClick(d->adet, Qt::Key_Return);
+            kept << d->adet->text();
+            QTest::mouseClick(d->Button1, Qt::LeftButton);
+            kept << d->adet->text();
+            QTest::keyClick(d->adet, Qt::Key_Tab);
+            if (QApplication::focusWidget() == d->Button1)
+                QTest::keyClick(d->Button1, Qt::Key_Space);
+            kept << d->adet->text();
+            stayed = d->isVisible();
+            QTest::mouseClick(d->Button2, Qt::LeftButton);
+        });
+        w->B2Click();
+        QCOMPARE(kept, QStringList(4, QStringLiteral("1001")));
+        QVERIFY(stayed);
+        QVERIFY(FServer.Calls(QStringLiteral("BakiyeDegistir")).isEmpty());
+        QCOMPARE(ui.Messages().size(), 3);
+
         // Yes, a new balance of 4 with Enter.
         QString shownBarkod, shownAdi;
         bool elimizdeHidden = false;
@@ -341,8 +382,8 @@ private slots:
         const QList<StandinCall> calls = FServer.Calls(QStringLiteral("BakiyeDegistir"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(Tail(calls[0].Inputs), (QJsonArray{ids[0], ids[1], ids[2], 4.0, 4.0, barkod}));
-        QCOMPARE(ui.Messages().size(), 4);
-        const TRecordedMessage done = ui.Messages()[3];
+        QCOMPARE(ui.Messages().size(), 5);
+        const TRecordedMessage done = ui.Messages()[4];
         QCOMPARE(done.Text, QStringLiteral("Bakiye Değiştirildi !"));
         QCOMPARE(done.Kind, mtInformation);
         QCOMPARE(done.Buttons, TMsgDlgButtons{mbOK});

@@ -5,7 +5,9 @@
 #include "basketfixture.h"
 #include "utils.h"
 
+#include <QLabel>
 #include <QMovie>
+#include <QToolButton>
 
 using namespace basket;
 
@@ -123,6 +125,43 @@ private slots:
         QCOMPARE(TabText(form, form.sTabSheetduyuru), QStringLiteral("2=Duyurular"));
         QCOMPARE(ParseTabCaption(TabText(form, form.ssepet)).baslik, QStringLiteral("Sepet"));
         QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // Until the server's banner arrives the header shows our own animated picture, right-aligned
+    // beside the menu button; the server's banner then replaces it for good.
+    void headerShowsItsOwnAnimationUntilTheBanner()
+    {
+        SetSetting("BANNER1", "YOK");
+        TRecordingUi ui;
+        TBannerForm form;
+        form.resize(1200, 800);
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(!form.RxGIFAnimator1Movie);
+        QLabel *header = form.RxGIFAnimator1;
+        QCOMPARE(header->size(), QSize(409, 100));
+        const QRect placed(header->mapTo(form.Panel1, QPoint(0, 0)), header->size());
+        QCOMPARE(placed.top(), 0);
+        QVERIFY(placed.left() > form.GridPanel1->geometry().right());
+        QVERIFY(placed.right() < form.Button3->geometry().left());
+        const QImage first = header->pixmap().toImage();
+        QCOMPARE(first.size(), QSize(409, 100));
+        QVERIFY(HasRedPixel(first));
+        // It moves.
+        QTRY_VERIFY(header->pixmap().toImage() != first);
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    void theServersBannerReplacesTheOwnAnimation()
+    {
+        TRecordingUi ui;
+        TBannerForm form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(form.RxGIFAnimator1Movie);
+        QCOMPARE(form.RxGIFAnimator1->movie(), form.RxGIFAnimator1Movie);
+        // The own animation has stopped: it does not take the place back.
+        QTest::qWait(300);
+        QCOMPARE(form.RxGIFAnimator1->movie(), form.RxGIFAnimator1Movie);
+        QCOMPARE(form.RxGIFAnimator1Movie->state(), QMovie::Running);
     }
 
     void newsText_data()

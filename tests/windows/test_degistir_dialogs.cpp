@@ -55,7 +55,13 @@ private slots:
         QTest::newRow("button empty") << "" << true << false << 1;
         QTest::newRow("enter 0") << "0" << false << false << 1;
         QTest::newRow("button 0") << "0" << true << false << 1;
-        QTest::newRow("enter 1001 is cut by the box") << "1001" << false << true << 100;
+        // What was typed is what is judged: the box keeps a number it cannot hold.
+        QTest::newRow("enter 1001") << "1001" << false << false << 1;
+        QTest::newRow("button 1001") << "1001" << true << false << 1;
+        QTest::newRow("enter 10000") << "10000" << false << false << 1;
+        QTest::newRow("enter 1,5") << "1,5" << false << false << 1;
+        QTest::newRow("button 2.5") << "2.5" << true << false << 1;
+        QTest::newRow("enter -3") << "-3" << false << false << 1;
     }
     void balanceEnterAndButtons()
     {
@@ -72,6 +78,7 @@ private slots:
         else
             QTest::keyClick(d.adet, Qt::Key_Return);
         QCOMPARE(d.isVisible(), !closes);
+        QCOMPARE(d.adet->text(), typed);
         if (closes) {
             QCOMPARE(d.result(), int(QDialog::Accepted));
             QCOMPARE(d.AdetValue(), adet);

@@ -5,6 +5,7 @@
 #include "bakiyesiparisler.h"
 #include "baglantiu.h"
 #include "girisformu.h"
+#include "clientdataset.h"
 #include "gridview.h"
 #include "modaltest.h"
 #include "proxim.h"
@@ -15,6 +16,7 @@
 #include "tabbadgestyle.h"
 #include "testsupport.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -221,6 +223,81 @@ private slots:
         QVERIFY(w->benimbakiyesiparisler);
         QCOMPARE(FServer.Calls(QStringLiteral("BakiyelerVer2")).size(), 2);
         QVERIFY(ui.Messages().isEmpty());
+    }
+
+    void promotionTabsFollowTheCustomer_data()
+    {
+        QTest::addColumn<bool>("campaign");
+        QTest::addColumn<bool>("shownAgainAtOnce");
+        QTest::newRow("new stocks, the late load ends alone") << false << false;
+        QTest::newRow("campaign, the late load ends alone") << true << false;
+        QTest::newRow("new stocks, shown again while it runs") << false << true;
+        QTest::newRow("campaign, shown again while it runs") << true << true;
+    }
+    void promotionTabsFollowTheCustomer()
+    {
+        // A tab load that is still running when another customer is chosen must not bring the
+        // previous customer's rows (and prices) back; the tab loads for the new customer instead.
+        QFETCH(bool, campaign);
+        QFETCH(bool, shownAgainAtOnce);
+        TRecordingUi ui;
+        QString name;
+        auto w = LoggedIn(1001, &name);
+        QWidget *page = campaign ? w->skampanyali : w->syeniler;
+        TGridView *view = campaign ? w->cxGridDBTableViewkampanyali : w->cxGridDBTableView5;
+        const TClientDataSetPtr &data = campaign ? w->kampstok : w->YENILER;
+        const QString operation = campaign ? QStringLiteral("KampanyaliVer2") : QStringLiteral("YenilerVer2");
+        auto loading = [&] { return campaign ? w->CampaignStocksLoading() : w->NewStocksLoading(); };
+        auto show = [&] {
+            w->sPageControl1->setCurrentWidget(w->sstoklistesi);
+            w->sPageControl1->setCurrentWidget(page);
+        };
+
+        show();
+        QTRY_VERIFY_WITH_TIMEOUT(!loading(), 10000);
+        QVERIFY(view->ShownRecordCount() > 0);
+        const TClientDataSetPtr first = data;
+        QVERIFY(first);
+        QCOMPARE(view->DataSet(), first);
+
+        // Shown again with a slow answer; another customer is chosen while it runs.
+        StandinFault slow;
+        slow.Operation = operation;
+        slow.FaultKind = StandinFault::Delay;
+        slow.DelayMs = 2500;
+        slow.Times = 1;
+        FServer.SetFault(slow);
+        FServer.ClearCallLog();
+        QElapsedTimer sinceSlowCall;
+        sinceSlowCall.start();
+        show();
+        QVERIFY(loading());
+        ChooseInChooser(1004, &name);
+        QTest::mouseClick(w->musteritus, Qt::LeftButton);
+        QCOMPARE(w->sbilgi->CARINO(), 1004);
+        QVERIFY(loading());   // the slow answer has not come yet
+        if (shownAgainAtOnce) {
+            w->sPageControl1->setCurrentWidget(page);
+            QTRY_COMPARE_WITH_TIMEOUT(FServer.Calls(operation).size(), 2, 10000);
+            QCOMPARE(FServer.Calls(operation).last().Inputs.first().toInt(), 1004);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!loading(), 10000);
+        if (shownAgainAtOnce)   // the new load has ended; the slow answer of the old one comes later
+            QTest::qWait(std::max<qint64>(0, slow.DelayMs + 500 - sinceSlowCall.elapsed()));
+        QVERIFY(view->DataSet() != first);
+        QVERIFY(data != first);
+        QVERIFY(view->isEnabled());
+        if (!shownAgainAtOnce) {
+            QCOMPARE(view->ShownRecordCount(), 0);
+            show();
+            QTRY_VERIFY_WITH_TIMEOUT(!loading(), 10000);
+            QCOMPARE(FServer.Calls(operation).last().Inputs.first().toInt(), 1004);
+        }
+        QVERIFY(data);
+        QCOMPARE(view->DataSet(), data);
+        QCOMPARE(view->ShownRecordCount(), first->RecordCount());
+        QVERIFY(ui.Messages().isEmpty());
+        FServer.ClearFaults();
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include <QTcpServer>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -66,6 +67,20 @@ QStringList ComboItems(QComboBox *c)
 void ClickEvet(TONAYSIP &d)
 {
     QTest::mouseClick(d.Button1, Qt::LeftButton);
+}
+
+// Shows the dialog, active, with everything chosen: the second delivery kind, the one cargo
+// type and its one carrier (SIRANO 5).
+bool ShowReadyToSend(TONAYSIP &d)
+{
+    d.show();
+    if (!QTest::qWaitForWindowActive(&d))
+        return false;
+    d.FillDeliveries(IdNames({"Adrese Teslim", "Depodan Teslim"}, 21));
+    d.FillCargoKinds(IdNames({"Ambar"}, 31));
+    d.boxkargo->SetItemIndex(0);
+    d.FillCarriers(Carriers({{"Toros Ambar", "", 5}}));
+    return true;
 }
 
 // A loopback port on which nothing listens.
@@ -270,6 +285,46 @@ private slots:
         QVERIFY(ui.Messages().isEmpty());
     }
 
+    // A keyboard user presses the focused "Evet" or "Hayır" with Enter (either key) or Space.
+    void keysPressTheFocusedButton_data()
+    {
+        QTest::addColumn<bool>("evet");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return on Evet") << true << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter on Evet") << true << int(Qt::Key_Enter);
+        QTest::newRow("Space on Evet") << true << int(Qt::Key_Space);
+        QTest::newRow("Return on Hayır") << false << int(Qt::Key_Return);
+        QTest::newRow("Space on Hayır") << false << int(Qt::Key_Space);
+    }
+    void keysPressTheFocusedButton()
+    {
+        QFETCH(bool, evet);
+        QFETCH(int, key);
+        TRecordingUi ui;
+        TONAYSIP d;
+        QVERIFY(ShowReadyToSend(d));
+        (evet ? d.Button1 : d.Button2)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(evet ? d.Button1 : d.Button2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(evet ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(d.KN, evet ? 5 : 0);
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // Enter in the lists presses no button: the order is sent only from "Evet".
+    void enterInTheListsSendsNothing()
+    {
+        TRecordingUi ui;
+        TONAYSIP d;
+        QVERIFY(ShowReadyToSend(d));
+        d.kargocombo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(d.kargocombo, Qt::Key_Return);
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
     void theMessageKeepsItsLinesWithCrLf()
     {
         TONAYSIP d;
@@ -354,6 +409,37 @@ private slots:
         QCOMPARE(d->KN, 5);
         QCOMPARE(d->kt, 3);
         QCOMPARE(d->td, 2);
+    }
+
+    // The carriers belong to the cargo type, not to the delivery kind: with "Kargo ile Gönderim"
+    // chosen the carrier list is empty until a cargo type is clicked, and "Evet" asks for the
+    // cargo type first.
+    void kargoIleGonderimTakesTheCargoTypeBeforeTheCarrier()
+    {
+        TRecordingUi ui;
+        TSQLConnection bagc;
+        TSonucBilgisi sbilgi = DealerLogin();
+        const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
+        d->show();
+        auto click = [](QRadioButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); };
+        QCOMPARE(d->teslimbox->ItemText(2), QStringLiteral("Kargo ile Gönderim"));
+        click(d->teslimbox->Button(2));
+        QCOMPARE(d->teslimbox->ItemIndex(), 2);
+        QCOMPARE(d->kargocombo->count(), 0);
+        ClickEvet(*d);
+        QCOMPARE(ui.Texts(), QStringList{"Lütfen Kargo Türünü Seçiniz !"});
+
+        click(d->boxkargo->Button(0));
+        QCOMPARE(ComboItems(d->kargocombo), (QStringList{" ", "Hızır Kargo", "Kuzey Lojistik"}));
+        d->kargocombo->setFocus();
+        QTest::keyClick(d->kargocombo, Qt::Key_Down);
+        QTest::keyClick(d->kargocombo, Qt::Key_Down);
+        ClickEvet(*d);
+        QCOMPARE(ui.Texts().size(), 1);
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(d->td, 3);
+        QCOMPARE(d->kt, 1);
+        QCOMPARE(d->KN, 2);
     }
 
     void aFailingCarrierLoadKeepsTheCombo()

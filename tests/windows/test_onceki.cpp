@@ -224,6 +224,11 @@ private slots:
                                           << QStringList{"B", "A"};
         QTest::newRow("missing amounts count as 0") << TAmounts{{QVariant(), 20.0}, {40.0, QVariant()}}
                                                      << QList<double>{-20, 20} << QStringList{"A", "B"};
+        // Unrounded, 1234.56 - 1000 - 234.56 ends at -5.7e-14: a settled account shown as "A".
+        QTest::newRow("settled to the cent") << TAmounts{{1234.56, 0.0}, {0.0, 1000.0}, {0.0, 234.56}}
+                                             << QList<double>{1234.56, 234.56, 0} << QStringList{"B", "B", " "};
+        QTest::newRow("cents add up") << TAmounts{{0.1, 0.0}, {0.2, 0.0}, {0.0, 0.3}}
+                                      << QList<double>{0.1, 0.3, 0} << QStringList{"B", "B", " "};
     }
     void runningBalanceRule()
     {
@@ -234,6 +239,8 @@ private slots:
         TForm1::ComputeRunningBalance(*ds);
         for (int r = 0; r < ds->RecordCount(); ++r) {
             QCOMPARE(ds->GetDouble(r, 2), balances[r]);
+            // Exactly the rounded amount, not merely close to it.
+            QVERIFY2(ds->GetDouble(r, 2) == balances[r], qPrintable(QString::number(ds->GetDouble(r, 2), 'g', 17)));
             QCOMPARE(ds->GetString(r, 3), signs[r]);
         }
         QCOMPARE(ds->CurrentRow(), 0);

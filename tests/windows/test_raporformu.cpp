@@ -12,6 +12,8 @@
 #include "testsupport.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QTableView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -43,6 +45,18 @@ double Sum(const TClientDataSet &ds, QStringView field)
     for (int r = 0; r < ds.RecordCount(); ++r)
         s += ds.GetDouble(r, c);
     return s;
+}
+
+// Does the row indicator show its mark (a white arrow on the dark strip) beside the row?
+bool IndicatorMarks(QHeaderView *indicator, int row)
+{
+    const QImage image = indicator->grab().toImage();
+    const int top = indicator->sectionViewportPosition(row);
+    for (int y = qMax(0, top); y < qMin(image.height(), top + indicator->sectionSize(row)); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 200)
+                return true;
+    return false;
 }
 
 }  // namespace
@@ -143,6 +157,18 @@ private slots:
         const int rows = v->RowCount();
         v->SetGroupExpanded(0, true);
         QCOMPARE(v->RowCount(), rows + v->Model()->GroupRecordCount(0));
+
+        // The row indicator beside the rows marks the row the user clicks.
+        QHeaderView *indicator = v->TableView()->verticalHeader();
+        QVERIFY(indicator->isVisible());
+        QVERIFY(indicator->width() >= 8);
+        QVERIFY(!IndicatorMarks(indicator, 1));
+        QTableView *table = v->TableView();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(1, v->FindColumn(u"CARIADI"))).center());
+        QCOMPARE(v->FocusedRow(), 1);
+        QVERIFY(IndicatorMarks(indicator, 1));
+        QVERIFY(!IndicatorMarks(indicator, 2));
         QVERIFY(f->stok == nullptr);   // the other tab was not loaded
     }
 

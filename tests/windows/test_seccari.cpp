@@ -3,6 +3,7 @@
 // account reports and the balances of the chosen row.
 #include "bakiyesiparisler.h"
 #include "baglantiu.h"
+#include "gridmodel.h"
 #include "gridview.h"
 #include "modaltest.h"
 #include "proxim.h"
@@ -227,6 +228,25 @@ private slots:
         QVERIFY(!FBag->Connected());
     }
 
+    // The server lists customers by name in Turkish alphabetical order, and the grid shows them so:
+    // Ç after C, I before İ, Ö after O, Ş after S, Ü after U, and all of them before Y.
+    void customersInTurkishOrder()
+    {
+        const QString alphabet = QStringLiteral("ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ");
+        TSonucBilgisi login = Login(QStringLiteral("DEMO-PC-2"));
+        auto w = Listed(&login);
+        TGridView *view = w->cxGrid1DBTableView1;
+        QStringList initials;
+        for (int row = 0; row < view->RowCount(); ++row)
+            initials << view->Model()->index(row, view->FindColumn(u"CARIADI")).data().toString().left(1);
+        QCOMPARE(initials.size(), 40);
+        for (const char *letter : {"Ç", "I", "Ö", "Ş", "Ü", "Y"})
+            QVERIFY2(initials.contains(QString::fromUtf8(letter)), letter);
+        for (int i = 1; i < initials.size(); ++i)
+            QVERIFY2(alphabet.indexOf(initials[i - 1]) <= alphabet.indexOf(initials[i]),
+                     qPrintable(initials.join(u' ')));
+    }
+
     void sevenLists()
     {
         TSonucBilgisi login = Login(QStringLiteral("DEMO-PC-2"));
@@ -270,6 +290,52 @@ private slots:
         Focus(*w, w->CARILER()->CurrentRow());
         QCOMPARE(w->indirim->text(), QStringLiteral("5"));
         QCOMPARE(w->vade->text(), QStringLiteral("60"));
+    }
+
+    // The details panel follows the list a counter button loads: the first row of the new list, or
+    // nothing when the list is empty; and the rows that a header filter leaves.
+    void detailsFollowTheListedCustomers()
+    {
+        TSonucBilgisi login = Login(QStringLiteral("DEMO-PC-1"));
+        auto w = Listed(&login);
+        auto shownMatchesFocused = [&] {
+            return w->GroupBox1->isVisible() && w->cxGrid1DBTableView1->FocusedRecord() >= 0
+                && w->cariadi->text() == Focused(*w, "CARIADI").toString()
+                && w->carikod->text() == Focused(*w, "CARIKOD").toString();
+        };
+        QVERIFY(shownMatchesFocused());
+        const QString first = w->cariadi->text();
+
+        int otherFirst = 0;
+        for (QPushButton *b : {w->sepettus, w->alinditus, w->onaylanditus, w->goruldutus, w->parcalihazirlandi,
+                               w->hazirlanditus, w->sevktus}) {
+            QTest::mouseClick(w->sBitBtn2, Qt::LeftButton);
+            QTest::mouseClick(b, Qt::LeftButton);
+            if (w->CARILER()->RecordCount() == 0) {
+                QVERIFY(!w->GroupBox1->isVisible());
+                continue;
+            }
+            QVERIFY2(shownMatchesFocused(), qPrintable(b->objectName() + ": " + w->cariadi->text()));
+            QCOMPARE(w->cxGrid1DBTableView1->FocusedRecord(), 0);
+            otherFirst += w->cariadi->text() != first;
+        }
+        QVERIFY(otherFirst > 0);   // a list began with another customer than the full list
+
+        // A list without customers (a sales person who has none) leaves the panel empty.
+        login.SetSaticiNo(99);
+        QTest::mouseClick(w->alinditus, Qt::LeftButton);
+        QCOMPARE(w->CARILER()->RecordCount(), 0);
+        QVERIFY(!w->GroupBox1->isVisible());
+
+        // A header filter that takes the focused customer away: the panel shows the row now focused.
+        login.SetSaticiNo(Login(QStringLiteral("DEMO-PC-1")).SaticiNo());
+        QTest::mouseClick(w->sBitBtn2, Qt::LeftButton);
+        QVERIFY(w->CARILER()->RecordCount() > 2);
+        const QString third = w->CARILER()->GetString(2, w->CARILER()->ColumnIndex(u"CARIADI"));
+        QVERIFY(w->cariadi->text() != third);
+        w->cxGrid1DBTableView1->SetColumnFilter(u"CARIADI", {third});
+        QVERIFY(shownMatchesFocused());
+        QCOMPARE(w->cariadi->text(), third);
     }
 
     // ---- choice and "Vazgeç"

@@ -159,15 +159,24 @@ private slots:
         WhenShown<Tstokayarinti>(cancel);
         DoubleClickCell(form.cxGridDBTableView1, 2, QStringLiteral("STOKADI"));
         QCOMPARE(opened, QStringList{Barkod(form, 2)});
-        // "Satır Değiştir" opens the focused line, also from the "Seç" column.
-        form.cxGridDBTableView1->SetFocusedRecord(1);
-        form.cxGridDBTableView1->SetFocusedColumn(form.cxGridDBTableView1->FindColumn(u"SEC"));
+        // "Satır Değiştir" from the popup acts as a double click on the cell that was right-clicked:
+        // a line opens for change from any other column ...
         WhenShown<Tstokayarinti>(cancel);
-        form.Deitir1->trigger();
+        QVERIFY(ChooseFromCellMenu(form.cxGridDBTableView1, 1, QStringLiteral("BARKOD"), form.PopupMenu1, form.Deitir1));
         QCOMPARE(opened, (QStringList{Barkod(form, 2), Barkod(form, 1)}));
         QCOMPARE(Sec(form, 1), 1);
         QVERIFY(!FData.Operations().contains(QStringLiteral("SepetSecimGuncelle")));
         QVERIFY(!FData.Operations().contains(QStringLiteral("SepetGuncelle2")));
+
+        // ... and from the "Seç" column it toggles the selection, stores it and opens nothing.
+        FData.Server.ClearCallLog();
+        QVERIFY(ChooseFromCellMenu(form.cxGridDBTableView1, 1, QStringLiteral("SEC"), form.PopupMenu1, form.Deitir1));
+        QCOMPARE(Sec(form, 1), 0);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(FData.Operations(), QStringList{"SepetSecimGuncelle"});
+        QCOMPARE(FData.Server.CallLog()[0].Inputs, (QJsonArray{FLines[1], 0}));
+        QCOMPARE(FData.Selections(), (QList<int>{0, 0, 1}));
+        QCOMPARE(Totals(form), (QStringList{"20,00", "2,00", "18,00", "3,60", "21,60"}));
         QVERIFY(ui.Messages().isEmpty());
     }
 

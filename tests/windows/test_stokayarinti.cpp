@@ -128,6 +128,25 @@ private slots:
         QCOMPARE(dlg->indirimoran->isVisible(), discountRow);
     }
 
+    // The unit price with VAT comes from the rounded net line amount divided back by the quantity,
+    // so it can move by a cent with the quantity: 1.081,15 less 5 % is 1.027,09 for one piece
+    // (1.232,51 with VAT) and 2.054,19 / 2 = 1.027,10 for two (1.232,52).
+    void unitPriceWithVatFollowsTheRoundedLineAmount()
+    {
+        TFill fill;
+        fill.Price = 1081.15;
+        fill.D[0] = 5;
+        auto dlg = Open(fill);
+        const QList<QStringList> cases{{"1", "1.232,51", "1.232,51"},
+                                       {"2", "1.232,52", "2.465,04"},
+                                       {"150", "1.232,51", "184.876,50"}};
+        for (const auto &c : cases) {
+            TypeInto(dlg->adet, c[0]);
+            QCOMPARE(dlg->kdvdahiltutar->text(), c[1]);
+            QCOMPARE(dlg->geneltutar->text(), c[2]);
+        }
+    }
+
     void discountAmountIsNotRounded()
     {
         // 10 x 1 with 33,333 %: 3,3333 off, shown as 3,33 but kept whole.
@@ -265,6 +284,10 @@ private slots:
         QTest::newRow("00") << "00" << false;
         QTest::newRow("1") << "1" << true;
         QTest::newRow("10000") << "10000" << true;
+        QTest::newRow("10001") << "10001" << false;
+        QTest::newRow("99999") << "99999" << false;
+        QTest::newRow("1,5") << "1,5" << false;
+        QTest::newRow("-2") << "-2" << false;
     }
     void okRefusesQuantitiesOutsideOneToTenThousand()
     {
@@ -284,10 +307,6 @@ private slots:
                 QCOMPARE(dlg->Quantity(), typed.toInt());
             }
         }
-        // 10001 cannot even be typed.
-        auto dlg = Open({});
-        TypeInto(dlg->adet, QStringLiteral("10001"));
-        QCOMPARE(dlg->adet->text(), QStringLiteral("1000"));
     }
 
     void webPictureAddress()

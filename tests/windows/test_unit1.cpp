@@ -141,9 +141,22 @@ private slots:
         QCOMPARE(QCoreApplication::applicationName(), QString("Tolvar Otomotiv B2B"));
         QCOMPARE(form.bagc->Param("HostName"), QString("127.0.0.1"));
         QCOMPARE(form.bagc->Param("Port"), QString::number(FServer->Port()));
-        QCOMPARE(form._acilisadet, 0);
 
-        // Tabs: nine, the last hidden; the stock list is open; the search box has the focus.
+        // The search box has the focus: what the user types goes there (in upper case).
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form.araedit));
+        QTest::keyClicks(QApplication::focusWidget(), "fren");
+        QCOMPARE(form.araedit->text(), QString("FREN"));
+
+        // Regions from top to bottom: header, search row, tabs, status legend, news strip.
+        const auto top = [&form](QWidget *w) { return w->mapTo(&form, QPoint(0, 0)).y(); };
+        QVERIFY(top(form.Panel1) < top(form.Panel2));
+        QVERIFY(top(form.Panel2) < top(form.sPageControl1));
+        QVERIFY(top(form.sPageControl1) < top(form.Panel3));
+        QCOMPARE(top(form.Panel3) + form.Panel3->height(), top(form.Panel5));
+        QCOMPARE(top(form.Panel5) + form.Panel5->height(), form.centralWidget()->height());
+
+        // Tabs: nine, the last hidden; the stock list is open.
         QStringList tabs;
         for (int i = 0; i < form.sPageControl1->count(); ++i)
             tabs << form.sPageControl1->tabText(i);

@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(form.cxGridduyuru->rowCount(), 4);
         form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
         MarkStocks("YENI", 2);
-        for (QWidget *tab : {form.syeniler, form.sTabSheetduyuru}) {
+        for (QWidget *tab : {form.syeniler, form.skampanyali, form.sTabSheetduyuru}) {
             const int before = int(ui.Messages().size());
             QVERIFY(ShowTab(form, tab));
             // The opener's own messages come first; the load ends with the connection message.
@@ -196,17 +196,41 @@ private slots:
         QVERIFY(form.cxGridduyuru->isEnabled());
     }
 
+    void serverErrorIsReportedAndKeepsRows_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("tab");   // 0 new stocks, 1 campaign, 2 announcements
+        QTest::newRow("new stocks") << "YenilerVer2" << 0;
+        QTest::newRow("campaign") << "KampanyaliVer2" << 1;
+        QTest::newRow("announcements") << "AcilisEkranlarVer2" << 2;
+    }
     void serverErrorIsReportedAndKeepsRows()
     {
+        // The server answered with its own text: that text reaches the error box, not the
+        // connection message.
+        QFETCH(QString, operation);
+        QFETCH(int, tab);
+        MarkStocks("KAMPANYA", 5);
         TRecordingUi ui;
         TTestForm1 form;
         QVERIFY(LogInAndShow(form));
-        QVERIFY(ShowTab(form, form.syeniler));
-        FData.Server.SetFault(QStringLiteral("YenilerVer2"), StandinFault::Error);
-        QVERIFY(ShowTab(form, form.syeniler));
-        QCOMPARE(form.cxGridDBTableView5->ShownRecordCount(), 12);
-        QCOMPARE(ui.Messages().size(), 1);
-        QCOMPARE(ui.Messages().back().Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QWidget *page = QList<QWidget *>{form.syeniler, form.skampanyali, form.sTabSheetduyuru}[tab];
+        QVERIFY(ShowTab(form, page));
+        QVERIFY(ui.Messages().isEmpty());
+        const QString badge = TabText(form, page);
+        FData.Server.SetFault(operation, StandinFault::Error, QStringLiteral("Liste şu an hazırlanıyor"));
+        QVERIFY(ShowTab(form, page));
+        QCOMPARE(ui.Texts(), QStringList{QStringLiteral("Liste şu an hazırlanıyor")});
+        QCOMPARE(ui.Messages().back().What, TRecordedMessage::Error);
+        // The rows and the badge stay; the tab is usable again.
+        if (tab == 0)
+            QCOMPARE(form.cxGridDBTableView5->ShownRecordCount(), 12);
+        else if (tab == 1)
+            QCOMPARE(form.cxGridDBTableViewkampanyali->ShownRecordCount(), 5);
+        else
+            QCOMPARE(form.cxGridduyuru->rowCount(), 4);
+        QCOMPARE(TabText(form, page), badge);
+        QVERIFY(page->findChild<QAbstractScrollArea *>() && page->findChild<QAbstractScrollArea *>()->isEnabled());
     }
 
     void announcementsShowPicturesTitlesAndSearchWords()

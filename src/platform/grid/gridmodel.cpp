@@ -1,5 +1,7 @@
 #include "gridmodel.h"
 
+#include "turkishcollator.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
@@ -161,8 +163,7 @@ QStringList TGridModel::FilterValues(int column) const
                 seen.insert(CellText(r, column));
     }
     QStringList values(seen.begin(), seen.end());
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = TurkishCollator();
     std::sort(values.begin(), values.end(), [&](const QString &a, const QString &b) {
         return collator.compare(a, b) < 0;
     });
@@ -258,8 +259,7 @@ void TGridModel::SortByField(std::vector<int> &records, int field, Qt::SortOrder
             return desc ? keys[b] < keys[a] : keys[a] < keys[b];
         });
     } else {
-        QCollator collator{QLocale()};
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const QCollator collator = TurkishCollator();
         std::vector<QCollatorSortKey> keys;
         keys.reserve(n);
         for (size_t i = 0; i < n; ++i)

@@ -203,6 +203,7 @@ int TGridView::FirstVisibleColumn() const
 void TGridView::SetDataSet(const TClientDataSetPtr &dataSet)
 {
     d->Search.clear();
+    d->LastRecord = Private::kNoneAnnounced;
     d->FreshTable = true;
     d->Model->SetDataSet(dataSet);
     d->FreshTable = false;

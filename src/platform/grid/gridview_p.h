@@ -34,7 +34,10 @@ struct TGridView::Private {
     bool Searching = false;     // the focus moves because of the incremental search
     bool Resetting = false;     // the model is being rebuilt; focus signals wait
     bool FreshTable = false;    // the rebuild shows another table: focus its first row
-    int LastRecord = -1;        // the record last announced by FocusedRecordChanged
+    // The record last announced by FocusedRecordChanged; kNoneAnnounced after another table came,
+    // whose focus is announced whatever its number (record 0 of a new table is another row).
+    static constexpr int kNoneAnnounced = -2;
+    int LastRecord = -1;
     // Focus kept across a rebuild.
     int KeepRecord = -1;
     int KeepColumn = -1;
