@@ -130,14 +130,18 @@ QVariant Database::Scalar(const QString &sql, const std::vector<QVariant> &binds
 
 void Database::Begin()
 {
-    if (!QSqlDatabase::database(FConnection, false).transaction())
-        throw Failure(QStringLiteral("İşlem başlatılamadı"));
+    Exec(QStringLiteral("SAVEPOINT islem"));
 }
 
 void Database::Commit()
 {
-    if (!QSqlDatabase::database(FConnection, false).commit())
-        throw Failure(QStringLiteral("İşlem kaydedilemedi"));
+    Exec(QStringLiteral("RELEASE islem"));
+}
+
+void Database::Rollback()
+{
+    Exec(QStringLiteral("ROLLBACK TO islem"));
+    Exec(QStringLiteral("RELEASE islem"));
 }
 
 }  // namespace standin

@@ -42,8 +42,25 @@ public:
     QSqlQuery Exec(const QString &sql, const std::vector<QVariant> &binds = {});
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant Scalar(const QString &sql, const std::vector<QVariant> &binds = {});
+    // Transactions nest (savepoints): Commit keeps the changes since the matching Begin, Rollback
+    // undoes them; the outermost level writes to the file.
     void Begin();
     void Commit();
+    void Rollback();
+    // Runs f and undoes every change it made, whether it returns or throws.
+    template <class F>
+    auto Discarding(F f) -> decltype(f())
+    {
+        Begin();
+        try {
+            auto result = f();
+            Rollback();
+            return result;
+        } catch (...) {
+            Rollback();
+            throw;
+        }
+    }
 
     // The client version that BuyukGetir reports (the client's own is 5).
     int ClientVersion = 5;

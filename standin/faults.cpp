@@ -27,12 +27,23 @@ Fault FaultTable::FromJson(const QJsonObject &o)
         f.Kind = FaultKind::WrongSize;
     else if (kind == QLatin1StringView("drop"))
         f.Kind = FaultKind::Drop;
+    else if (kind == QLatin1StringView("mutate"))
+        f.Kind = FaultKind::Mutate;
     else
         throw Failure(QStringLiteral("Bilinmeyen hata türü: %1").arg(kind));
     f.Message = o.value(QLatin1StringView("message")).toString(QStringLiteral("Sunucu hatası"));
     f.DelayMs = qMax(0, o.value(QLatin1StringView("delay")).toInt());
     f.Times = qMax(0, o.value(QLatin1StringView("times")).toInt());
     f.Size = qint64(o.value(QLatin1StringView("size")).toDouble(-1));
+    f.Seed = quint32(o.value(QLatin1StringView("seed")).toInteger());
+    const QString mutation = o.value(QLatin1StringView("mutation")).toString();
+    if (mutation.isEmpty()) {
+        f.Mutated = Mutations()[f.Seed % Mutations().size()].first;
+    } else if (const std::optional<Mutation> m = MutationByName(mutation)) {
+        f.Mutated = *m;
+    } else {
+        throw Failure(QStringLiteral("Bilinmeyen bozma türü: %1").arg(mutation));
+    }
     return f;
 }
 

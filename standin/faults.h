@@ -1,13 +1,16 @@
 #pragma once
 // Fault injection for tests: make an operation (or the opening handshake, "connect") fail with a
 // message, answer late, answer a null result, announce a wrong stream size or drop the
-// connection in the middle of its answer. Faults come from a JSON file that is read again
+// connection in the middle of its answer, or answer the real answer with a fault in it (mutate.h). Faults come from a JSON file that is read again
 // before every call (a JSON array of fault objects) and from the control operation.
 //
 //   {"operation":"BuyukGetir","kind":"error","message":"...","delay":0,"times":0,"size":-1}
-//   kind: "error" | "delay" | "null" | "badsize" | "drop"; delay in ms (any kind waits first);
-//   times: how many calls the fault hits (0 = every call); size: the announced size for
-//   "badsize" (default: the true size + 1).
+//   kind: "error" | "delay" | "null" | "badsize" | "drop" | "mutate"; delay in ms (any kind waits
+//   first); times: how many calls the fault hits (0 = every call); size: the announced size for
+//   "badsize" (default: the true size + 1); "mutate" takes "mutation" (a name of mutate.h; without
+//   it the seed chooses) and "seed".
+#include "mutate.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -17,7 +20,7 @@
 
 namespace standin {
 
-enum class FaultKind { Error, Delay, NullResult, WrongSize, Drop };
+enum class FaultKind { Error, Delay, NullResult, WrongSize, Drop, Mutate };
 
 struct Fault {
     QString Operation;
@@ -26,6 +29,8 @@ struct Fault {
     int DelayMs = 0;
     int Times = 0;
     qint64 Size = -1;
+    Mutation Mutated = Mutation::Swap;  // Mutate: the fault put into the answer
+    quint32 Seed = 0;                   // Mutate: where and which variant
 };
 
 class FaultTable {

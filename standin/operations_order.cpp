@@ -41,7 +41,7 @@ bool SaveOrder(Database &db, int carino, int teslim, int kargo, const QString &a
         db.Exec(QStringLiteral("DELETE FROM sepet WHERE CARINO = ? AND SEC = 1"), {carino});
         db.Commit();
     } catch (...) {
-        db.Exec(QStringLiteral("ROLLBACK"));
+        db.Rollback();
         throw;
     }
     return true;

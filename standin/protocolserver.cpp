@@ -1,6 +1,7 @@
 #include "protocolserver.h"
 
 #include "catalogue.h"
+#include "database.h"
 #include "datathread.h"
 #include "errors.h"
 #include "faults.h"
@@ -287,10 +288,18 @@ private:
         const TOperationDecl *op = FindOperation(method);
         if (!op)
             return SendError(QStringLiteral("Bilinmeyen işlem: %1").arg(req.Command));
+        const bool mutate = fault && fault->Kind == FaultKind::Mutate;
         standin::Answer answer;
         try {
             const Registry *ops = FContext.Operations;
-            answer = FContext.Data->Run([ops, op, &req] { return ops->Run(*op, req.Inputs); });
+            // A mutated answer tells the client nothing true, so the server keeps nothing of the
+            // call either: whatever the client does next starts from the data as it was.
+            Database *discard = mutate ? FContext.Db : nullptr;
+            answer = FContext.Data->Run([ops, op, &req, discard] {
+                if (discard)
+                    return discard->Discarding([&] { return ops->Run(*op, req.Inputs); });
+                return ops->Run(*op, req.Inputs);
+            });
         } catch (const Exception &e) {
             return SendError(e.Message());
         } catch (const std::exception &e) {
@@ -302,6 +311,8 @@ private:
             const qint64 size = fault->Size >= 0 ? fault->Size : answer.StreamSize + 1;
             answer.Values[size_t(answer.SizeIndex)] = QByteArray::number(size);
         }
+        if (mutate)
+            answer.Values = Mutate(answer.Values, answer.ResultIndex, fault->Mutated, fault->Seed);
         return Answer(ResultPayload(answer.Values), fault);
     }
 

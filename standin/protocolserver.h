@@ -14,12 +14,14 @@ namespace standin {
 
 class Registry;
 class DataThread;
+class Database;
 class FaultTable;
 class CallLog;
 
 struct ProtocolContext {
     const Registry *Operations = nullptr;
     DataThread *Data = nullptr;
+    Database *Db = nullptr;      // for answers whose changes are not kept (mutated answers)
     FaultTable *Faults = nullptr;
     CallLog *Log = nullptr;      // nullptr: no call log
     bool TestControl = false;    // the control operations (TStandinControl.*) are open

@@ -323,6 +323,19 @@ void Database::Seed()
     const char *const notes[] = {"Acil gönderim rica olunur.", "Faturayı şirket adına kesiniz.", "", "",
                                  "Kargo ile gönderilsin.", "Öğleden sonra teslim alınacak."};
     int invoiceNo = 1;
+    // The invoice of a delivered order: its lines are the order's lines.
+    auto addInvoice = [&](int carino, int orderNo, int date, double net, double vat) {
+        Exec(QStringLiteral("INSERT INTO fatura (CARINO, SIPARISNO, BELGENO, TARIH, VADE, ARATOPLAM, KDVTUTAR,"
+                            " TOPLAM) VALUES (?,?,?,?,?,?,?,?)"),
+             {carino, orderNo, QStringLiteral("TLV2024%1").arg(invoiceNo++, 6, 10, QChar(u'0')), double(date + 2),
+              double(date + 62), Money(net), Money(vat), Money(net + vat)});
+        const int faturaNo = Scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+        Exec(QStringLiteral("INSERT INTO fatura_satir (FATURANO, STOKNO, BARKOD, STOKADI, MIKTAR, FIYAT, KDV,"
+                            " IND1, TUTAR) SELECT ?, STOKNO, BARKOD, STOKADI, MIKTAR, FIYAT, KDV, IND1,"
+                            " ROUND(MIKTAR * FIYAT * (1 - IND1 / 100.0), 2) FROM siparis_satir"
+                            " WHERE SIPARISNO = ?"),
+             {faturaNo, orderNo});
+    };
     for (int c = 0; c < 16; ++c) {
         const int carino = 1001 + c;
         const int orders = carino == 1001 ? 8 : 2 + rng.Below(4);
@@ -351,18 +364,8 @@ void Database::Seed()
                 net += lineNet;
                 vat += Money(lineNet * s.value(3).toDouble() / 100);
             }
-            if (state == 5) {
-                Exec(QStringLiteral("INSERT INTO fatura (CARINO, SIPARISNO, BELGENO, TARIH, VADE, ARATOPLAM, KDVTUTAR,"
-                                    " TOPLAM) VALUES (?,?,?,?,?,?,?,?)"),
-                     {carino, orderNo, QStringLiteral("TLV2024%1").arg(invoiceNo++, 6, 10, QChar(u'0')), double(date + 2),
-                      double(date + 62), Money(net), Money(vat), Money(net + vat)});
-                const int faturaNo = Scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
-                Exec(QStringLiteral("INSERT INTO fatura_satir (FATURANO, STOKNO, BARKOD, STOKADI, MIKTAR, FIYAT, KDV,"
-                                    " IND1, TUTAR) SELECT ?, STOKNO, BARKOD, STOKADI, MIKTAR, FIYAT, KDV, IND1,"
-                                    " ROUND(MIKTAR * FIYAT * (1 - IND1 / 100.0), 2) FROM siparis_satir"
-                                    " WHERE SIPARISNO = ?"),
-                     {faturaNo, orderNo});
-            }
+            if (state == 5)
+                addInvoice(carino, orderNo, date, net, vat);
         }
         // Collections: cash, cheque and card payments (card ones through the virtual POS).
         const char *const kinds[] = {"Nakit", "Çek", "Kredi Kartı", "Havale"};
@@ -375,6 +378,36 @@ void Database::Seed()
                   QString::fromUtf8(kinds[kind]), Money(rng.Between(1500, 40000)),
                   kind == 2 ? QStringLiteral("Sanal pos tahsilatı") : QStringLiteral("Cari tahsilat"),
                   kind == 2 ? 700000 + carino * 10 + k : 0});
+        }
+    }
+
+    // Every customer has bought every stock before: older delivered, invoiced and paid orders of
+    // 30 lines each, so the order lines of any stock ("Siparişleri Göster") have a history.
+    std::vector<int> customers;
+    for (QSqlQuery q = Exec(QStringLiteral("SELECT CARINO FROM cari ORDER BY CARINO")); q.next();)
+        customers.push_back(q.value(0).toInt());
+    for (const int carino : customers) {
+        for (int o = 0; o < stockCount / 30; ++o) {
+            const int date = today - 200 - o * 30 - (carino * 7 + o * 3) % 20;
+            Exec(QStringLiteral("INSERT INTO siparis (CARINO, TARIH, DURUM, TESLIM, KARGO, KARGOYENI, ACIKLAMA,"
+                                " BIZIMMESAJ, SATICINOTU, VERENID) VALUES (?,?,5,1,1,1,'',?,'',1)"),
+                 {carino, double(date) + 0.45, QStringLiteral("Siparişiniz hazırlandı.")});
+            const int orderNo = Scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+            Exec(QStringLiteral("INSERT INTO siparis_satir (SIPARISNO, STOKNO, BARKOD, STOKADI, MIKTAR, GELEN, FIYAT,"
+                                " KDV, IND1, IND2, IND3, IND4) SELECT ?, STOKNO, BARKOD, ADI, 1 + (STOKNO + ?) % 10,"
+                                " 1 + (STOKNO + ?) % 10, FIYAT, KDV, IND1, IND2, IND3, IND4 FROM stok"
+                                " WHERE STOKNO BETWEEN ? AND ?"),
+                 {orderNo, carino, carino, 10001 + o * 30, 10030 + o * 30});
+            const QString lineNet = QStringLiteral("ROUND(MIKTAR * FIYAT * (1 - IND1 / 100.0), 2)");
+            const double net = Scalar(QStringLiteral("SELECT SUM(%1) FROM siparis_satir WHERE SIPARISNO = ?")
+                                          .arg(lineNet), {orderNo}).toDouble();
+            const double vat = Scalar(QStringLiteral("SELECT SUM(ROUND(%1 * KDV / 100.0, 2)) FROM siparis_satir"
+                                                     " WHERE SIPARISNO = ?").arg(lineNet), {orderNo}).toDouble();
+            addInvoice(carino, orderNo, date, net, vat);
+            // Paid a month later, so the account does not pile up.
+            Exec(QStringLiteral("INSERT INTO tahsilat (CARINO, BELGENO, TARIH, TUR, TUTAR, ACIKLAMA, SANALPOS)"
+                                " VALUES (?,?,?,'Havale',?,'Cari tahsilat',0)"),
+                 {carino, QStringLiteral("THG%1").arg(carino * 100 + o), double(date + 32), Money(net + vat)});
         }
     }
 

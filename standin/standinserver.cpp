@@ -118,6 +118,7 @@ bool Server::Start(QString &error)
     d->Faults.SetFile(d->Opt.FaultsFile);
     d->Context.Operations = &d->Operations;
     d->Context.Data = &d->Data;
+    d->Context.Db = &d->Db;
     d->Context.Faults = &d->Faults;
     d->Context.Log = d->Opt.CallLogFile.isEmpty() ? nullptr : &d->Log;
     d->Context.TestControl = d->Opt.TestControl;

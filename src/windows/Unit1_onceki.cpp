@@ -19,10 +19,12 @@
 #include "uiservices.h"
 #include "utils.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
 
@@ -111,13 +113,19 @@ void TForm1::BuildHistoryTabs()
     auto cell = [](const char *field, const char *caption, int width) {
         return TGridColumn(field, QString::fromUtf8(caption)).Left().WithWidth(width);
     };
+    // The date column is at least as wide as a date in the grid's font (where the font is wider
+    // than the one the widths were chosen for, the year would be cut); the description, which
+    // wraps, gives up the difference.
+    const TGridStyle statementStyle = HistoryStyle(15, 60);
+    const int dateWidth =
+        std::max(84, QFontMetrics(statementStyle.Font).horizontalAdvance(QStringLiteral("28.12.2000")) + 12);
     SetViewColumns(cxGridDBTableView4,
-                   {cell("CARINO", "", 84).Hidden().NotOffered(), cell("TARIH", "Tarih", 84),
+                   {cell("CARINO", "", 84).Hidden().NotOffered(), cell("TARIH", "Tarih", dateWidth),
                     cell("TURADI", "Tür Adı", 244), cell("EVRAK", "Evrak No", 180), cell("BORC", "Borç", 130).Right(),
                     cell("ALACAK", "Alacak", 130).Right(), cell("KUR", "Kur", 57),
                     cell("BAKIYE", "Bakiye", 130).Right(), cell("D", "", 51).Center(),
-                    cell("IDNO", "", 84).Hidden().NotOffered(), cell("GENELACIKLAMA", "Açıklama", 575).Wrap()});
-    cxGridDBTableView4->SetStyle(HistoryStyle(15, 60));
+                    cell("IDNO", "", 84).Hidden().NotOffered(), cell("GENELACIKLAMA", "Açıklama", 575 - (dateWidth - 84)).Wrap()});
+    cxGridDBTableView4->SetStyle(statementStyle);
     SetReadOnlyView(cxGridDBTableView4);
     cxGridDBTableView4->SetSortingEnabled(false);
     cxGridDBTableView4->SetFooterSummaries(

@@ -103,6 +103,11 @@ TClientDataSetPtr FetchBasket(TSQLConnection &conn, int carino)
     TCloseOnExit closer{&conn};
     TServerMethods1Client proxy(conn.DBXConnection());
     TClientDataSetPtr table(proxy.SepetVer2(carino));
+    // The fields the basket tab, its totals and the change dialog read.
+    RequireFields(*table, QStringLiteral("SepetVer2"),
+                  {u"SEC", u"SIRANO", u"STOKNO", u"BARKOD", u"STOKADI", u"MARKA", u"FINISHKOD", u"MODEL", u"MIKTAR",
+                   u"BIRIMFIYAT", u"TUTAR", u"INDIRIMTUTAR", u"KDV", u"VERGITUTARI", u"INDIRIMORANI1",
+                   u"INDIRIMORANI2", u"INDIRIMORANI3", u"INDIRIMORANI4"});
     SetFloatDisplayFormats(*table);
     return table;
 }
@@ -218,6 +223,8 @@ void TForm1::BuildBasketTab()
     lbluyarbakiye->setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 16, true));
     lbluyarbakiye->setStyleSheet(QStringLiteral("color: red;"));
     lbluyarbakiye->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The server's text shows as far as the row has room: a long one must not widen the window.
+    lbluyarbakiye->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(Button4);
     row->addWidget(Button5);
     row->addWidget(lbluyarbakiye, 1);

@@ -27,6 +27,9 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kStockTitle = QStringLiteral("Stok Listesi");
@@ -126,6 +129,15 @@ double FloatOrZero(const TClientDataSet &ds, int row, QStringView field)
     } catch (const std::exception &) {
         return 0.0;
     }
+}
+
+// The fields of the stock list that the add-to-basket dialog and its line read; a list without
+// one of them is refused whole rather than shown with empty columns.
+void RequireStockFields(const TClientDataSet &ds, const QString &operation)
+{
+    RequireFields(ds, operation,
+                  {u"STOK_STOKNO", u"BARKOD", u"ADI", u"MARKA", u"FINISHKOD", u"MODEL", u"INDIRIMYAZI", u"KDV", u"K",
+                   u"FIYAT", u"IND1", u"IND2", u"IND3", u"IND4"});
 }
 
 } // namespace
@@ -304,6 +316,7 @@ bool TForm1::SearchStock(TStockSearchJob &job)
             TCloseOnExit closer{job.Connection.get()};
             TServerMethods1Client proxy(job.Connection->DBXConnection());
             std::unique_ptr<TClientDataSet> table = proxy.Tolvar(job.Kod, job.Bilgi.get());
+            RequireStockFields(*table, QStringLiteral("Tolvar"));
             SetFloatDisplayFormats(*table);
             job.Result = std::move(table);
             failed = false;
@@ -654,7 +667,10 @@ void TForm1::EditBasketLine(int sirano)
         dlg.GridPanel2->show();
     }
     dlg.birimfiyat->SetValue(line.BirimFiyat);
-    dlg.adet->setValue(int(line.Miktar));
+    // The stored quantity comes from the server: anything outside the box's range (or not a
+    // number at all) is brought into it before the conversion, which would be undefined.
+    const double lo = dlg.adet->minimum(), hi = dlg.adet->maximum();
+    dlg.adet->setValue(int(std::isfinite(line.Miktar) ? std::clamp(line.Miktar, lo, hi) : lo));
     if (dlg.exec() == mrOk) {
         UpdateBasketLine(line, dlg.Quantity(), dlg.birimfiyat->Value());
         LoadBasket();

@@ -6,6 +6,7 @@
 #include "imagecontrol.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
+#include "selvora.h"
 #include "sqlconnection.h"
 #include "utils.h"
 #include "windowplacement.h"
@@ -44,7 +45,7 @@ QIcon ButtonPicture(int index)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(61, 65, 74), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(selvora::DugmeResmi, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));   // on the dark face
     if (index == 2) {
         p.drawLine(QPointF(5, 5), QPointF(15, 15));
         p.drawLine(QPointF(15, 5), QPointF(5, 15));

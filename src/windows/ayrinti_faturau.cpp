@@ -150,7 +150,7 @@ void Tayrinti_fatura::FillHeaderAndTotals()
     _saticiadi->setText(text("SATICIADI"));
     _evrakno->setText(text("EVRAKNO"));
     _vadegun->setText(text("STOKHAR_VADE"));
-    PlaceOnScreen(40, 80, 150);
+    PlaceOnScreen(80, 150);
     if (fatura)
         SetFloatDisplayFormats(*fatura);
 }

@@ -46,12 +46,13 @@ void TAyrintiPencere::ShowData(const TClientDataSetPtr &ds)
         cxGrid2->SetDataSet(ds);
 }
 
-void TAyrintiPencere::PlaceOnScreen(int left, int widthMargin, int heightMargin)
+void TAyrintiPencere::PlaceOnScreen(int widthMargin, int heightMargin)
 {
+    // Only the size: the dialog centres itself on its owner when it is shown (moving it here
+    // would pin it to the top edge of the screen).
     QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->size() : QSize(800, 600);
     resize(std::max(200, size.width() - widthMargin), std::max(200, size.height() - heightMargin));
-    move(left, y());
 }
 
 QLabel *TAyrintiPencere::AddValueRow(QGridLayout *grid, int row, const QString &caption, const QString &name,

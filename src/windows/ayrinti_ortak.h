@@ -27,8 +27,8 @@ public:
 protected:
     // Shows ds in the grid (the windows are filled after their creation).
     void ShowData(const TClientDataSetPtr &ds);
-    // Left edge, width and height from the screen the owner is on.
-    void PlaceOnScreen(int left, int widthMargin, int heightMargin);
+    // Width and height from the screen the owner is on; shown, the window is centred on its owner.
+    void PlaceOnScreen(int widthMargin, int heightMargin);
 
     // A caption and its value label in a row of grid; the value right-aligned for amounts.
     QLabel *AddValueRow(QGridLayout *grid, int row, const QString &caption, const QString &name, bool right);

@@ -177,7 +177,7 @@ void Tayrinti_siparis::ShowFooter()
         _bizim->appendPlainText(QStringLiteral("Satıcı Notu:"));
         _bizim->appendPlainText(note);
     }
-    PlaceOnScreen(50, 100, 150);
+    PlaceOnScreen(100, 150);
 }
 
 void Tayrinti_siparis::FitColumns()
@@ -188,9 +188,7 @@ void Tayrinti_siparis::FitColumns()
         sum += cxGrid2->Column(c).Tag;
     if (sum <= 0)
         return;   // no weighted column shown: the widths stay
-    const int unit = std::max(0, int((cxGrid2->width() - 30) / double(sum)));
     cxGrid2->BeginUpdate();
-    for (int c : visible)
-        cxGrid2->SetColumnWidth(c, cxGrid2->Column(c).Tag * unit);
+    cxGrid2->ApplyProportionalWidths();
     cxGrid2->EndUpdate();
 }

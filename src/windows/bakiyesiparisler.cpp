@@ -201,10 +201,18 @@ QWidget *Tbakiyesiparisler::BuildLegend()
 QWidget *Tbakiyesiparisler::BuildBottom()
 {
     auto *bottom = new QWidget(this);
+    bottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *row = new QHBoxLayout(bottom);
+    row->setContentsMargins(6, 2, 6, 2);
+    // Five lines of footer and five of totals, set close together.
+    auto compact = [](QFormLayout *f) {
+        f->setContentsMargins(6, 2, 6, 2);
+        f->setVerticalSpacing(0);
+    };
 
     auto *info = new QGroupBox(QStringLiteral("Sipariş Bilgileri"), bottom);
     auto *form = new QFormLayout(info);
+    compact(form);
     _sipdurun = ValueLabel(info, "_sipdurun");
     _teslimcinsi = ValueLabel(info, "_teslimcinsi");
     _kargocinsi = ValueLabel(info, "_kargocinsi");
@@ -225,6 +233,10 @@ QWidget *Tbakiyesiparisler::BuildBottom()
         auto *m = new QPlainTextEdit(box);
         m->setObjectName(QString::fromLatin1(name));
         m->setReadOnly(true);
+        // The memos take the height of the row the two groups make, not more: the rest of the
+        // window belongs to the list (a 1366 x 768 screen shows several rows of it).
+        m->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+        m->setMinimumHeight(m->fontMetrics().lineSpacing() * 3);
         v->addWidget(m, 1);
         row->addWidget(box, 2);
         return m;
@@ -234,6 +246,7 @@ QWidget *Tbakiyesiparisler::BuildBottom()
 
     auto *sums = new QGroupBox(QStringLiteral("Tutar"), bottom);
     auto *sf = new QFormLayout(sums);
+    compact(sf);
     aratoplaml = ValueLabel(sums, "aratoplaml", Qt::AlignRight);
     indiriml = ValueLabel(sums, "indiriml", Qt::AlignRight);
     nettutarl = ValueLabel(sums, "nettutarl", Qt::AlignRight);

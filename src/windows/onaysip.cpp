@@ -217,6 +217,8 @@ bool TONAYSIP::LoadCarriers(int gn)
         TServerMethods1Client proxy(bagc->DBXConnection());
         table = proxy.KargolarVer(gn);
     }
+    // A carrier is chosen by its name and sent by its number.
+    RequireFields(*table, QStringLiteral("KargolarVer"), {u"SIRANO", u"ADI"});
     FillCarriers(std::move(table));
     return true;
 }

@@ -3,6 +3,15 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// The widest an item asks to be: a longer text (the names come from the server) is cut at the
+// group's edge rather than widening the window.
+constexpr int kMaxItemWidth = 600;
+
+}  // namespace
 
 TRadioGroup::TRadioGroup(const QString &caption, QWidget *parent)
     : QGroupBox(caption, parent), FLayout(new QVBoxLayout(this)), FGroup(new QButtonGroup(this))
@@ -30,6 +39,8 @@ void TRadioGroup::Clear()
 void TRadioGroup::Add(const QString &text, int id)
 {
     auto *button = new QRadioButton(text, this);
+    button->setMinimumWidth(std::min(button->sizeHint().width(), kMaxItemWidth));
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     FGroup->addButton(button, int(FItems.size()));
     FLayout->addWidget(button);
     FItems.append({button, id});

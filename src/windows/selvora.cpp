@@ -209,15 +209,22 @@ QPixmap LoginBackground(const QSize &size)
     return pm;
 }
 
-QIcon SearchIcon()
+namespace {
+QPixmap Magnifier(const QColor &colour)
 {
     QPixmap pm = Canvas(QSize(24, 24));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(BaslikRengi, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
     p.drawEllipse(QRectF(4, 4, 11, 11));
     p.drawLine(QPointF(13.5, 13.5), QPointF(20, 20));
-    return QIcon(pm);
+    return pm;
+}
+} // namespace
+
+QIcon SearchIcon()
+{
+    return QIcon(Magnifier(DugmeResmi));
 }
 
 QIcon ClearIcon()
@@ -245,7 +252,7 @@ QIcon MenuIcon()
 
 QPixmap SearchRowIcon()
 {
-    return SearchIcon().pixmap(24, 24);
+    return Magnifier(BaslikRengi);
 }
 
 } // namespace selvora

@@ -16,6 +16,8 @@ inline const QColor BaslikRengi{61, 65, 74};     // grid headers
 inline const QColor SecimRengi{210, 240, 249};   // selected rows
 inline const QColor CiftSatir{239, 239, 239};    // even rows and grid background
 inline const QColor MarkaKirmizi{226, 10, 23};   // label backgrounds of the login
+inline const QColor DugmeYuzu{61, 65, 74};       // face of the push and tool buttons (darkest shade)
+inline const QColor DugmeResmi{255, 255, 255};   // glyphs drawn on the buttons' dark face
 
 // A font of the family with a size in pixels, as the window descriptions give them.
 QFont PixelFont(const QString &family, int px, bool bold = false);
@@ -33,10 +35,10 @@ inline constexpr int HeaderAnimationFrameMs = 80;
 QPixmap HeaderAnimationFrame(int frame, const QSize &size);
 // The background of the login window.
 QPixmap LoginBackground(const QSize &size);
-QIcon SearchIcon();
+QIcon SearchIcon();     // for a button: light on the dark face
 QIcon ClearIcon();
 QIcon MenuIcon();      // the general menu button, 48 x 48
-QPixmap SearchRowIcon();
+QPixmap SearchRowIcon();   // beside the search box, on the light search row
 } // namespace selvora
 
 // Applies the named style to the application. Only "Selvora" is known. False with *error when the

@@ -5,6 +5,10 @@
 #include "uiservices.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -20,8 +24,32 @@ int RunTolvarB2B(int argc, char **argv)
     return RunApplication(app);
 }
 
+bool LoadQtTranslations(QApplication &app)
+{
+    // The program speaks Turkish whatever the system's language: Qt's own texts too (the file
+    // dialog, the standard buttons, the context menus of edit boxes).
+    auto *qt = new QTranslator(&app);
+    if (!qt->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    return true;
+}
+
+void UseIconTheme()
+{
+    // Without a desktop the platform names no icon theme and Qt's dialogs would show empty tool
+    // buttons: Debian's Adwaita theme supplies them.
+    if (!QIcon::hasThemeIcon(QStringLiteral("go-up")))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
 int RunApplication(QApplication &app)
 {
+    LoadQtTranslations(app);
+    UseIconTheme();
     QString error;
     if (!TrySetStyle(app, QStringLiteral("Selvora"), &error))
         ShowErrorBox(error);  // the program goes on with the default look

@@ -3,6 +3,11 @@
 class QApplication;
 
 int RunTolvarB2B(int argc, char **argv);
+// Qt's own texts in Turkish (Qt's translation "qtbase_tr" from its translations folder); false
+// when it is not installed, and Qt's texts stay English.
+bool LoadQtTranslations(QApplication &app);
+// The icon theme of Qt's own dialogs: the platform's, or Adwaita when the platform names none.
+void UseIconTheme();
 // What follows once the application object exists: the look "Selvora" (the program goes on
 // unstyled, after saying so, when it cannot be applied), the main window with its login, and the
 // message loop. Returns the loop's exit code, or 0 when the login ended the program.

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedLayout>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -37,6 +39,20 @@ QFont BoldFont(const QFont &base)
     QFont f(base);
     f.setBold(true);
     return f;
+}
+
+// The width an amount box needs to show text whole: the text plus the box's frame, padding and
+// Qt's own margin inside an edit box.
+int BoxWidthFor(const QLineEdit *edit, const QString &text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = QRect(0, 0, 400, edit->sizeHint().height());
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    const int chrome = option.rect.width() - contents.width() + margins.left() + margins.right() + 2 * 2;
+    return edit->fontMetrics().horizontalAdvance(text) + chrome + 2;
 }
 
 QLabel *Caption(const QString &text, QWidget *parent)
@@ -124,6 +140,8 @@ void Tstokayarinti::Build()
         g2->addWidget(*discounts[i], i, 1);
     }
     GridPanel2->hide();
+    // The percentages need little room; the amounts take the rest.
+    GridPanel2->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     bl->addWidget(GridPanel2);
 
     GridPanel1 = new QWidget(bottom);
@@ -138,6 +156,7 @@ void Tstokayarinti::Build()
     g1->addWidget(adet, 0, 1);
     Label2 = Caption(QStringLiteral("Fiyat:"), GridPanel1);
     birimfiyat = amountEdit(GridPanel1);
+    birimfiyat->SetRange(0, kMaxPrice);   // bounds what the amount boxes must be able to show
     g1->addWidget(Label2, 1, 0);
     g1->addWidget(birimfiyat, 1, 1);
     indirimoran = Caption(QStringLiteral("İndirim:"), GridPanel1);
@@ -178,6 +197,16 @@ void Tstokayarinti::Build()
     connect(adet->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, &Tstokayarinti::Recalculate);
     setTabOrder(adet, ParcaliTus1);
     setTabOrder(ParcaliTus1, ParcaliTus2);
+}
+
+void Tstokayarinti::FitAmountBoxes()
+{
+    const double price = birimfiyat->isReadOnly() ? std::abs(birimfiyat->Value()) : kMaxPrice;
+    const double largest = std::max(price, Round2(Round2((std::abs(kdvoran) / 100 + 1) * price) * kMaxQuantity));
+    for (TCurrencyEdit *e : {birimfiyat, indtutar, kdvdahiltutar, geneltutar})
+        e->setMinimumWidth(BoxWidthFor(e, FormatFloat(e->DisplayFormat(), -largest)));
+    for (TCurrencyEdit *e : {edindirim1, edindirim2, edindirim3, edindirim4})
+        e->setFixedWidth(BoxWidthFor(e, FormatFloat(e->DisplayFormat(), -100.0)));
 }
 
 void Tstokayarinti::SetAmountsWritable(bool writable)
@@ -253,6 +282,14 @@ void Tstokayarinti::FormShow()
     indtutar->setVisible(discounts);
     Recalculate();
     AsyncResim1->SetUrl(PictureUrl());
+}
+
+void Tstokayarinti::setVisible(bool visible)
+{
+    // Before the window is placed: the boxes' widths decide its size.
+    if (visible && !isVisible())
+        FitAmountBoxes();
+    QDialog::setVisible(visible);
 }
 
 void Tstokayarinti::showEvent(QShowEvent *event)

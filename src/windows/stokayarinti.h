@@ -28,6 +28,8 @@ class Tstokayarinti : public QDialog {
 public:
     static constexpr int kMinQuantity = 1;
     static constexpr int kMaxQuantity = 10000;
+    // The largest unit price a representative can type (seven digits before the decimal point).
+    static constexpr double kMaxPrice = 9999999.99;
 
     // The plain constructor: stokno stays 0.
     explicit Tstokayarinti(QWidget *AOwner);
@@ -94,6 +96,8 @@ public slots:
     // mrCancel, as the close box and Escape give.
     void reject() override;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -102,6 +106,9 @@ protected:
 private:
     void Build();
     void FormShow();
+    // Widens the amount boxes to the largest amount the dialog can compute from the price it may
+    // hold at the highest quantity, and the discount boxes to a full percentage.
+    void FitAmountBoxes();
     void ParcaliTus1Click();
     void ParcaliTus2Click();
 

@@ -26,26 +26,30 @@ QVector<TGridColumn> OrderLineColumns()
     auto never = [&](const char *field, const QString &caption = {}) {
         return col(field, caption).Hidden().NotOffered();
     };
+    // The shown columns' widths are their shares of the window's width (fitted automatically).
+    auto shown = [&](const char *field, const QString &caption, int width) { return col(field, caption).WithWidth(width); };
     return {
         // shown
-        col("VERILISTARIHI", QStringLiteral("Sipariş Tarihi")),
-        col("BARKOD", QStringLiteral("Barkod")),
-        col("FINISHKOD", QStringLiteral("FinishKod")),
-        col("OEMNO", QStringLiteral("OEMNo")),
-        col("STOKADI", QStringLiteral("Stok Açıklama")),
-        col("MIKTAR", QStringLiteral("Miktar")),
-        col("BIRIMFIYAT", QStringLiteral("Birim Fiyat")),
-        col("TUTAR", QStringLiteral("Tutar")),
-        col("INDIRIMORANI1", QStringLiteral("İn.Oranı%")),
-        col("NETBIRIMFIYAT", QStringLiteral("Net Fiyat")),
-        col("KDV"),
-        col("VERGITUTARI", QStringLiteral("Vergi Tutarı")),
-        col("NETTUTAR", QStringLiteral("Net Tutar")),
-        col("VEREN", QStringLiteral("Veren")),
-        col("TESLIMEDILEN", QStringLiteral("Teslim Edilen")),
-        col("KALAN", QStringLiteral("Kalan Bakiye")),
+        shown("VERILISTARIHI", QStringLiteral("Sipariş Tarihi"), 95),
+        shown("BARKOD", QStringLiteral("Barkod"), 95),
+        shown("FINISHKOD", QStringLiteral("FinishKod"), 85),
+        shown("OEMNO", QStringLiteral("OEMNo"), 95),
+        shown("STOKADI", QStringLiteral("Stok Açıklama"), 200).Wrap(),
+        shown("MIKTAR", QStringLiteral("Miktar"), 60),
+        shown("BIRIMFIYAT", QStringLiteral("Birim Fiyat"), 85),
+        shown("TUTAR", QStringLiteral("Tutar"), 90),
+        shown("INDIRIMORANI1", QStringLiteral("İn.Oranı%"), 65),
+        shown("NETBIRIMFIYAT", QStringLiteral("Net Fiyat"), 85),
+        shown("KDV", QString(), 45),
+        shown("VERGITUTARI", QStringLiteral("Vergi Tutarı"), 85),
+        shown("NETTUTAR", QStringLiteral("Net Tutar"), 90),
+        shown("VEREN", QStringLiteral("Veren"), 90).Wrap(),
+        shown("TESLIMEDILEN", QStringLiteral("Teslim Edilen"), 70),
+        shown("KALAN", QStringLiteral("Kalan Bakiye"), 70),
         // the stock state as its picture only
-        TGridColumn::Picture(QStringLiteral("DURUM"), QStringLiteral("Durum"), 1, GridIcons::DurumItems()).Center(),
+        TGridColumn::Picture(QStringLiteral("DURUM"), QStringLiteral("Durum"), 1, GridIcons::DurumItems())
+            .Center()
+            .WithWidth(50),
         // offered in the column chooser
         hidden("TARIH", QStringLiteral("Tarih")),
         hidden("KUR", QStringLiteral("Kur")),
@@ -84,7 +88,7 @@ QVector<TGridColumn> OrderLineColumns()
         never("TESLIM"),
         never("KARGO"),
         never("STOKHAR_NO"),
-        never("ELDEKI", QStringLiteral("Eldeki")),
+        never("ELDEKI", QStringLiteral("Eldeki")).WithWidth(70),
         never("ALINANSIPARIS"),
         never("VERILENSIPARIS"),
     };

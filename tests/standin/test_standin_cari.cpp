@@ -98,6 +98,26 @@ private slots:
         QCOMPARE(FProxy->CariAra(&manager, QStringLiteral("YOKBÖYLEBİRCARİ"))->RecordCount(), 0);
     }
 
+    // The demo data gives every customer an order history of every stock, so the stock list's
+    // "Siparişleri Göster" has lines to show whichever stock and customer a user tries.
+    void everyStockHasOrderLinesForEveryCustomer()
+    {
+        const TSonucBilgisi manager = Login(QStringLiteral("DEMO-PC-2"));
+        auto customers = FProxy->CariAra(&manager, QString());
+        auto stocks = FProxy->Tolvar(QString(), &manager);
+        QVERIFY(stocks->RecordCount() > 100);
+        const int stokCol = stocks->ColumnIndex(u"STOK_STOKNO");
+        const int cariCol = customers->ColumnIndex(u"CARINO");
+        for (int c = 0; c < customers->RecordCount(); c += 7) {
+            const int carino = int(customers->GetInt(c, cariCol));
+            for (int r : {0, stocks->RecordCount() / 2, stocks->RecordCount() - 1}) {
+                const int stokno = int(stocks->GetInt(r, stokCol));
+                auto lines = FProxy->TumSiparislerVer(carino, stokno);
+                QVERIFY2(lines->RecordCount() > 0, qPrintable(QStringLiteral("customer %1, stock %2").arg(carino).arg(stokno)));
+            }
+        }
+    }
+
     void listsAndCountersAgree()
     {
         const TSonucBilgisi manager = Login(QStringLiteral("DEMO-PC-2"));

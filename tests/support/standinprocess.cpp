@@ -28,6 +28,7 @@ const char *KindName(StandinFault::Kind k)
     case StandinFault::NullResult: return "null";
     case StandinFault::WrongStreamSize: return "badsize";
     case StandinFault::Drop: return "drop";
+    case StandinFault::Mutate: return "mutate";
     }
     return "error";
 }
@@ -36,12 +37,16 @@ const char *KindName(StandinFault::Kind k)
 
 QJsonObject StandinFault::ToJson() const
 {
-    return QJsonObject{{QStringLiteral("operation"), Operation},
-                       {QStringLiteral("kind"), QString::fromLatin1(KindName(FaultKind))},
-                       {QStringLiteral("message"), Message},
-                       {QStringLiteral("delay"), DelayMs},
-                       {QStringLiteral("times"), Times},
-                       {QStringLiteral("size"), double(AnnouncedSize)}};
+    QJsonObject o{{QStringLiteral("operation"), Operation},
+                  {QStringLiteral("kind"), QString::fromLatin1(KindName(FaultKind))},
+                  {QStringLiteral("message"), Message},
+                  {QStringLiteral("delay"), DelayMs},
+                  {QStringLiteral("times"), Times},
+                  {QStringLiteral("size"), double(AnnouncedSize)},
+                  {QStringLiteral("seed"), double(Seed)}};
+    if (!Mutation.isEmpty())
+        o.insert(QStringLiteral("mutation"), Mutation);
+    return o;
 }
 
 StandinServer::StandinServer() = default;
@@ -118,6 +123,8 @@ bool StandinServer::Start(const QStringList &extraArgs)
 }
 
 bool StandinServer::IsRunning() const { return FProcess && FProcess->state() != QProcess::NotRunning; }
+
+qint64 StandinServer::ProcessId() const { return IsRunning() ? FProcess->processId() : 0; }
 
 bool StandinServer::Stop()
 {

@@ -31,7 +31,8 @@ struct StandinFault {
         Delay,            // answer normally after DelayMs
         NullResult,       // answer a null result (record or stream)
         WrongStreamSize,  // announce AnnouncedSize (default: the true size + 1) for the stream
-        Drop              // send half of the answer, then close the connection
+        Drop,             // send half of the answer, then close the connection
+        Mutate            // the real answer with one fault in it (standin/mutate.h); nothing kept
     };
     QString Operation;              // an operation's name, or "connect" for the opening handshake
     Kind FaultKind = Error;
@@ -39,6 +40,8 @@ struct StandinFault {
     int DelayMs = 0;                // every kind waits this long first
     int Times = 0;                  // how many calls it hits; 0: every call
     qint64 AnnouncedSize = -1;
+    QString Mutation;               // Mutate: "swap", "extreme", ...; empty: the seed chooses
+    quint32 Seed = 0;               // Mutate: where the fault goes and which variant
 
     // The form of the faults file and of the control operation TStandinControl.SetFault.
     QJsonObject ToJson() const;
@@ -59,6 +62,7 @@ public:
     // Stops it with SIGTERM; true when it ended with exit code 0.
     bool Stop();
     bool IsRunning() const;
+    qint64 ProcessId() const;     // 0 when not running
 
     quint16 Port() const { return FPort; }
     quint16 WebPort() const { return FWebPort; }

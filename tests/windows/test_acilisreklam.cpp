@@ -3,7 +3,9 @@
 // advert's search word.
 #include "acilisreklamu.h"
 #include "basketfixture.h"
+#include "iconcontrast.h"
 #include "imagecontrol.h"
+#include "selvora.h"
 #include "sqlconnection.h"
 
 #include <QLabel>
@@ -71,6 +73,9 @@ private slots:
         QVERIFY(LogInAndShow(form));
         FData.Server.ClearCallLog();
         Tacilisreklam w(&form, form.bagc.get(), form.sbilgi.get());
+        // The arrows and the cross stand out from the buttons' dark face.
+        for (QPushButton *b : {w.Button1, w.Button2, w.Button1xxx})
+            QVERIFY2(testsupport::IconContrast(b->icon(), selvora::DugmeYuzu) >= 3, qPrintable(b->text()));
         QVERIFY(!w.Button1->isEnabled() && !w.Button2->isEnabled());
         QVERIFY(WaitLoaded(w));
         QVERIFY(w.Button1->isEnabled() && w.Button2->isEnabled());

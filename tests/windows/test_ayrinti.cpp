@@ -9,6 +9,7 @@
 #include "sqlconnection.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -123,15 +124,42 @@ private slots:
                               w._veren->text(), w._sizin->toPlainText()}),
                  (QStringList{"Onaylandı", "Kargo", "Alıcı Ödemeli", "Yurtiçi", "BAYI", "Acele"}));
         QCOMPARE(w._bizim->toPlainText(), bizim);
-        QCOMPARE(w.x(), 50);
+        const QSize screen = w.screen()->size();
+        QCOMPARE(w.size(), QSize(screen.width() - 100, screen.height() - 150));
+    }
+
+    // Shown, the order and invoice windows stand centred on their owner, not at the screen's top.
+    void detailWindowsCentredOnOwner()
+    {
+        QWidget owner;
+        const QRect screen = owner.screen()->availableGeometry();
+        owner.setGeometry(screen.adjusted(10, 20, -10, -40));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        Tayrinti_siparis order(&owner);
+        order.ShowFooter();
+        Tayrinti_fatura invoice(&owner);
+        invoice.alt = Table({"TOPLAM"}, {});
+        invoice.fatura = Table({"STOKHAR_MIKTAR"}, {});
+        invoice.EnIyile();
+        for (QDialog *w : {static_cast<QDialog *>(&order), static_cast<QDialog *>(&invoice)}) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            const QPoint offset = w->frameGeometry().center() - owner.frameGeometry().center();
+            QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QStringLiteral("%1: %2,%3 off the owner's centre")
+                                                                   .arg(w->windowTitle())
+                                                                   .arg(offset.x())
+                                                                   .arg(offset.y())));
+            w->hide();
+        }
     }
 
     void orderColumnsFollowTheirWeights()
     {
         Tayrinti_siparis w(nullptr);
         w.show();
-        w.resize(900, 500);
-        QTRY_VERIFY(w.cxGrid2->width() > 300);
+        w.resize(1400, 500);   // wide enough for every value at its weight
+        QTRY_VERIFY(w.cxGrid2->width() > 1000);
         w.FitColumns();
         TGridView *g = w.cxGrid2;
         int sum = 0;
@@ -155,7 +183,7 @@ private slots:
             QVERIFY(!g->ColumnOffered(c));
         }
         g->SetColumnVisible(u"SIPARISNO", true);
-        w.resize(1000, 500);
+        w.resize(1500, 500);
         QTRY_COMPARE(g->ColumnWidth(g->FindColumn(u"SIPARISNO")), 0);
         QCOMPARE(g->ColumnWidth(g->FindColumn(u"MIKTAR")), (g->width() - 30) / sum);
 
@@ -184,7 +212,7 @@ private slots:
         QCOMPARE(w._saticiadi->text(), QStringLiteral("Veli"));
         QCOMPARE(w._vadegun->text(), QStringLiteral("60"));
         QCOMPARE(w._tarih->text(), QStringLiteral("02.01.2024"));
-        QCOMPARE(w.x(), 40);
+        QCOMPARE(w.width(), w.screen()->size().width() - 80);
 
         // An invoice without lines or totals shows zeros and an empty header.
         Tayrinti_fatura empty(nullptr);

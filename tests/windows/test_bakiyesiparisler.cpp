@@ -231,6 +231,19 @@ private slots:
         QVERIFY(hidden("STOKHAR_NO"));
     }
 
+    // On a 1366 x 768 screen the tab sheet is about 430 pixels high: the list keeps most of it
+    // (five rows of 40), the order's footer and totals take what their groups need.
+    void listKeepsTheTabsHeight()
+    {
+        QWidget sheet;
+        sheet.resize(1346, 430);
+        sheet.show();
+        std::unique_ptr<Tbakiyesiparisler> w(Tbakiyesiparisler::Embed(&sheet, FBag.get(), &FDealer));
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const int rowsArea = w->cxGridDBTableView1->TableView()->viewport()->height();
+        QVERIFY2(rowsArea >= 5 * 40, qPrintable(QString::number(rowsArea)));
+    }
+
     void embeddedInTheTab()
     {
         QWidget sheet;
@@ -489,7 +502,7 @@ private slots:
     void widthRuleBySize()
     {
         auto w = Loaded(&FDealer);
-        w->resize(1200, 600);
+        w->resize(2400, 600);   // wide enough for every value at its weight
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         TGridView *g = w->cxGridDBTableView1;
@@ -501,6 +514,26 @@ private slots:
         for (int c : g->VisibleColumns())
             sumTags += g->Column(c).Tag;
         QCOMPARE(unit, (g->width() - 30) / sumTags);
+
+        // Narrower, the order dates and amounts still show whole: the wider columns give them
+        // room, the columns together keep the rule's width.
+        w->resize(1200, 600);
+        QTRY_VERIFY(g->width() < 1300);
+        w->FitColumns(1280);
+        const int narrowUnit = (g->width() - 30) / sumTags;
+        int total = 0;
+        for (int c : g->VisibleColumns())
+            total += g->ColumnWidth(c);
+        QVERIFY(qAbs(total - narrowUnit * sumTags) <= sumTags);
+        const QFontMetrics fm(g->Style().Font);
+        for (const char *field : {"VERILISTARIHI", "TUTAR", "NETTUTAR"}) {
+            const int column = g->FindColumn(QString::fromLatin1(field));
+            const TClientDataSetPtr &ds = g->DataSet();
+            for (int r = 0; r < ds->RecordCount(); ++r) {
+                const QString text = ds->DisplayText(r, ds->ColumnIndex(QString::fromLatin1(field)));
+                QVERIFY2(fm.horizontalAdvance(text) + 8 <= g->ColumnWidth(column), qPrintable(text));
+            }
+        }
 
         w->FitColumns(1152);   // not wider than 1152: a best fit
         QVERIFY(g->ColumnWidth(g->FindColumn(u"STOKADI")) != 3 * g->ColumnWidth(g->FindColumn(u"MIKTAR")));

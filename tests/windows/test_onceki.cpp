@@ -171,7 +171,15 @@ private slots:
         QCOMPARE(form.cxGridDBTableView4->FooterText(0), QStringLiteral("100,00"));
         QCOMPARE(form.cxGridDBTableView4->FooterText(1), QStringLiteral("100,00"));
         QVERIFY(!form.cxGridDBTableView4->SortingEnabled());
-        QCOMPARE(form.cxGridDBTableView4->ColumnWidth(form.cxGridDBTableView4->FindColumn(u"GENELACIKLAMA")), 575);
+        // Every date shows whole, year included, in the grid's font; the description gives up what
+        // the date column needs beyond its 84 pixels.
+        TGridView *g = form.cxGridDBTableView4;
+        const int tarih = g->ColumnWidth(g->FindColumn(u"TARIH"));
+        for (const QString &date : Column(g, QStringLiteral("TARIH"))) {
+            QVERIFY(date.endsWith(QStringLiteral(".2023")));
+            QVERIFY2(QFontMetrics(g->Style().Font).horizontalAdvance(date) + 8 <= tarih, qPrintable(date));
+        }
+        QCOMPARE(tarih + g->ColumnWidth(g->FindColumn(u"GENELACIKLAMA")), 84 + 575);
 
         // Shown again: loaded again and summed from 0 again.
         SetStatement(0, {50});

@@ -2,12 +2,14 @@
 // F4, the keys that close it and the quantities OK refuses. Numbers in Turkish format.
 #include "asyncresimu.h"
 #include "currencyedit.h"
+#include "selvora.h"
 #include "stokayarinti.h"
 #include "testsupport.h"
 #include "uiservices.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -49,6 +51,22 @@ void TypeInto(QWidget *w, const QString &text)
         QTest::keyClicks(w, text);
 }
 
+// Whether a box shows its whole text: a box scrolls a text wider than itself to keep the cursor
+// in view, so the cursor before the first and after the last character (each painted) then lie
+// closer together than the text is wide.
+bool ShowsWhole(QLineEdit *e)
+{
+    auto cursorX = [e] {
+        e->repaint();
+        return e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    e->home(false);
+    const int start = cursorX();
+    e->end(false);
+    const int end = cursorX();
+    return end - start >= e->fontMetrics().horizontalAdvance(e->text()) - 1;
+}
+
 QStringList Amounts(const Tstokayarinti &dlg)
 {
     return {dlg.indtutar->text(), dlg.kdvdahiltutar->text(), dlg.geneltutar->text()};
@@ -63,6 +81,43 @@ private slots:
     {
         testsupport::UseTurkishLocale();
         qputenv("TOLVAR_WEB_URL", "http://127.0.0.1:1/");
+    }
+
+    // In the program's look, every amount box shows the largest amount the dialog can compute
+    // whole: a dealer's read-only price, or the highest price a representative can type, at the
+    // highest quantity.
+    void amountBoxesShowLargestAmounts_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("price");   // typed by the representative; empty: as filled
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("representative, 150") << true << QString() << "150";
+        QTest::newRow("representative, 10000") << true << QString() << "10000";
+        QTest::newRow("representative, highest price") << true << "9999999,99" << "10000";
+        QTest::newRow("dealer, 10000") << false << QString() << "10000";
+    }
+    void amountBoxesShowLargestAmounts()
+    {
+        QFETCH(bool, writable);
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QString error;
+        QVERIFY2(TrySetStyle(*qApp, QStringLiteral("Selvora"), &error), qPrintable(error));
+        auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        TFill fill;
+        fill.Price = 1176.51;
+        fill.D[0] = 10;
+        fill.D[2] = 3;
+        fill.Writable = writable;
+        auto dlg = Open(fill);
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        if (!price.isEmpty())
+            TypeInto(dlg->birimfiyat, price);
+        TypeInto(dlg->adet, quantity);
+        if (quantity == QLatin1String("150"))
+            QCOMPARE(dlg->geneltutar->text(), QStringLiteral("184.876,50"));
+        for (TCurrencyEdit *e : {dlg->birimfiyat, dlg->indtutar, dlg->kdvdahiltutar, dlg->geneltutar, dlg->edindirim1})
+            QVERIFY2(ShowsWhole(e), qPrintable(e->text() + QStringLiteral(" is cut")));
     }
 
     void startsAsDescribed()

@@ -13,10 +13,12 @@
 #include "tumsiparisler.h"
 
 #include <QPushButton>
+#include <QTableView>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <climits>
 
 namespace {
 
@@ -46,6 +48,9 @@ struct TSeenLines {
     int Rows = -1;
     QSet<int> Stocks;
     bool EldekiShown = false, EldekiOffered = false, DurumShown = false, DurumOffered = false;
+    int NarrowestColumn = 0;   // width of the narrowest shown column
+    int ColumnsWidth = 0;      // all shown columns together
+    int ViewWidth = 0;         // the rows' area
 };
 
 // Records the next order-lines window, then closes it with "Kapat".
@@ -63,6 +68,12 @@ void SeeLines(TSeenLines &seen)
         seen.EldekiOffered = g->ColumnOffered(g->FindColumn(u"ELDEKI"));
         seen.DurumShown = g->ColumnVisible(g->FindColumn(u"DURUM"));
         seen.DurumOffered = g->ColumnOffered(g->FindColumn(u"DURUM"));
+        seen.NarrowestColumn = INT_MAX;
+        for (int c : g->VisibleColumns()) {
+            seen.NarrowestColumn = qMin(seen.NarrowestColumn, g->ColumnWidth(c));
+            seen.ColumnsWidth += g->ColumnWidth(c);
+        }
+        seen.ViewWidth = g->TableView()->viewport()->width();
         QTest::mouseClick(w->Button1, Qt::LeftButton);
     });
 }
@@ -134,6 +145,11 @@ private slots:
         QCOMPARE(seen.Headers, kOrderLineHeaders);
         QCOMPARE(seen.Rows, FLineCount);
         QCOMPARE(seen.Stocks, QSet<int>{FOrderedStock});
+        // The columns share the window's width; none is squeezed to a sliver (a third of an even
+        // share at least).
+        QCOMPARE(seen.ColumnsWidth, seen.ViewWidth);
+        QVERIFY2(seen.NarrowestColumn * 3 >= seen.ViewWidth / seen.Headers.size(),
+                 qPrintable(QString::number(seen.NarrowestColumn)));
         // Placed 50 pixels from the screen's corner, the screen's size less 100 and 150.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(seen.Geometry, QRect(screen.x() + 50, screen.y() + 50, screen.width() - 100, screen.height() - 150));
@@ -191,6 +207,9 @@ private slots:
         QCOMPARE(seen.EldekiOffered, eldeki);
         QCOMPARE(seen.DurumShown, durum);
         QCOMPARE(seen.DurumOffered, durum);
+        QCOMPARE(seen.ColumnsWidth, seen.ViewWidth);
+        QVERIFY2(seen.NarrowestColumn * 3 >= seen.ViewWidth / seen.Headers.size(),
+                 qPrintable(QString::number(seen.NarrowestColumn)));
         QCOMPARE(seen.Headers.contains(QStringLiteral("Eldeki")), eldeki);
     }
 

@@ -1,5 +1,6 @@
 #include "dsutils.h"
 
+#include "errors.h"
 #include "numberformat.h"
 
 #include <charconv>
@@ -49,4 +50,12 @@ bool AnyLineSelected(TClientDataSet &ds)
         if (!sec.IsNull() && sec.AsInteger() == 1)
             return true;
     return false;
+}
+
+void RequireFields(const TClientDataSet &ds, const QString &operation, std::initializer_list<QStringView> fields)
+{
+    for (QStringView f : fields)
+        if (ds.ColumnIndex(f) < 0)
+            throw EConnectionError(QStringLiteral("Sunucudan beklenmeyen biçimde yanıt geldi (TServerMethods1.%1): '%2' alanı yok")
+                                       .arg(operation, f.toString()));
 }

@@ -3,6 +3,8 @@
 #include "clientdataset.h"
 
 #include <QString>
+#include <QStringView>
+#include <initializer_list>
 
 // Amounts: thousands grouped, two decimals.
 inline const QString FloatDisplayFormat = QStringLiteral("#,###,##0.00");
@@ -25,3 +27,8 @@ bool HasRecords(const TClientDataSet &ds);
 // gives false without moving the cursor; a table without SEC raises EDatabaseError
 // ("Field 'SEC' not found").
 bool AnyLineSelected(TClientDataSet &ds);
+
+// Checks that a table from the server has every field a window reads from it. An answer without
+// one is of the wrong shape, like one the protocol refuses: EConnectionError naming the operation
+// and the missing field, before anything of the table is shown.
+void RequireFields(const TClientDataSet &ds, const QString &operation, std::initializer_list<QStringView> fields);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace GridText {
@@ -35,6 +36,81 @@ QString Fold(const QString &text)
     return folded;
 }
 
+QFont FittingFont(const QFont &font, const QRect &rect, const QString &text, int *flags)
+{
+    auto fits = [&](const QFont &f, int how) {
+        const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, rect.width(), 100000), how, text);
+        return need.width() <= rect.width() && need.height() <= rect.height();
+    };
+    if (text.isEmpty() || rect.width() <= 0 || fits(font, *flags))
+        return font;
+    // Too big: the text gets smaller, down to a size that can still be read; only then does a
+    // word wider than the rectangle break inside.
+    QFont smaller = font;
+    const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    for (int px = start - 1; px >= 9; --px) {
+        smaller.setPixelSize(px);
+        if (fits(smaller, *flags))
+            return smaller;
+    }
+    *flags = (*flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
+    return fits(font, *flags) ? font : smaller;
+}
+
+void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text)
+{
+    const QFontMetrics fm = painter->fontMetrics();
+    const int flags = int(align) | Qt::TextWordWrap;
+    if (fm.boundingRect(QRect(0, 0, rect.width(), 100000), flags, text).height() <= rect.height()) {
+        painter->drawText(rect, flags, text);
+        return;
+    }
+    // Taller than the cell: the lines that fit, from the top, the last of them ending in "…"
+    // (centred lines would lose the first line and the last alike).
+    QTextLayout layout(text, painter->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const int lines = qMax(1, rect.height() / fm.lineSpacing());
+    QStringList shown;
+    layout.beginLayout();
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(rect.width());
+        shown << text.mid(line.textStart(), i + 1 == lines ? -1 : line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (!shown.isEmpty())
+        shown.last() = fm.elidedText(shown.last().simplified(), Qt::ElideRight, rect.width());
+    const Qt::Alignment horizontal = align & Qt::AlignHorizontal_Mask;
+    for (int i = 0; i < shown.size(); ++i)
+        painter->drawText(QRect(rect.left(), rect.top() + i * fm.lineSpacing(), rect.width(), fm.lineSpacing()),
+                          int(horizontal | Qt::AlignVCenter), shown[i]);
+}
+
+void DrawLine(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text)
+{
+    // A value a little wider than its cell (an amount or a date in a narrow column) is drawn
+    // smaller rather than cut, down to a size that can still be read; a longer text keeps its
+    // size and is elided.
+    QFont font = painter->font();
+    const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    if (QFontMetrics(font).horizontalAdvance(text) > rect.width()) {
+        QFont smaller = font;
+        for (int px = start - 1; px >= 9; --px) {
+            smaller.setPixelSize(px);
+            if (QFontMetrics(smaller).horizontalAdvance(text) <= rect.width()) {
+                font = smaller;
+                break;
+            }
+        }
+    }
+    painter->setFont(font);
+    painter->drawText(rect, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+}
+
 }  // namespace GridText
 
 // ================================================================ TGridHeader
@@ -48,6 +124,24 @@ TGridHeader::TGridHeader(TGridView *grid) : QHeaderView(Qt::Horizontal, grid), F
     setStretchLastSection(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setMouseTracking(true);
+}
+
+void TGridHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    const int hovered = logicalIndexAt(event->position().toPoint());
+    if (hovered != FHovered) {
+        FHovered = hovered;
+        viewport()->update();
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void TGridHeader::leaveEvent(QEvent *event)
+{
+    FHovered = -1;
+    viewport()->update();
+    QHeaderView::leaveEvent(event);
 }
 
 QSize TGridHeader::sizeHint() const
@@ -89,7 +183,11 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     painter->drawLine(rect.topRight(), rect.bottomRight());
 
     QRect text = rect.adjusted(6, 2, -4, -2);
-    const QRect button = ButtonRectIn(logical, rect);
+    // The filter button is drawn while the mouse is over its header or while its column is
+    // filtered; otherwise the caption has the header's whole width.
+    QRect button = ButtonRectIn(logical, rect);
+    if (!button.isNull() && logical != FHovered && !model->HasFilter(logical))
+        button = QRect();
     if (!button.isNull())
         text.setRight(button.left() - 2);
     if (FGrid->SortingEnabled() && model->SortColumn() == logical) {
@@ -103,10 +201,12 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
         painter->drawPolygon(mark);
         text.setRight(text.right() - 12);
     }
-    painter->setFont(style.HeaderFont);
+    const QString caption = model->headerData(logical, Qt::Horizontal).toString();
+    int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    const QFont font = GridText::FittingFont(style.HeaderFont, text, caption, &flags);
+    painter->setFont(font);
     painter->setPen(style.HeaderText);
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                      model->headerData(logical, Qt::Horizontal).toString());
+    painter->drawText(text, flags, caption);
     if (!button.isNull()) {
         // The filter button: a funnel, lit while the column is filtered.
         QColor color = model->HasFilter(logical) ? style.FilterActive : style.HeaderText;
@@ -215,8 +315,10 @@ void TGridFooter::paintEvent(QPaintEvent *)
         painter.setBrush(style.Footer.lighter(106));
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         painter.setPen(style.Text);
-        painter.drawText(box.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
-                         fontMetrics().elidedText(model->FooterText(i), Qt::ElideLeft, box.width() - 8));
+        painter.save();
+        GridText::DrawLine(&painter, box.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
+                           model->FooterText(i));
+        painter.restore();
     }
 }
 
@@ -333,10 +435,9 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QString text = index.data(Qt::DisplayRole).toString();
         painter->setPen(selected ? style.SelectionText : style.Text);
         if (col.WordWrap)
-            painter->drawText(inner, int(align) | Qt::TextWordWrap, text);
+            GridText::DrawWrapped(painter, inner, align, text);
         else
-            painter->drawText(inner, int(align),
-                              option.fontMetrics.elidedText(text, Qt::ElideRight, inner.width()));
+            GridText::DrawLine(painter, inner, align, text);
         break;
     }
     case TColumnKind::Picture: {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 
@@ -46,8 +47,10 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent), d(new Private)
     connect(d->Header, &QHeaderView::sectionClicked, this, &TGridView::OnSectionClicked);
     connect(d->Header, &QHeaderView::sectionResized, d->Footer, qOverload<>(&QWidget::update));
     // Remember each column's last width, for when it is hidden and shown again.
+    // Widths that the automatic fit sets are not remembered: it always starts from the columns'
+    // own widths, so a fit made while the view was still tiny cannot squeeze them for good.
     connect(d->Header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (size > 0 && logical < ColumnCount() && !d->Header->isSectionHidden(logical))
+        if (size > 0 && !d->Fitting && logical < ColumnCount() && !d->Header->isSectionHidden(logical))
             d->Model->ColumnRef(logical).Width = size;
     });
     connect(d->Header, &QHeaderView::sectionMoved, d->Footer, qOverload<>(&QWidget::update));
@@ -145,6 +148,7 @@ void TGridView::SetColumnWidth(int column, int width)
 {
     if (column < 0 || column >= ColumnCount())
         return;
+    d->Proportional = false;   // a width the window sets stays until its rule runs again
     d->Model->ColumnRef(column).Width = qMax(0, width);
     // A hidden section reports size 0; the width still applies when it is shown.
     d->Header->resizeSection(column, qMax(0, width));
@@ -259,6 +263,9 @@ bool TGridView::IsUpdating() const
 void TGridView::Rebuilt()
 {
     d->Model->SetFirstVisibleColumn(FirstVisibleColumn());
+    // New rows may need more room for their values than the last ones.
+    if (d->Proportional && !d->AutoWidth)
+        ApplyProportionalWidths();
     RestoreFocus(d->KeepRecord, d->KeepColumn, d->KeepRow);
     d->Footer->updateGeometry();
     d->Footer->update();
@@ -426,21 +433,24 @@ void TGridView::resizeEvent(QResizeEvent *event)
 
 void TGridView::AutoWidth()
 {
+    // The visible columns share the viewport's width in proportion to their own widths.
     const QVector<int> visible = VisibleColumns();
-    int total = 0;
+    qint64 total = 0;
     for (int c : visible)
-        total += d->Header->sectionSize(c);
+        total += qMax(0, d->Model->Column(c).Width);
     const int available = d->Table->viewport()->width();
     if (total <= 0 || available <= 0)
         return;
+    d->Fitting = true;
     int used = 0;
     for (int i = 0; i < visible.size(); ++i) {
         const int c = visible[i];
         const int w = i + 1 == visible.size() ? available - used
-                                              : int(qint64(d->Header->sectionSize(c)) * available / total);
+                                              : int(qMax(0, d->Model->Column(c).Width) * available / total);
         d->Header->resizeSection(c, qMax(0, w));
         used += qMax(0, w);
     }
+    d->Fitting = false;
 }
 
 // ---------------------------------------------------------------- focus
@@ -723,46 +733,58 @@ void TGridView::UpdateFooterGeometry()
 
 // ---------------------------------------------------------------- widths
 
+namespace {
+constexpr int MaxMeasuredRows = 1000;
+constexpr int FitPadding = 12;
+}
+
+int TGridView::ValuesWidth(int column) const
+{
+    // The widest shown value of a text column, and the footer values under it.
+    const TGridColumn &col = d->Model->Column(column);
+    const QFontMetrics metrics(d->Style.Font);
+    int width = 0;
+    if (col.Kind == TColumnKind::Text) {
+        const int rows = qMin(RowCount(), MaxMeasuredRows);
+        for (int row = 0; row < rows; ++row) {
+            const int record = d->Model->RecordAt(row);
+            if (record >= 0)
+                width = qMax(width, metrics.horizontalAdvance(d->Model->CellText(record, column)) + FitPadding);
+        }
+    }
+    for (int i = 0; i < d->Model->FooterSummaries().size(); ++i)
+        if (d->Model->FooterColumn(i) == column)
+            width = qMax(width, metrics.horizontalAdvance(d->Model->FooterText(i)) + FitPadding);
+    return width;
+}
+
 int TGridView::BestFitWidth(int column) const
 {
-    constexpr int MaxMeasuredRows = 1000;
-    constexpr int Padding = 12;
     const TGridColumn &col = d->Model->Column(column);
     const QFontMetrics headerMetrics(d->Style.HeaderFont);
-    const QFontMetrics metrics(d->Style.Font);
-    int width = headerMetrics.horizontalAdvance(col.HeaderText()) + Padding;
+    int width = headerMetrics.horizontalAdvance(col.HeaderText()) + FitPadding;
     if (d->FilterButtons)
         width += 18;
     if (d->Model->SortColumn() == column)
         width += 12;
     switch (col.Kind) {
-    case TColumnKind::Text: {
-        const int rows = qMin(RowCount(), MaxMeasuredRows);
-        for (int row = 0; row < rows; ++row) {
-            const int record = d->Model->RecordAt(row);
-            if (record >= 0)
-                width = qMax(width, metrics.horizontalAdvance(d->Model->CellText(record, column)) + Padding);
-        }
-        break;
-    }
     case TColumnKind::Picture:
-        width = qMax(width, qMin(24, d->Style.RowHeight - 4) + Padding);
+        width = qMax(width, qMin(24, d->Style.RowHeight - 4) + FitPadding);
         break;
     case TColumnKind::CheckBox:
-        width = qMax(width, 16 + Padding);
+        width = qMax(width, 16 + FitPadding);
         break;
+    case TColumnKind::Text:
     case TColumnKind::Image:
     case TColumnKind::Custom:
         break;
     }
-    for (int i = 0; i < d->Model->FooterSummaries().size(); ++i)
-        if (d->Model->FooterColumn(i) == column)
-            width = qMax(width, metrics.horizontalAdvance(d->Model->FooterText(i)) + Padding);
-    return width;
+    return qMax(width, ValuesWidth(column));
 }
 
 void TGridView::BestFit()
 {
+    d->Proportional = false;
     for (int c : VisibleColumns())
         d->Header->resizeSection(c, BestFitWidth(c));
 }
@@ -778,9 +800,51 @@ bool TGridView::ApplyProportionalWidths()
         BestFit();
         return false;
     }
+    QHash<int, int> widths;
     for (int c : visible)
-        d->Header->resizeSection(c, qMax(0, d->Model->Column(c).Tag * *unit));
+        widths[c] = qMax(0, d->Model->Column(c).Tag * *unit);
+    GiveRoomToShortValues(widths);
+    for (int c : visible)
+        d->Header->resizeSection(c, widths[c]);
+    d->Proportional = true;
     return true;
+}
+
+void TGridView::GiveRoomToShortValues(QHash<int, int> &widths) const
+{
+    // A narrow one-line column (weight 1: dates, amounts, quantities) whose values are up to
+    // three times as wide as its share gets their width, so they show whole; the columns of
+    // weight 2 and more give it up in proportion, none below half its share nor below its own
+    // values' width.
+    int deficit = 0;
+    QSet<int> grown;
+    for (auto it = widths.begin(); it != widths.end(); ++it) {
+        const TGridColumn &col = d->Model->Column(it.key());
+        if (col.Kind != TColumnKind::Text || col.WordWrap || col.Tag != 1 || it.value() <= 0)
+            continue;
+        const int need = ValuesWidth(it.key());
+        if (need > it.value() && need <= 3 * it.value()) {
+            deficit += need - it.value();
+            it.value() = need;
+            grown.insert(it.key());
+        }
+    }
+    int room = 0;
+    QHash<int, int> spare;
+    for (auto it = widths.constBegin(); it != widths.constEnd(); ++it) {
+        if (grown.contains(it.key()) || d->Model->Column(it.key()).Tag < 2)
+            continue;
+        const int keep = qMax(it.value() / 2, d->Model->Column(it.key()).WordWrap ? 0 : ValuesWidth(it.key()));
+        if (it.value() > keep) {
+            spare[it.key()] = it.value() - keep;
+            room += it.value() - keep;
+        }
+    }
+    if (deficit <= 0 || room <= 0)
+        return;
+    const int taken = qMin(deficit, room);
+    for (auto it = spare.constBegin(); it != spare.constEnd(); ++it)
+        widths[it.key()] -= int(qint64(it.value()) * taken / room);
 }
 
 // ---------------------------------------------------------------- column chooser and popup
@@ -844,6 +908,14 @@ TGridTableView::TGridTableView(TGridView *grid) : QTableView(grid), FGrid(grid)
     setTabKeyNavigation(false);
     setFrameShape(QFrame::NoFrame);
     setSortingEnabled(false);
+}
+
+void TGridTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    // The viewport has its final width only now (the view's own resize comes first).
+    if (FGrid->d->AutoWidth)
+        FGrid->AutoWidth();
 }
 
 void TGridTableView::keyPressEvent(QKeyEvent *event)

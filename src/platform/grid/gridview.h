@@ -20,6 +20,7 @@
 #include <QWidget>
 
 class QHeaderView;
+template <class Key, class T> class QHash;
 class QMenu;
 class QTableView;
 class TGridModel;
@@ -119,7 +120,9 @@ public:
     // --- widths
     void BestFit();   // every column fitted to its header and (at most 1000 of) its shown cells
     // Each visible column gets Tag x Trunc((width() - 30) / sum of visible Tags); without weights
-    // or below 30 px a best fit instead. Returns false when it fell back to the best fit.
+    // or below 30 px a best fit instead. Returns false when it fell back to the best fit. A
+    // narrow one-line column (weight 1) whose values are up to three times its share gets their
+    // width from the wider columns' spare room; the rule runs again when new rows come, until a width is set.
     bool ApplyProportionalWidths();
 
     // --- Excel
@@ -171,6 +174,8 @@ private:
     bool HandleSearchKey(QKeyEvent *event);
     void UpdateFooterGeometry();
     int BestFitWidth(int column) const;
+    int ValuesWidth(int column) const;
+    void GiveRoomToShortValues(QHash<int, int> &widths) const;
     void ToggleGroupAt(int row);
 
     struct Private;

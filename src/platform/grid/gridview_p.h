@@ -29,6 +29,8 @@ struct TGridView::Private {
     bool IncrementalSearch = true;
     bool FooterVisible = false;
     bool AutoWidth = false;
+    bool Fitting = false;       // the automatic fit is setting widths
+    bool Proportional = false;  // the widths come from the proportional rule
     int UpdateCount = 0;
     QString Search;
     bool Searching = false;     // the focus moves because of the incremental search
@@ -54,6 +56,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -76,10 +79,13 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     QRect ButtonRectIn(int logical, const QRect &section) const;
     TGridView *FGrid;
+    int FHovered = -1;   // the column whose header the mouse is over
 };
 
 // The row indicator strip at the left of the rows.
@@ -148,4 +154,11 @@ namespace GridText {
 QString AllItem();     // "(Tümü)"
 QString BlankItem();   // "(Boş)"
 QString Fold(const QString &text);   // case-folded, Turkish i/ı/I/İ alike
+// The font (font itself, else smaller, not below 9 px) and wrapping (*flags: at words, else
+// anywhere) with which text fits into rect.
+QFont FittingFont(const QFont &font, const QRect &rect, const QString &text, int *flags);
+// Word-wrapped text in rect; text taller than rect shows its first lines, the last one elided.
+void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text);
+// One line of text in rect; a text wider than rect is drawn smaller (not below 9 px), then elided.
+void DrawLine(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text);
 }
