@@ -54,8 +54,6 @@ struct TExpected {
 };
 const TExpected kExpected[] = {
     {"column headers clipped or covered by the filter icon", nullptr, "^text$", "^column header "},
-    {"detail windows open at the top edge instead of centred on the owner",
-     "^(order|invoice|collection)-detail-", "^placement$", "not centred on the owner"},
     {"add-to-basket dialog: the amounts panel is squeezed (money boxes clipped)", "^add-to-basket-", "^size$",
      "^QWidget is "},
     {"order-line history (Sipariş Hareketleri): columns squeezed to slivers", "^order-lines-", "^text$",
