@@ -104,10 +104,14 @@ TMiniPause &NoPause()
 }
 
 // An HTML item: always one line, with its links in the item's own coordinates. LockHeld: the
-// caller holds the marquee's lock, so DUR elements do not pause.
+// caller holds the marquee's lock, so DUR elements do not pause. A text that is no valid document
+// (a lone "<", an element left open) is shown as it stands, as a plain item: drawing the part that
+// was parsed would silently drop the rest of the news.
 TMarqueeRendering RenderHTML(const QString &Text, const TMarqueeLook &Look, TTickerMarquee *Marquee, bool LockHeld)
 {
     TMiniHTML document(Text);
+    if (!document.IsValid())
+        return RenderText(Text, maCenter, Look);
     document.SetOnGetImage([Marquee](TMiniHTML *, const QString &URI, QImage &Image) { Marquee->DoImage(URI, Image); });
     TMarqueeRendering out;
     int average = 0;

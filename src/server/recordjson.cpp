@@ -21,6 +21,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without aggregate deduction (clang 14).
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 [[noreturn]] void ReadFail(const QString &what)
 {
@@ -350,11 +353,13 @@ template <class Item>
 void ReadArrayMembers(JsonReader &r, const char *cls, const char *arrayName, Item item)
 {
     while (r.Next() == JsonReader::Key) {
+        // The name is a view into the reader's buffer, which the value may reuse: look at it first.
         const std::string_view name = r.Utf8();
+        const bool owns = name == "FOwnsObjects", array = name == arrayName;
         const Token t = r.Next();
-        if (name == "FOwnsObjects") {
+        if (owns) {
             ReadBoolean(t, cls, "FOwnsObjects");  // the lists always own their items
-        } else if (name == arrayName) {
+        } else if (array) {
             if (t == JsonReader::Null)
                 continue;  // no array: no items
             if (t != JsonReader::BeginArray)

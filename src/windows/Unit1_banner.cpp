@@ -5,6 +5,7 @@
 #include "TickerMarquee.h"
 #include "Unit1.h"
 #include "baglantiu.h"
+#include "bannerresim.h"
 #include "beklesinu.h"
 #include "clientdataset.h"
 #include "proxim.h"
@@ -92,29 +93,11 @@ void DownloadBanner(const QPointer<TForm1> &self, TBannerCall call, const std::f
                 OnUi(self, empty);
             return;
         }
-        if (size > kMaxBannerBytes)
-            return;
-        if (const std::optional<QByteArray> bytes = ReadServerStream(stream, size); bytes && show)
+        if (const std::optional<QByteArray> bytes = BannerBytes(stream, size); bytes && show)
             OnUi(self, [&](TForm1 &f) { show(f, *bytes); });
     } catch (...) {
         // A banner is decoration: any failure leaves it as it was.
     }
-}
-
-// An animation of GIF bytes, or nullptr when they are no readable GIF. The movie owns its copy.
-QMovie *GifMovie(const QByteArray &gif, QObject *parent)
-{
-    auto *movie = new QMovie(parent);
-    auto *buffer = new QBuffer(movie);
-    buffer->setData(gif);
-    buffer->open(QIODevice::ReadOnly);
-    movie->setFormat("gif");
-    movie->setDevice(buffer);
-    if (!movie->isValid() || !movie->jumpToFrame(0) || movie->currentImage().isNull()) {
-        delete movie;
-        return nullptr;
-    }
-    return movie;
 }
 
 // The first whole number of a counter cell, within 32 bits.
@@ -141,6 +124,39 @@ void CopyBannerPicture(TBannerPicture &picture, QImage &Bitmap)
 }
 
 }  // namespace
+
+std::optional<QByteArray> BannerBytes(const QByteArray &stream, int64_t size)
+{
+    if (size > kMaxBannerBytes)
+        return std::nullopt;
+    return ReadServerStream(stream, size);
+}
+
+QMovie *GifMovie(const QByteArray &gif, QObject *parent)
+{
+    auto *movie = new QMovie(parent);
+    auto *buffer = new QBuffer(movie);
+    buffer->setData(gif);
+    buffer->open(QIODevice::ReadOnly);
+    movie->setFormat("gif");
+    movie->setDevice(buffer);
+    if (!movie->isValid() || !movie->jumpToFrame(0) || movie->currentImage().isNull()) {
+        delete movie;
+        return nullptr;
+    }
+    return movie;
+}
+
+bool BottomBannerPicture(const QByteArray &bytes, QImage &picture)
+{
+    if (bytes.size() <= kMinBottomBannerBytes)
+        return false;
+    QImage image;
+    if (!image.loadFromData(bytes) || image.isNull())
+        return false;
+    picture = image;
+    return true;
+}
 
 // The balances counter arrives as a floating-point number, while a badge shows whole counts:
 // a fraction is rounded to the nearest whole number so the badge still shows a count.
@@ -305,10 +321,8 @@ void TForm1::BannerREsimAlAlt(const QPointer<TForm1> &self)
 
 void TForm1::ShowBannerBottom(const QByteArray &picture)
 {
-    if (picture.size() <= kMinBottomBannerBytes)
-        return;
     QImage image;
-    if (!image.loadFromData(picture) || image.isNull())
+    if (!BottomBannerPicture(picture, image))
         return;
     Image3->setPixmap(QPixmap::fromImage(image));
     {

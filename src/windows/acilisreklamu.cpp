@@ -76,6 +76,19 @@ QByteArray HexToStream(const QString &text)
     return bytes;
 }
 
+bool AdvertPicture(const QString &hex, QImage &picture)
+{
+    QImage image;
+    try {
+        if (!image.loadFromData(HexToStream(hex), "JPEG"))
+            return false;
+    } catch (const EConvertError &) {
+        return false;
+    }
+    picture = image;
+    return true;
+}
+
 // What one page load brought; a field stays unset when the load failed before it.
 struct Tacilisreklam::TAdvert {
     int Index = 0;
@@ -225,7 +238,7 @@ void Tacilisreklam::LoadAdvert(const std::shared_ptr<TSQLConnection> &connection
             advert.Arrived = true;
             advert.Baslik = e->Baslik();
             advert.Arama = e->Arama();
-            advert.PictureOk = advert.Picture.loadFromData(HexToStream(e->Resim()), "JPEG");
+            advert.PictureOk = AdvertPicture(e->Resim(), advert.Picture);
         }
     } catch (...) {
         // Any failure leaves what the window shows; no message.

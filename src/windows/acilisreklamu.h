@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QImage>
 #include <QString>
 #include <memory>
 
@@ -26,6 +27,9 @@ class EConvertError : public Exception {
 // back to its bytes. A text of odd length ends with a one-digit byte. Raises EConvertError on a
 // pair that is not hexadecimal.
 QByteArray HexToStream(const QString &text);
+// An advert's picture from its hexadecimal text (JPEG); false, with picture unchanged, when the
+// text is not hexadecimal or the bytes do not decode.
+bool AdvertPicture(const QString &hex, QImage &picture);
 
 // Pages through the opening adverts one picture at a time. A click on a picture with a search
 // word closes the window with Accepted; arama then holds the word ("#KAMPANYA#", "#YENİ#" or a

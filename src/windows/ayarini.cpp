@@ -149,7 +149,15 @@ QString DecodeSettingsText(const QByteArray &bytes)
 TIniFile TIniFile::FromBytes(const QByteArray &bytes)
 {
     TIniFile ini;
-    const QString text = DecodeSettingsText(bytes);
+    QString text = DecodeSettingsText(bytes);
+    // The decoder drops one byte-order mark. Further marks at the start (an editor added one to a
+    // file that had one) go too: left in the first line, they would hide its section now, and
+    // once the file is written without a mark the next one would be dropped at the next start,
+    // so the file would read differently after every save.
+    qsizetype marks = 0;
+    while (marks < text.size() && text[marks] == QChar(0xFEFF))
+        ++marks;
+    text.remove(0, marks);
     if (text.contains(QLatin1String("\r\n")))
         ini.FEol = "\r\n";
     const QStringList lines = text.split(u'\n');

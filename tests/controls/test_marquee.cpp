@@ -125,6 +125,7 @@ private slots:
     void alignmentUnpreparesOnlyWhenVertical();
     void plainItemSize();
     void linksOnlyFromPreparedHtml();
+    void invalidHtmlShownAsText();
     void ownerDrawnWithoutHandler();
     void assignCopiesTextAndStyle();
     void stringsRoundTrip();
@@ -233,6 +234,23 @@ void TestMarquee::linksOnlyFromPreparedHtml()
     QCOMPARE(link, QStringLiteral("http://a.example/"));
     QVERIFY(!html->GetLinkAt(bounds.left() + bounds.width(), bounds.top(), link));
     QVERIFY(!text->GetLinkAt(10, 10, link));
+}
+
+void TestMarquee::invalidHtmlShownAsText()
+{
+    // A lone "<" and an element left open: the whole text shows, as a plain item would show it.
+    const QStringList texts = {QStringLiteral("<b>Fiyatlar</b> < 100 TL"), QStringLiteral("Kampanya <b>devam ediyor")};
+    for (const QString &text : texts) {
+        auto m = NewMarquee(300, 30);
+        TMarqueeItem *html = AddItem(*m, msHTML, text);
+        TMarqueeItem *plain = AddItem(*m, msText, text);
+        m->Lock();
+        QCOMPARE(html->GetWidth(), plain->GetWidth());
+        QCOMPARE(html->GetHeight(), plain->GetHeight());
+        m->Unlock();
+        QCOMPARE(html->Bitmap(), plain->Bitmap());
+        QVERIFY(!html->Links() || html->Links()->Count() == 0);
+    }
 }
 
 void TestMarquee::ownerDrawnWithoutHandler()

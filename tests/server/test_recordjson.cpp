@@ -360,6 +360,12 @@ private slots:
         QTest::newRow("owns flag not Boolean")
             << QByteArray(R"({"type":"mobilstokunit.TMobilStoklar","id":1,"fields":{"FOwnsObjects":1,"FListHelper":[]}})")
             << QByteArray("TMobilStoklar") << u"TMobilStoklar.FOwnsObjects alanında"_s;
+        // Member name and value both with escapes: the name must still be known once the value
+        // has been read (the reader decodes both into one buffer).
+        QTest::newRow("escaped owns flag, escaped string")
+            << QByteArray(R"({"type":"mobilstokunit.TMobilStoklar","id":1,"fields":{"F\u004fwnsObjects":)"
+                          R"("\u0041BCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz","FListHelper":[]}})")
+            << QByteArray("TMobilStoklar") << u"TMobilStoklar.FOwnsObjects alanında"_s;
         QTest::newRow("bad field in list item")
             << QByteArray(R"({"type":"mobilstokunit.TMobilSepetler","id":1,"fields":{"FOwnsObjects":true,"FListHelper":[)"
                           R"({"type":"mobilstokunit.TMobilSepet","id":2,"fields":{"FTARIH":"2024-01-01"}}]}})")

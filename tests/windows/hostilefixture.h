@@ -33,19 +33,28 @@ inline const QStringList &Mutations()
 }
 inline constexpr quint32 kSeeds[] = {0, 1, 2};
 
-// Every basket line and every order with its lines, as text: what a failed call must not change.
+// The basket lines and the orders with their lines, as text: what a failed call must not change.
+// The demo history holds thousands of order lines, too many to read whole for every case: each
+// table gives its row count, the sums of its columns and its newest 300 rows in full, which shows
+// any row added, deleted or changed in an amount, and every change to the test's own orders.
 inline QString StoredState(basket::TServerData &data)
 {
     QString text;
-    for (const char *sql : {"SELECT * FROM sepet ORDER BY SIRANO", "SELECT * FROM siparis ORDER BY 1",
-                            "SELECT * FROM siparis_satir ORDER BY 1, 2"}) {
-        QSqlQuery q = data.Exec(QString::fromLatin1(sql));
-        while (q.next()) {
-            for (int i = 0; i < q.record().count(); ++i)
-                text += q.value(i).toString() + u'|';
-            text += u'\n';
+    for (const char *table : {"sepet", "siparis", "siparis_satir"}) {
+        QStringList cells, sums{QStringLiteral("count(*)")};
+        QSqlQuery info = data.Exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)));
+        while (info.next()) {
+            cells << QStringLiteral("quote(\"%1\")").arg(info.value(1).toString());
+            sums << QStringLiteral("total(\"%1\")").arg(info.value(1).toString());
         }
-        text += QStringLiteral("--\n");
+        QSqlQuery q = data.Exec(
+            QStringLiteral("SELECT %1, (SELECT group_concat(row, char(10)) FROM (SELECT %2 AS row FROM %3 "
+                           "ORDER BY rowid DESC LIMIT 300)) FROM %3")
+                .arg(sums.join(u','), cells.join(QStringLiteral(" || '|' || ")), QLatin1String(table)));
+        if (q.next())
+            for (int i = 0; i <= sums.size(); ++i)
+                text += q.value(i).toString() + u'|';
+        text += QStringLiteral("\n--\n");
     }
     return text;
 }

@@ -111,6 +111,24 @@ private slots:
         QCOMPARE(DecodeWindows1254(QByteArray("\x8A\x9F\xE7\xFF\x81")), QString("ŠŸçÿ\u0081"));
     }
 
+    void repeatedByteOrderMarks()
+    {
+        // Two marks before the first section (an editor added one to a file that had one): the
+        // section is read, and a save keeps the login where the next start reads it.
+        QDir().mkpath(QFileInfo(FPath).absolutePath());
+        WriteBytes(FPath, QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[kullanici]\r\nisim=ESK\xC4\xB0\r\nhat\xC4\xB1rla=0\r\n"));
+        TKullaniciAyar ayar;
+        QVERIFY(LoadKullaniciAyar(FPath, ayar));
+        QCOMPARE(ayar.isim, QString("ESKİ"));
+        QCOMPARE(ayar.hatirla, false);
+        QVERIFY(SaveKullaniciAyar(FPath, {"YENİ", "1234", true}));
+        TKullaniciAyar back;
+        QVERIFY(LoadKullaniciAyar(FPath, back));
+        QCOMPARE(back.isim, QString("YENİ"));
+        QCOMPARE(back.sifre, QString("1234"));
+        QCOMPARE(ReadBytes(FPath), QByteArray("[kullanici]\r\nisim=YEN\xC4\xB0\r\nhat\xC4\xB1rla=1\r\nsifre=1234\r\n"));
+    }
+
     void saveWritesExactBytesAndModes()
     {
         TKullaniciAyar ayar{"ALİ", "GİZLİ", true};

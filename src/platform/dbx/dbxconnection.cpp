@@ -419,6 +419,23 @@ void TDBXConnection::Open(const QString &host, int port)
         ms, QStringLiteral("Sunucuya %1 içinde bağlanılamadı (%2)").arg(DurationText(ms), FPeer));
     auto socket = std::make_unique<wire::WireSocket>();
     socket->Connect(host, port, deadline);
+    Handshake(std::move(socket), deadline);
+}
+
+void TDBXConnection::OpenSocket(int fd, const QString &peer)
+{
+    Close();
+    FPeer = peer;
+    const int ms = ConnectTimeoutMs();
+    const auto deadline = wire::Deadline::In(
+        ms, QStringLiteral("Sunucuya %1 içinde bağlanılamadı (%2)").arg(DurationText(ms), FPeer));
+    auto socket = std::make_unique<wire::WireSocket>();
+    socket->Adopt(fd);
+    Handshake(std::move(socket), deadline);
+}
+
+void TDBXConnection::Handshake(std::unique_ptr<wire::WireSocket> socket, const wire::Deadline &deadline)
+{
     socket->SendAll(wire::Frame(wire::ConnectMessage()), deadline);
     const wire::Payload answer = socket->ReadFrame(deadline);
     const QString bad = QStringLiteral("Sunucu bağlantı isteğine geçersiz yanıt verdi (%1)").arg(FPeer);

@@ -23,6 +23,7 @@ class TClientDataSet;
 namespace wire {
 class Payload;
 class WireSocket;
+struct Deadline;
 }
 
 enum class TDBXDataType : uint8_t {
@@ -169,6 +170,9 @@ public:
 
     // Connects and performs the handshake within the connect time-out (ConnectTimeoutMs()).
     void Open(const QString &host, int port);
+    // The same handshake over a stream socket that is already connected (the connection takes
+    // it over and closes it); peer names the other end in messages.
+    void OpenSocket(int fd, const QString &peer);
     void Close();
     bool IsOpen() const;
 
@@ -182,6 +186,8 @@ public:
     [[noreturn]] void Fail(const QString &message);
 
 private:
+    void Handshake(std::unique_ptr<wire::WireSocket> socket, const wire::Deadline &deadline);
+
     std::unique_ptr<wire::WireSocket> FSocket;
     QString FPeer;  // "host:port" for messages
 };

@@ -123,6 +123,20 @@ void WireSocket::Close()
     }
 }
 
+void WireSocket::Adopt(int fd)
+{
+    Close();
+    if (fd < 0)
+        throw EConnectionError(QStringLiteral("Sunucu bağlantısı açık değil"));
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+        const int err = errno;
+        ::close(fd);
+        throw EConnectionError(QStringLiteral("Sunucu bağlantısında hata: %1").arg(ErrnoText(err)));
+    }
+    FFd = fd;
+}
+
 void WireSocket::Wait(short events, const Deadline &deadline)
 {
     for (;;) {

@@ -33,6 +33,9 @@ public:
     // Resolves host (the lookup is bounded by the deadline too) and connects to the first
     // address that answers.
     void Connect(const QString &host, int port, const Deadline &deadline);
+    // Takes over an already connected stream socket (made non-blocking here); closed with this
+    // object. Lets a caller serve the connection itself, e.g. over one end of a socketpair().
+    void Adopt(int fd);
     void Close();
     bool IsOpen() const { return FFd >= 0; }
 

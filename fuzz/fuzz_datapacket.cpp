@@ -1,0 +1,110 @@
+// The data-packet reader: one input is a {"table":...} value as it stands in an answer. It is
+// read straight into a TClientDataSet (wire::ReadTable, as the connection reads a row reader or
+// data packet), then shown through both grid models: every cell as display text, value and
+// filter text, with a sort, a grouping and footer summaries. A value that does not fit must end
+// as EJsonError; a table that was read must show without any fault.
+#include "clientdataset.h"
+#include "datasetmodel.h"
+#include "errors.h"
+#include "fuzzsupport.h"
+#include "gridcolumn.h"
+#include "gridmodel.h"
+#include "jsontext.h"
+#include "wireframe.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+void ReadEveryCell(QAbstractItemModel &model)
+{
+    const int rows = model.rowCount(), cols = model.columnCount();
+    for (int c = 0; c < cols; ++c)
+        (void)model.headerData(c, Qt::Horizontal, Qt::DisplayRole);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const QModelIndex i = model.index(r, c);
+            (void)model.data(i, Qt::DisplayRole);
+            (void)model.data(i, Qt::EditRole);
+            (void)model.data(i, Qt::TextAlignmentRole);
+            (void)model.data(i, Qt::DecorationRole);
+            (void)model.data(i, TGridModel::ValueTextRole);
+        }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzInitGui();  // the picture columns decode blobs into pixmaps
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const uint8_t options = data[0];
+    // The answer's own buffer, as the connection hands it over.
+    wire::Payload payload(qsizetype(size - 1));
+    if (size > 1)
+        std::memcpy(payload.Data(), data + 1, size - 1);
+    auto table = std::make_shared<TClientDataSet>();
+    try {
+        JsonReader r(payload.Data(), payload.Size());
+        wire::ReadTable(r, *table, &payload);
+        r.Expect(JsonReader::End);
+    } catch (const EJsonError &) {
+        return 0;
+    }
+
+    TDataSetModel plain(table);
+    ReadEveryCell(plain);
+
+    // The grid's columns: every field as text, a blob field also as a picture and the first
+    // field as a check box.
+    QVector<TGridColumn> columns;
+    QVector<TGridSummary> footer;
+    for (int c = 0; c < table->ColumnCount(); ++c) {
+        const QString name = table->ColumnName(c);
+        columns.append(TGridColumn(name, name));
+        if (table->ColumnType(c) == TFieldType::Blob)
+            columns.append(TGridColumn::Image(name));
+        // Windows sum and average number fields only.
+        switch (table->ColumnType(c)) {
+        case TFieldType::Int32: case TFieldType::Int64: case TFieldType::Float: case TFieldType::Currency:
+        case TFieldType::Bcd:
+            footer.append(TGridSummary(c % 2 ? TSummaryKind::Sum : TSummaryKind::Average, name));
+            break;
+        default:
+            footer.append(TGridSummary(TSummaryKind::Count, name));
+        }
+    }
+    if (table->ColumnCount() > 0)
+        columns.append(TGridColumn::CheckBox(table->ColumnName(0), QStringLiteral("Seç")));
+    footer.append(TGridSummary(TSummaryKind::Count));
+
+    TGridModel grid;
+    grid.SetColumns(columns);
+    grid.SetDataSet(table);
+    grid.SetFooterSummaries(footer);
+    grid.SetGroupSummaries(footer);
+    if (!columns.isEmpty()) {
+        grid.SetSort(options % columns.size(), options & 0x80 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        if (options & 0x40)
+            grid.SetGroupColumn((options / 3) % columns.size());
+        grid.SetGroupFooterMode(TGroupFooterMode::Always);
+    }
+    ReadEveryCell(grid);
+    for (int i = 0; i < footer.size(); ++i)
+        (void)grid.FooterText(i);
+    for (int g = 0; g < grid.GroupCount(); ++g) {
+        (void)grid.GroupText(g);
+        for (int i = 0; i < footer.size(); ++i)
+            (void)grid.GroupSummaryText(g, i);
+    }
+    if (!columns.isEmpty())
+        (void)grid.FilterValues(0);
+    return 0;
+}
