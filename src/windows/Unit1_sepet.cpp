@@ -215,6 +215,9 @@ void TForm1::BuildBasketTab()
     Button5 = new QPushButton(SelectionIcon(false), QStringLiteral("Seçimleri Kaldır"), selectionRow);
     Button5->setObjectName(QStringLiteral("Button5"));
     Button5->setFixedSize(150, 33);
+    // The fixed 150 px hold icon and caption only with narrower side padding.
+    for (QPushButton *b : {Button4, Button5})
+        b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 4px; padding-right: 4px; }"));
     lbluyarbakiye = new QLabel(selectionRow);
     lbluyarbakiye->setObjectName(QStringLiteral("lbluyarbakiye"));
     lbluyarbakiye->setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 16, true));

@@ -9,6 +9,7 @@
 #include "selvora.h"
 #include "sqlconnection.h"
 #include "utils.h"
+#include "windowplacement.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -101,10 +102,13 @@ struct Tacilisreklam::TAdvert {
 };
 
 Tacilisreklam::Tacilisreklam(QWidget *AOwner, TSQLConnection *_c, TSonucBilgisi *)
-    : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
+    : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    CentreWhenShown(this, TCentreOn::MainWindow);
     setObjectName(QStringLiteral("acilisreklam"));
-    setWindowTitle(QString());
+    // A title bar without caption text: an empty title would make the platform show the
+    // application's name there, a blank does not.
+    setWindowTitle(QStringLiteral(" "));
     resize(606, 480);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
@@ -164,10 +168,6 @@ Tacilisreklam::Tacilisreklam(QWidget *AOwner, TSQLConnection *_c, TSonucBilgisi 
     connect(Button2, &QPushButton::clicked, this, &Tacilisreklam::Button2Click);
     connect(Button1xxx, &QPushButton::clicked, this, &Tacilisreklam::Button1xxxClick);
 
-    if (AOwner) {
-        const QRect owner = AOwner->frameGeometry();
-        move(owner.center() - rect().center());
-    }
     con = _c->CloneConnection();
     sirasi = 1;
     REsimGoster(1);

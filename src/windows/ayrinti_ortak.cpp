@@ -1,6 +1,7 @@
 #include "ayrinti_ortak.h"
 
 #include "gridview.h"
+#include "windowplacement.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 
 TAyrintiPencere::TAyrintiPencere(QWidget *owner, const QString &caption) : QDialog(owner)
 {
+    CentreWhenShown(this, TCentreOn::Owner);
     setWindowTitle(caption);
     FMain = new QVBoxLayout(this);
     cxGrid2 = new TGridView(this);

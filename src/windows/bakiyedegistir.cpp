@@ -1,6 +1,7 @@
 #include "bakiyedegistir.h"
 
 #include "dialogparts.h"
+#include "windowplacement.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,33 +12,47 @@
 #include <QVBoxLayout>
 
 namespace {
+// A caption label and its value label at row, column (a pair takes two grid columns); the next row
+// when row is -1.
 QLabel *AddRow(QGridLayout *grid, QWidget *parent, const QString &caption, const QString &name,
-               QLabel **captionOut = nullptr)
+               QLabel **captionOut = nullptr, int row = -1, int column = 0)
 {
-    const int row = grid->rowCount();
+    if (row < 0)
+        row = grid->rowCount();
     auto *c = new QLabel(caption, parent);
     c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *v = new QLabel(parent);
     v->setObjectName(name);
     v->setTextFormat(Qt::PlainText);
     v->setWordWrap(true);
-    grid->addWidget(c, row, 0);
-    grid->addWidget(v, row, 1);
+    grid->addWidget(c, row, column);
+    grid->addWidget(v, row, column + 1);
     if (captionOut)
         *captionOut = c;
     return v;
+}
+
+// Compact margins: ten rows, the quantity box and the buttons fit the dialog's 545 x 320.
+void Tighten(QGridLayout *grid)
+{
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(2);
 }
 } // namespace
 
 Tbakiyedegistir::Tbakiyedegistir(QWidget *AOwner) : QDialog(AOwner)
 {
+    CentreWhenShown(this, TCentreOn::Owner);
     SetUpToolDialog(this, QStringLiteral("bakiyedegistir"), QStringLiteral("Bakiye Değiştir"));
     setFixedSize(545, 320);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->setSpacing(6);
 
     auto *upper = new QGroupBox(this);
     auto *ug = new QGridLayout(upper);
+    Tighten(ug);
     ug->setColumnStretch(1, 1);
     barkod = AddRow(ug, upper, QStringLiteral("Barkod:"), QStringLiteral("barkod"));
     adi = AddRow(ug, upper, QStringLiteral("Açıklama:"), QStringLiteral("adi"));
@@ -46,14 +61,17 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *AOwner) : QDialog(AOwner)
     model = AddRow(ug, upper, QStringLiteral("Model:"), QStringLiteral("model"));
     layout->addWidget(upper);
 
+    // The four quantities in two columns, the new balance under them.
     auto *lower = new QGroupBox(this);
     auto *lg = new QGridLayout(lower);
+    Tighten(lg);
     lg->setColumnStretch(1, 1);
-    alinansiparis = AddRow(lg, lower, QStringLiteral("Alınan sipariş:"), QStringLiteral("alinansiparis"));
-    teslimedilen = AddRow(lg, lower, QStringLiteral("Teslim Edilen:"), QStringLiteral("teslimedilen"));
-    elimizde = AddRow(lg, lower, QStringLiteral("Elimizde:"), QStringLiteral("elimizde"), &elimizdeCaption);
-    eskibakiye = AddRow(lg, lower, QStringLiteral("Eski bakiye:"), QStringLiteral("eskibakiye"));
-    const int row = lg->rowCount();
+    lg->setColumnStretch(3, 1);
+    alinansiparis = AddRow(lg, lower, QStringLiteral("Alınan sipariş:"), QStringLiteral("alinansiparis"), nullptr, 0, 0);
+    teslimedilen = AddRow(lg, lower, QStringLiteral("Teslim Edilen:"), QStringLiteral("teslimedilen"), nullptr, 0, 2);
+    elimizde = AddRow(lg, lower, QStringLiteral("Elimizde:"), QStringLiteral("elimizde"), &elimizdeCaption, 1, 0);
+    eskibakiye = AddRow(lg, lower, QStringLiteral("Eski bakiye:"), QStringLiteral("eskibakiye"), nullptr, 1, 2);
+    const int row = 2;
     auto *yeni = new QLabel(QStringLiteral("Yeni bakiye:"), lower);
     yeni->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     adet = new TQuantitySpinBox(lower);
@@ -63,7 +81,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *AOwner) : QDialog(AOwner)
     adet->setFont(TahomaPx(20));
     adet->installEventFilter(this);
     lg->addWidget(yeni, row, 0);
-    lg->addWidget(adet, row, 1);
+    lg->addWidget(adet, row, 1, 1, 3);
     layout->addWidget(lower, 1);
 
     layout->addLayout(ChangeButtons(this, Button1, Button2));

@@ -12,6 +12,7 @@
 #include "uiservices.h"
 #include "utils.h"
 #include "dialogparts.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QEvent>
@@ -350,6 +351,7 @@ void Tbakiyesiparisler::Goster()
     // Centred on the owner when shown; the width and height are the screen's less the margins.
     const QRect screen = this->screen()->geometry();
     resize(screen.width() - 100, screen.height() - 150);
+    CentreWhenShown(this, TCentreOn::Owner);
 }
 
 void Tbakiyesiparisler::reject()

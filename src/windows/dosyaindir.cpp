@@ -5,6 +5,7 @@
 #include "tolvarconfig.h"
 #include "uiservices.h"
 #include "utils.h"
+#include "windowplacement.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -109,6 +110,7 @@ private:
 
 Tdosyaindir::Tdosyaindir(QWidget *AOwner, int _y) : QDialog(AOwner)
 {
+    CentreWhenShown(this, TCentreOn::Screen);
     setObjectName(QStringLiteral("dosyaindir"));
     setWindowTitle(QStringLiteral("Dosya İndir"));
     setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -3,6 +3,7 @@
 #include "currencyedit.h"
 #include "dsutils.h"
 #include "dialogparts.h"
+#include "windowplacement.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@ QString Tfiyatdegistir::AmountFormat()
 
 Tfiyatdegistir::Tfiyatdegistir(QWidget *AOwner) : QDialog(AOwner)
 {
+    CentreWhenShown(this, TCentreOn::Owner);
     SetUpToolDialog(this, QStringLiteral("fiyatdegistir"), QStringLiteral("Fiyat Değiştir"));
     resize(432, 246);
 

@@ -2,6 +2,7 @@
 
 #include "selvora.h"
 #include "uiservices.h"
+#include "windowplacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,6 +91,7 @@ QString IstekFormuAdresi(const QString &webRoot, const QString &computerId)
 
 Tformistekyeni::Tformistekyeni(QWidget *AOwner) : QDialog(AOwner)
 {
+    CentreWhenShown(this, TCentreOn::Screen);
     setObjectName(QStringLiteral("formistekyeni"));
     resize(780, 555);
     setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 11));

@@ -13,6 +13,7 @@
 #include "tolvarconfig.h"
 #include "upperedit.h"
 #include "utils.h"
+#include "windowplacement.h"
 
 #include <QCheckBox>
 #include <QGraphicsDropShadowEffect>
@@ -83,6 +84,7 @@ QString Tgirisform::SettingsPath()
 
 Tgirisform::Tgirisform(QWidget *AOwner) : QDialog(AOwner)
 {
+    CentreWhenShown(this, TCentreOn::Screen);
     setObjectName(QStringLiteral("girisform"));
     setWindowTitle(QStringLiteral("Giriş"));
     // Tool-window border: no minimise or maximise.

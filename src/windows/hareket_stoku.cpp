@@ -7,6 +7,7 @@
 #include "sqlconnection.h"
 #include "uiservices.h"
 #include "utils.h"
+#include "windowplacement.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -37,6 +38,7 @@ struct TCloseOnExit {
 
 Thareket_stok::Thareket_stok(QWidget *AOwner, std::unique_ptr<TClientDataSet> data) : QDialog(AOwner)
 {
+    CentreWhenShown(this, TCentreOn::Owner);
     setObjectName(QStringLiteral("hareket_stok"));
     setWindowTitle(QStringLiteral("Stok Hareketleri"));
     setFont(TahomaPx(13, true));

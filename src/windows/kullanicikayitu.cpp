@@ -6,6 +6,7 @@
 #include "selvora.h"
 #include "sqlconnection.h"
 #include "utils.h"
+#include "windowplacement.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -49,6 +50,7 @@ QLabel *Heading(QWidget *parent, const QString &text)
 
 Tkullanicikayit::Tkullanicikayit(QWidget *AOwner) : QDialog(AOwner)
 {
+    CentreWhenShown(this, TCentreOn::MainWindow);
     setObjectName(QStringLiteral("kullanicikayit"));
     setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, false));
     resize(480, 560);
@@ -119,8 +121,6 @@ std::unique_ptr<Tkullanicikayit> Tkullanicikayit::Create(QWidget *AOwner, TSQLCo
     f->Bilgim = std::make_unique<TSonucBilgisi>();
     f->Bilgim->Kopyala(*_b);
     f->lblid->setText(QStringLiteral("Bilgisayar ID: ") + GetComputerId());
-    if (AOwner)
-        f->move(AOwner->geometry().center() - f->rect().center());
     return f;
 }
 

@@ -7,6 +7,7 @@
 #include "selvora.h"
 #include "sqlconnection.h"
 #include "utils.h"
+#include "windowplacement.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -54,6 +55,7 @@ QStringList MemoLines(const QString &text)
 
 Tmailform::Tmailform(QWidget *AOwner) : QDialog(AOwner)
 {
+    CentreWhenShown(this, TCentreOn::MainWindow);
     setObjectName(QStringLiteral("mailform"));
     setWindowTitle(QStringLiteral("Mail Gönder"));
     setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, false));
@@ -106,8 +108,6 @@ std::unique_ptr<Tmailform> Tmailform::Ac(QWidget *AOwner, TSQLConnection *_c, co
     f->con = std::shared_ptr<TSQLConnection>(_c->CloneConnection());
     f->Bilgim = std::make_unique<TSonucBilgisi>();
     f->Bilgim->Kopyala(*_b);
-    if (AOwner)
-        f->move(AOwner->geometry().center() - f->rect().center());
     return f;
 }
 

@@ -6,6 +6,7 @@
 #include "radiogroup.h"
 #include "selvora.h"
 #include "utils.h"
+#include "windowplacement.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -37,6 +38,7 @@ void FillByPosition(TRadioGroup *group, const TClientDataSet &table, const char 
 
 TONAYSIP::TONAYSIP(QWidget *AOwner) : QDialog(AOwner)
 {
+    CentreWhenShown(this, TCentreOn::Owner);
     setObjectName(QStringLiteral("ONAYSIP"));
     setWindowTitle(QStringLiteral("Sipariş Onay"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

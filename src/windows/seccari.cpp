@@ -143,13 +143,16 @@ void Tseccari::BuildTop()
         auto *b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(hint);
-        b->setFixedSize(155, 60);
+        // The eight list buttons share what the search box leaves, up to 155 px each.
+        b->setMinimumSize(100, 60);
+        b->setMaximumSize(155, 60);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setFont(captionFont);
         b->setStyleSheet(QStringLiteral("color: red;"));
         b->setIcon(ButtonGlyph(colour, sign));
         b->setIconSize(QSize(32, 32));
         b->setAutoDefault(false);
-        row->addWidget(b);
+        row->addWidget(b, 1);
         return b;
     };
     sBitBtn2 = button("sBitBtn2", QStringLiteral("Tüm Carileri Listeler"), QColor(61, 65, 74), QStringLiteral("T"));

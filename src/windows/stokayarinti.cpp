@@ -6,6 +6,7 @@
 #include "imagecontrol.h"
 #include "tolvarconfig.h"
 #include "uiservices.h"
+#include "windowplacement.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -64,6 +65,7 @@ QLabel *Caption(const QString &text, QWidget *parent)
 
 Tstokayarinti::Tstokayarinti(QWidget *AOwner) : QDialog(AOwner)
 {
+    CentreWhenShown(this, TCentreOn::Screen);
     Build();
 }
 

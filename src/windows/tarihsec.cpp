@@ -1,6 +1,7 @@
 #include "tarihsec.h"
 
 #include "dialogparts.h"
+#include "windowplacement.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 
 Ttarihsec::Ttarihsec(QWidget *AOwner) : QDialog(AOwner)
 {
+    CentreWhenShown(this, TCentreOn::Owner);
     SetUpToolDialog(this, QStringLiteral("tarihsec"), QStringLiteral("Tarih Seç"));
     setFixedSize(366, 160);
 

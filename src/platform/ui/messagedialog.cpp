@@ -1,5 +1,7 @@
 #include "messagedialog.h"
 
+#include "windowplacement.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +43,7 @@ TMessageDialog::TMessageDialog(const QString &msg, TMsgDlgType kind, TMsgDlgButt
                                TMsgDlgBtn defaultButton, const TOptions &options, QWidget *parent)
     : QDialog(parent)
 {
+    CentreWhenShown(this, TCentreOn::MainWindow);
     Build(msg, kind, buttons, defaultButton, options);
 }
 
@@ -136,14 +139,8 @@ void TMessageDialog::showEvent(QShowEvent *e)
 
 void TMessageDialog::CentreOnMainWindow()
 {
+    // The placement itself follows once shown (CentreWhenShown), when the frame's size is known.
     adjustSize();
-    QRect area;
-    if (QWidget *main = MainWindow(); main && main->isVisible() && main != this)
-        area = main->frameGeometry();
-    else if (QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
 int ExecMessageDialog(const QString &msg, TMsgDlgType kind, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,

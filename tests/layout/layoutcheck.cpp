@@ -1,0 +1,535 @@
+#include "layoutcheck.h"
+
+#include "gridview.h"
+#include "gridmodel.h"
+#include "gridview_p.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QToolButton>
+#include <climits>
+#include <cstdio>
+
+namespace {
+
+// Controls placed over another on purpose: window (regular expression), the two object names.
+struct TOverlap {
+    const char *Window;
+    const char *A;
+    const char *B;
+    const char *Why;
+};
+const TOverlap kOverlaps[] = {
+    {"^login", "Image1", "*", "the login window's background picture lies under every control"},
+    {"^add-to-basket", "TImage", "TAsyncResim", "the web picture is drawn over the server's picture"},
+};
+
+// Findings that belong to known open faults; the run stays green while they last.
+struct TExpected {
+    const char *Name;     // what the fault is
+    const char *Window;   // regular expressions over the window's name, the check and the detail
+    const char *Check;
+    const char *Detail;
+};
+const TExpected kExpected[] = {
+    {"column headers clipped or covered by the filter icon", nullptr, "^text$", "^column header "},
+    {"add-to-basket dialog: the amounts panel is squeezed (money boxes clipped)", "^add-to-basket-", "^size$",
+     "^QWidget is "},
+    {"order-line history (Sipariş Hareketleri): columns squeezed to slivers", "^order-lines-", "^text$",
+     "^footer sum "},
+    {"basket: Net Tutar total clipped", "-basket$", "^text$", "^footer sum .* under \"Net Tutar\""},
+    {"detail windows: amounts cut", "^(order|invoice|collection)-detail-", "^text$", "^footer sum "},
+    {"balances window: amounts cut", "balances", "^text$", "^footer sum "},
+};
+
+bool Matches(const char *pattern, const QString &s)
+{
+    return !pattern || QRegularExpression(QString::fromUtf8(pattern)).match(s).hasMatch();
+}
+
+QString R(const QRect &r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QString NameOf(const QWidget *w)
+{
+    const QString n = w->objectName();
+    return n.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : n;
+}
+
+// The path of object names from the window down to w, for the findings.
+QString PathOf(const QWidget *w, const QWidget *top)
+{
+    QStringList parts;
+    for (const QWidget *p = w; p && p != top; p = p->parentWidget())
+        if (!p->objectName().isEmpty() || p == w)
+            parts.prepend(NameOf(p));
+    return parts.join(u'/');
+}
+
+// Widgets whose children are their own business (scroll areas, spin boxes, buttons...).
+bool IsLeaf(const QWidget *w)
+{
+    return qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractButton *>(w)
+           || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QLabel *>(w)
+           || qobject_cast<const QTabBar *>(w) || qobject_cast<const QProgressBar *>(w)
+           || qobject_cast<const QMenu *>(w);
+}
+
+bool IsInternal(const QWidget *w)
+{
+    return w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+// The size a text needs in a font: the widest line and the height of all lines.
+QSize TextSize(const QFontMetrics &fm, const QString &text)
+{
+    return fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text).size();
+}
+
+QString StripMnemonic(QString s)
+{
+    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    s.remove(u'&');
+    s.replace(u'\x01', u'&');
+    return s;
+}
+
+// The part of w's rectangle (in window coordinates) that its ancestors do not cut away.
+QRect VisiblePart(const QWidget *w, const QWidget *top)
+{
+    QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        r &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
+        if (p == top)
+            break;
+    }
+    return r;
+}
+
+} // namespace
+
+TLayoutChecker::TLayoutChecker(QString screenName, QString shotDir)
+    : FScreen(std::move(screenName)), FShotDir(std::move(shotDir))
+{
+}
+
+void TLayoutChecker::Fail(const QString &window, const QString &check, const QString &detail)
+{
+    for (const TExpected &e : kExpected) {
+        if (!e.Name)
+            continue;
+        if (Matches(e.Window, window) && Matches(e.Check, check) && Matches(e.Detail, detail)) {
+            if (!FUsedExpectations.contains(QString::fromUtf8(e.Name)))
+                FUsedExpectations << QString::fromUtf8(e.Name);
+            std::printf("XFAIL %s %s: %s: %s [%s]\n", qPrintable(FScreen), qPrintable(window), qPrintable(check),
+                        qPrintable(detail), e.Name);
+            std::fflush(stdout);
+            return;
+        }
+    }
+    ++FFailures;
+    std::printf("FAIL %s %s: %s: %s\n", qPrintable(FScreen), qPrintable(window), qPrintable(check),
+                qPrintable(detail));
+    std::fflush(stdout);
+}
+
+QStringList TLayoutChecker::UnusedExpectations() const
+{
+    QStringList unused;
+    for (const TExpected &e : kExpected)
+        if (e.Name && !FUsedExpectations.contains(QString::fromUtf8(e.Name)))
+            unused << QString::fromUtf8(e.Name);
+    return unused;
+}
+
+void TLayoutChecker::Check(QWidget *w, const TWindowSpec &spec)
+{
+    ++FChecked;
+    std::printf("check %s %s\n", qPrintable(FScreen), qPrintable(spec.Name));
+    std::fflush(stdout);
+    if (spec.Placement != TPlacement::Embedded) {
+        CheckPlacement(w, spec);
+        CheckBorder(w, spec);
+    }
+    CheckMinimumSize(w, spec);
+    CheckChildren(w, spec);
+    CheckTexts(w, spec);
+    CheckNamed(w, spec);
+    Screenshot(w, spec);
+}
+
+// The frame as the X server has it: the window's absolute position and size (xwininfo) grown by
+// the frame extents that the window manager announced (_NET_FRAME_EXTENTS). Qt's own idea of the
+// frame can lag behind on a busy machine.
+QRect XFrame(QWidget *w)
+{
+    const auto run = [](const QString &program, const QStringList &args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString id = QString::number(w->winId());
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const auto value = [&info](const char *key) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : INT_MIN;
+    };
+    const int x = value("Absolute upper-left X"), y = value("Absolute upper-left Y");
+    const int width = value("Width"), height = value("Height");
+    if (x == INT_MIN || y == INT_MIN || width == INT_MIN || height == INT_MIN)
+        return w->frameGeometry();
+    QRect frame(x, y, width, height);
+    const QStringList ext = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")})
+                                .section(u'=', 1)
+                                .split(u',', Qt::SkipEmptyParts);
+    if (ext.size() == 4)
+        frame.adjust(-ext[0].trimmed().toInt(), -ext[2].trimmed().toInt(), ext[1].trimmed().toInt(),
+                     ext[3].trimmed().toInt());
+    return frame;
+}
+
+void TLayoutChecker::CheckPlacement(QWidget *w, const TWindowSpec &spec)
+{
+    const QRect frame = XFrame(w);
+    const QRect avail = w->screen()->availableGeometry();
+    if (!avail.contains(frame))
+        Fail(spec.Name, QStringLiteral("placement"),
+             QStringLiteral("frame %1 is not inside the available screen area %2").arg(R(frame), R(avail)));
+
+    QRect anchor;
+    switch (spec.Placement) {
+    case TPlacement::Screen:
+        anchor = avail;
+        break;
+    case TPlacement::MainWindow:
+    case TPlacement::Owner:
+        if (spec.Anchor)
+            anchor = XFrame(spec.Anchor->window());
+        break;
+    case TPlacement::Maximized:
+        if (!(w->windowState() & Qt::WindowMaximized))
+            Fail(spec.Name, QStringLiteral("placement"), QStringLiteral("not maximised"));
+        if (std::abs(frame.width() - avail.width()) > kCentreTolerance
+            || std::abs(frame.height() - avail.height()) > kCentreTolerance)
+            Fail(spec.Name, QStringLiteral("placement"),
+                 QStringLiteral("maximised frame %1 does not fill the available area %2").arg(R(frame), R(avail)));
+        return;
+    default:
+        return;
+    }
+    if (anchor.isNull()) {
+        Fail(spec.Name, QStringLiteral("placement"), QStringLiteral("no window to centre on"));
+        return;
+    }
+    const QPoint d = frame.center() - anchor.center();
+    if (std::abs(d.x()) > kCentreTolerance || std::abs(d.y()) > kCentreTolerance) {
+        const char *on = spec.Placement == TPlacement::Screen       ? "the screen"
+                         : spec.Placement == TPlacement::MainWindow ? "the main window"
+                                                                    : "the owner";
+        Fail(spec.Name, QStringLiteral("placement"),
+             QStringLiteral("frame %1 is not centred on %2 %3 (off by %4,%5)")
+                 .arg(R(frame), QString::fromLatin1(on), R(anchor))
+                 .arg(d.x())
+                 .arg(d.y()));
+    }
+}
+
+void TLayoutChecker::CheckBorder(QWidget *w, const TWindowSpec &spec)
+{
+    if (!spec.Tool)
+        return;
+    // What the window asks the window manager for: _MOTIF_WM_HINTS = flags, functions, decorations...
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_MOTIF_WM_HINTS")});
+    p.waitForFinished(5000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QStringList values = out.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    if (values.size() < 3) {
+        Fail(spec.Name, QStringLiteral("border"), QStringLiteral("no window manager hints: ") + out.trimmed());
+        return;
+    }
+    bool ok = false;
+    const uint functions = values[1].trimmed().toUInt(&ok, 0);
+    const uint decorations = values[2].trimmed().toUInt(nullptr, 0);
+    // Functions: 1 all, 8 minimise, 16 maximise; decorations: 1 all, 32 minimise, 64 maximise.
+    if ((functions & (1 | 8 | 16)) || (decorations & (1 | 32 | 64)))
+        Fail(spec.Name, QStringLiteral("border"),
+             QStringLiteral("a tool window offers minimise or maximise (functions %1, decorations %2)")
+                 .arg(functions)
+                 .arg(decorations));
+}
+
+void TLayoutChecker::CheckMinimumSize(QWidget *w, const TWindowSpec &spec)
+{
+    // The window itself and every container with a layout: opened at least as large as its layout needs.
+    QList<QWidget *> all{w};
+    all += w->findChildren<QWidget *>();
+    for (QWidget *c : all) {
+        if (!c->isVisible() || !c->layout() || (c != w && (c->isWindow() || IsLeaf(c->parentWidget()))))
+            continue;
+        if (c != w && IsInternal(c))
+            continue;
+        const QSize need = c->layout()->totalMinimumSize();
+        if (c->width() < need.width() || c->height() < need.height())
+            Fail(spec.Name, QStringLiteral("size"),
+                 QStringLiteral("%1 is %2x%3, smaller than its layout's minimum %4x%5")
+                     .arg(c == w ? QStringLiteral("the window") : PathOf(c, w))
+                     .arg(c->width())
+                     .arg(c->height())
+                     .arg(need.width())
+                     .arg(need.height()));
+    }
+}
+
+void TLayoutChecker::CheckChildren(QWidget *container, const TWindowSpec &spec)
+{
+    QList<QWidget *> kids;
+    for (QObject *o : container->children()) {
+        auto *k = qobject_cast<QWidget *>(o);
+        if (!k || k->isWindow() || !k->isVisible() || k->width() <= 0 || k->height() <= 0)
+            continue;
+        if (!IsLeaf(container))
+            kids << k;
+    }
+    QWidget *top = container->window();
+    for (int i = 0; i < kids.size(); ++i) {
+        QWidget *a = kids[i];
+        if (IsInternal(a))
+            continue;
+        // A control that runs out of its parent is cut off.
+        const QRect inside = container->rect();
+        if (!inside.contains(a->geometry()) && !qobject_cast<QAbstractScrollArea *>(container))
+            Fail(spec.Name, QStringLiteral("clipped"),
+                 QStringLiteral("%1 %2 runs out of its parent %3 %4")
+                     .arg(PathOf(a, top), R(a->geometry()), PathOf(container, top), R(inside)));
+        for (int j = i + 1; j < kids.size(); ++j) {
+            QWidget *b = kids[j];
+            if (IsInternal(b))
+                continue;
+            const QRect both = a->geometry() & b->geometry();
+            if (both.isEmpty())
+                continue;
+            bool allowed = false;
+            for (const TOverlap &o : kOverlaps) {
+                if (!Matches(o.Window, spec.Name))
+                    continue;
+                const QString na = NameOf(a), nb = NameOf(b);
+                const auto is = [](const char *pattern, const QString &n) {
+                    return QLatin1String(pattern) == QLatin1String("*") || n == QLatin1String(pattern);
+                };
+                if ((is(o.A, na) && is(o.B, nb)) || (is(o.A, nb) && is(o.B, na)))
+                    allowed = true;
+            }
+            if (!allowed)
+                Fail(spec.Name, QStringLiteral("overlap"),
+                     QStringLiteral("%1 %2 and %3 %4 overlap")
+                         .arg(PathOf(a, top), R(a->geometry()), PathOf(b, top), R(b->geometry())));
+        }
+    }
+    for (QWidget *k : kids)
+        if (!IsLeaf(k) && !qobject_cast<TGridView *>(k))
+            CheckChildren(k, spec);
+}
+
+void TLayoutChecker::CheckTexts(QWidget *w, const TWindowSpec &spec)
+{
+    const auto shortfall = [&](QWidget *c, const QString &what, const QString &text, QSize need, QSize have) {
+        if (need.width() <= have.width() + 1 && need.height() <= have.height() + 1)
+            return;
+        Fail(spec.Name, QStringLiteral("text"),
+             QStringLiteral("%1 \"%2\" of %3 needs %4x%5, has %6x%7")
+                 .arg(what, QString(text).replace(u'\n', QStringLiteral("\\n")), PathOf(c, w))
+                 .arg(need.width())
+                 .arg(need.height())
+                 .arg(have.width())
+                 .arg(have.height()));
+    };
+    for (QWidget *c : w->findChildren<QWidget *>()) {
+        if (!c->isVisible() || c->window() != w->window() || VisiblePart(c, w->window()).isEmpty())
+            continue;
+        const QFontMetrics fm(c->font());
+        if (auto *l = qobject_cast<QLabel *>(c)) {
+            const QString text = l->text();
+            if (text.isEmpty() || l->textFormat() == Qt::RichText
+                || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+                continue;
+            int indent = l->indent() < 0 ? 0 : l->indent();
+            QRect cr = l->contentsRect().adjusted(l->margin() + indent, l->margin(), -l->margin(), -l->margin());
+            if (l->wordWrap()) {
+                const QRect br = fm.boundingRect(QRect(0, 0, cr.width(), 100000), Qt::TextWordWrap | l->alignment(), text);
+                shortfall(l, QStringLiteral("label"), text, br.size(), cr.size());
+            } else {
+                shortfall(l, QStringLiteral("label"), text, TextSize(fm, text), cr.size());
+            }
+        } else if (auto *b = qobject_cast<QAbstractButton *>(c)) {
+            const QString text = StripMnemonic(b->text());
+            if (text.isEmpty())
+                continue;
+            QSize need = TextSize(fm, text);
+            if (!b->icon().isNull())
+                need.rwidth() += b->iconSize().width() + 4;
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = b->text();
+            opt.icon = b->icon();
+            opt.iconSize = b->iconSize();
+            QRect contents;
+            if (qobject_cast<QCheckBox *>(b))
+                contents = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, b);
+            else if (qobject_cast<QRadioButton *>(b))
+                contents = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, b);
+            else if (auto *t = qobject_cast<QToolButton *>(b)) {
+                if (t->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                    continue;
+                contents = b->rect().adjusted(3, 3, -3, -3);
+            } else
+                contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+            shortfall(b, QStringLiteral("caption"), text, need, contents.size());
+        } else if (auto *e = qobject_cast<QLineEdit *>(c)) {
+            // A box shows its whole value (a money box, a quantity); only the box being typed into
+            // may scroll its text.
+            if (e->text().isEmpty() || e->hasFocus() || e->echoMode() != QLineEdit::Normal)
+                continue;
+            QStyleOptionFrame opt;
+            opt.initFrom(e);
+            opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+            QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+            r = r.marginsRemoved(e->textMargins()).adjusted(2, 0, -2, 0);   // the box's own inner margin
+            shortfall(e, QStringLiteral("value"), e->text(), {fm.horizontalAdvance(e->text()), 0}, {r.width(), 0});
+        } else if (auto *g = qobject_cast<QGroupBox *>(c)) {
+            if (!g->title().isEmpty())
+                shortfall(g, QStringLiteral("title"), g->title(), {fm.horizontalAdvance(g->title()) + 16, 0},
+                          {g->width(), 0});
+        } else if (auto *bar = qobject_cast<QTabBar *>(c)) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isTabVisible(i))
+                    continue;
+                QString title = StripMnemonic(bar->tabText(i));
+                if (const int eq = title.indexOf(u'='); eq >= 0)
+                    title = title.mid(eq + 1);   // a count badge "n=Title" shows the title
+                const QRect tab = bar->tabRect(i);
+                if (!bar->rect().contains(tab)) {
+                    Fail(spec.Name, QStringLiteral("text"),
+                         QStringLiteral("tab \"%1\" of %2 %3 lies outside its bar %4")
+                             .arg(title, PathOf(bar, w), R(tab), R(bar->rect())));
+                    continue;
+                }
+                int need = fm.horizontalAdvance(title) + 8;
+                if (!bar->tabIcon(i).isNull())
+                    need += bar->iconSize().width() + 4;
+                shortfall(bar, QStringLiteral("tab"), title, {need, 0}, {tab.width(), 0});
+            }
+        } else if (auto *header = qobject_cast<TGridHeader *>(c)) {
+            auto *grid = qobject_cast<TGridView *>(header->parentWidget() ? header->parentWidget()->parentWidget() : nullptr);
+            for (QWidget *p = header->parentWidget(); p && !grid; p = p->parentWidget())
+                grid = qobject_cast<TGridView *>(p);
+            if (!grid || !grid->isVisible())
+                continue;
+            // The footer's sums: the whole figure in its box.
+            if (grid->FooterVisible() && grid->FooterWidget() && grid->FooterWidget()->isVisible()) {
+                auto *footer = static_cast<TGridFooter *>(grid->FooterWidget());
+                const QFontMetrics ffm(footer->font());
+                for (int i = 0; i < grid->Model()->FooterSummaries().size(); ++i) {
+                    const int column = grid->Model()->FooterColumn(i);
+                    if (column < 0 || header->isSectionHidden(column))
+                        continue;
+                    const QString text = grid->FooterText(i);
+                    const int room = footer->CellRect(column).width() - 10;
+                    if (!text.isEmpty() && ffm.horizontalAdvance(text) > room + 1)
+                        Fail(spec.Name, QStringLiteral("text"),
+                             QStringLiteral("footer sum \"%1\" under \"%2\" of %3 needs %4, has %5")
+                                 .arg(text, header->model()->headerData(column, Qt::Horizontal).toString(),
+                                      PathOf(grid, w))
+                                 .arg(ffm.horizontalAdvance(text))
+                                 .arg(room));
+                }
+            }
+            const QFontMetrics hfm(grid->Style().HeaderFont);
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i) || header->sectionSize(i) <= 0)
+                    continue;
+                const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
+                if (text.isEmpty())
+                    continue;
+                QRect section(header->sectionViewportPosition(i), 0, header->sectionSize(i), header->height());
+                QRect room = section.adjusted(6, 2, -4, -2);
+                const QRect button = header->FilterButtonRect(i);
+                if (!button.isNull())
+                    room.setRight(button.left() - 2);
+                const QRect br = hfm.boundingRect(QRect(0, 0, room.width(), 100000),
+                                                  Qt::AlignLeft | Qt::TextWordWrap, text);
+                if (br.width() > room.width() + 1 || br.height() > room.height() + 1)
+                    Fail(spec.Name, QStringLiteral("text"),
+                         QStringLiteral("column header \"%1\" of %2 needs %3x%4, has %5x%6")
+                             .arg(text, PathOf(grid, w))
+                             .arg(br.width())
+                             .arg(br.height())
+                             .arg(room.width())
+                             .arg(room.height()));
+            }
+        }
+    }
+}
+
+void TLayoutChecker::CheckNamed(QWidget *w, const TWindowSpec &spec)
+{
+    QList<QPair<QString, QWidget *>> controls;
+    for (const QString &name : spec.Named)
+        controls.append({name, w->findChild<QWidget *>(name)});
+    for (const auto &[name, widget] : spec.Widgets)
+        controls.append({QString::fromLatin1(name), widget});
+    for (const auto &[name, c] : controls) {
+        if (!c) {
+            Fail(spec.Name, QStringLiteral("visible"), QStringLiteral("%1 does not exist").arg(name));
+            continue;
+        }
+        if (!c->isVisible()) {
+            Fail(spec.Name, QStringLiteral("visible"), QStringLiteral("%1 is hidden").arg(name));
+            continue;
+        }
+        const QRect whole(c->mapTo(w->window(), QPoint(0, 0)), c->size());
+        const QRect seen = VisiblePart(c, w->window());
+        if (c->width() < 4 || c->height() < 4 || seen != whole)
+            Fail(spec.Name, QStringLiteral("visible"),
+                 QStringLiteral("%1 %2 is cut to %3").arg(name, R(whole), R(seen)));
+    }
+}
+
+void TLayoutChecker::Screenshot(QWidget *w, const TWindowSpec &spec)
+{
+    if (FShotDir.isEmpty())
+        return;
+    QDir().mkpath(FShotDir);
+    const QRect r = spec.Placement == TPlacement::Embedded ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size())
+                                                           : XFrame(w);
+    const QPixmap shot = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    const QString file = QStringLiteral("%1/%2-%3.png").arg(FShotDir, FScreen, spec.Name);
+    if (!shot.save(file))
+        Fail(spec.Name, QStringLiteral("screenshot"), QStringLiteral("cannot write %1").arg(file));
+}
