@@ -19,7 +19,12 @@ bool TransferCompleted(const QNetworkReply &reply)
         return true;
     const bool httpStatus = (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
                             (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
-    return httpStatus && reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (!httpStatus || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    // An error status is reported as soon as the header arrives, so a connection lost later in
+    // the body does not change the error: the body is whole only when it has its announced length.
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return !length.isValid() || length.toLongLong() == reply.bytesAvailable();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct StandinFault {
     int DelayMs = 0;                // every kind waits this long first
     int Times = 0;                  // how many calls it hits; 0: every call
     qint64 AnnouncedSize = -1;
-    QString Mutation;               // Mutate: "swap", "extreme", ...; empty: the seed chooses
+    QString Mutation = {};          // Mutate: "swap", "extreme", ...; empty: the seed chooses
     quint32 Seed = 0;               // Mutate: where the fault goes and which variant
 
     // The form of the faults file and of the control operation TStandinControl.SetFault.
