@@ -24,6 +24,11 @@ namespace {
 // fault per page of data and no copies, where a vector would copy and fault every block twice.
 // The capacity beyond the size always reads as zero bytes, so growing to a zero value writes
 // nothing.
+// The mappings stay on 4 KB pages on purpose. A 2 MB huge page (MADV_HUGEPAGE) is only used for
+// a block advised before its first write, and is committed whole: the column of an int or date
+// field of 100,000 rows is under 1 MB, and a text pool that grows past 2 MB has its first block
+// written already, so the advice saved almost no faults and added up to 2 MB a column. Measured
+// on a 100,000 x 40 fill, it cost more kernel time and a third more memory, not less.
 template <class T>
 class TPodArray {
     static_assert(std::is_trivially_copyable_v<T>);
