@@ -1,13 +1,8 @@
 #include "datathread.h"
 
-#include <QThread>
-
 namespace standin {
 
-DataThread::DataThread() : FThread(QThread::create([this] { Loop(); }))
-{
-    FThread->start();
-}
+DataThread::DataThread() : FThread([this] { Loop(); }) {}
 
 DataThread::~DataThread()
 {
@@ -16,7 +11,7 @@ DataThread::~DataThread()
         FStop = true;
     }
     FWake.notify_all();
-    FThread->wait();
+    FThread.join();
 }
 
 void DataThread::Post(std::function<void()> job)

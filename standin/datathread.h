@@ -9,16 +9,15 @@
 #include <future>
 #include <mutex>
 #include <memory>
+#include <thread>
 #include <type_traits>
-
-class QThread;
 
 namespace standin {
 
 class DataThread {
 public:
     DataThread();
-    ~DataThread();  // finishes the queued work, then joins
+    ~DataThread();  // finishes the queued work, then joins the thread
     DataThread(const DataThread &) = delete;
     DataThread &operator=(const DataThread &) = delete;
 
@@ -41,7 +40,7 @@ private:
     std::condition_variable FWake;
     std::deque<std::function<void()>> FJobs;
     bool FStop = false;
-    std::unique_ptr<QThread> FThread;
+    std::thread FThread;  // joinable: once joined, the thread has fully ended
 };
 
 }  // namespace standin

@@ -342,18 +342,21 @@ void ProtocolServer::incomingConnection(qintptr socketDescriptor)
 {
     Reap();
     ProtocolContext *context = &FContext;
-    std::unique_ptr<QThread> thread(QThread::create([socketDescriptor, context] { ServeConnection(socketDescriptor, *context); }));
-    thread->start();
+    Worker worker;
+    worker.Thread = std::thread([socketDescriptor, context, done = worker.Done] {
+        ServeConnection(socketDescriptor, *context);
+        *done = true;
+    });
     std::lock_guard lock(FLock);
-    FWorkers.push_back(std::move(thread));
+    FWorkers.push_back(std::move(worker));
 }
 
 void ProtocolServer::Reap()
 {
     std::lock_guard lock(FLock);
     for (auto it = FWorkers.begin(); it != FWorkers.end();) {
-        if ((*it)->isFinished()) {
-            (*it)->wait();
+        if (*it->Done) {
+            it->Thread.join();
             it = FWorkers.erase(it);
         } else {
             ++it;
@@ -365,13 +368,13 @@ void ProtocolServer::StopAll()
 {
     FContext.Stopping = true;
     close();
-    std::list<std::unique_ptr<QThread>> workers;
+    std::list<Worker> workers;
     {
         std::lock_guard lock(FLock);
         workers.swap(FWorkers);
     }
-    for (auto &w : workers)
-        w->wait();
+    for (Worker &w : workers)
+        w.Thread.join();
 }
 
 }  // namespace standin

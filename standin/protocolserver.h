@@ -4,11 +4,11 @@
 // injected faults. A malformed or oversized frame, or a client that goes away, ends only its own
 // connection.
 #include <QTcpServer>
-#include <QThread>
 #include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace standin {
 
@@ -42,9 +42,16 @@ protected:
 private:
     void Reap();
 
+    // A connection's thread. Joinable, so that once StopAll returns no thread of the server is
+    // still ending: Qt's own threads are detached and may still be tearing down after wait().
+    struct Worker {
+        std::thread Thread;
+        std::shared_ptr<std::atomic<bool>> Done = std::make_shared<std::atomic<bool>>(false);
+    };
+
     ProtocolContext &FContext;
     std::mutex FLock;
-    std::list<std::unique_ptr<QThread>> FWorkers;
+    std::list<Worker> FWorkers;
 };
 
 // Serves one connection on the calling thread until the client leaves, a frame is malformed or
