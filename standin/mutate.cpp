@@ -12,20 +12,31 @@ namespace standin {
 namespace {
 
 // A JSON value as a small tree that keeps member order and number texts as they were written.
+struct JMember;
+
 struct JNode {
     enum Kind : uint8_t { Null, True, False, Number, String, Array, Object, Raw } K = Null;
     QByteArray Text;  // Number: its text; String: UTF-8; Raw: ready JSON text
     std::vector<JNode> Items;
-    std::vector<std::pair<QByteArray, JNode>> Members;
+    // A vector may hold a type not yet complete, a std::pair may not: the members are a struct
+    // of their own, named like a pair's halves.
+    std::vector<JMember> Members;
 
-    JNode *Member(const char *name)
-    {
-        for (auto &m : Members)
-            if (m.first == name)
-                return &m.second;
-        return nullptr;
-    }
+    JNode *Member(const char *name);
 };
+
+struct JMember {
+    QByteArray first;  // the member's name
+    JNode second;      // its value
+};
+
+JNode *JNode::Member(const char *name)
+{
+    for (auto &m : Members)
+        if (m.first == name)
+            return &m.second;
+    return nullptr;
+}
 
 JNode Parse(JsonReader &r, JsonReader::Token t)
 {
@@ -36,7 +47,7 @@ JNode Parse(JsonReader &r, JsonReader::Token t)
         while (r.Next() == JsonReader::Key) {
             QByteArray key(r.Utf8().data(), qsizetype(r.Utf8().size()));
             JNode value = Parse(r, r.Next());
-            n.Members.emplace_back(std::move(key), std::move(value));
+            n.Members.push_back({std::move(key), std::move(value)});
         }
         break;
     case JsonReader::BeginArray:
