@@ -343,16 +343,22 @@ std::unique_ptr<TForm1> OpenMain(const QString &user, const QString &password, b
     return form;
 }
 
+// Searches "FREN" as a user types it and checks the main window with the stock list it shows.
+void SearchAndCheckStockList(TForm1 &f, const QString &prefix)
+{
+    Type(f.araedit, QStringLiteral("FREN"));
+    QTest::keyClick(f.araedit, Qt::Key_Return);
+    WaitFor([&] { return !f.StockSearchRunning(); }, 20000);
+    QTest::qWait(300);
+    CheckMain(f, prefix + QStringLiteral("stock-list"));
+}
+
 // Every tab and the windows opened from them.
 void WalkMain(TForm1 &f, const QString &tag, bool representative)
 {
     const QString p = QStringLiteral("main-") + tag + u'-';
     // Stock list after a search, its add-to-basket dialog and the two history windows.
-    Type(f.araedit, QStringLiteral("FREN"));
-    QTest::keyClick(f.araedit, Qt::Key_Return);
-    WaitFor([&] { return !f.StockSearchRunning(); }, 20000);
-    QTest::qWait(300);
-    CheckMain(f, p + QStringLiteral("stock-list"));
+    SearchAndCheckStockList(f, p);
     // The dearest stock of the list: the add-to-basket dialog's largest totals.
     int dearest = 0;
     if (f.stok) {
@@ -496,11 +502,7 @@ void WalkMain(TForm1 &f, const QString &tag, bool representative)
 void TabsOnly(TForm1 &f, const QString &tag)
 {
     const QString p = QStringLiteral("main-") + tag + u'-';
-    Type(f.araedit, QStringLiteral("FREN"));
-    QTest::keyClick(f.araedit, Qt::Key_Return);
-    WaitFor([&] { return !f.StockSearchRunning(); }, 20000);
-    QTest::qWait(300);
-    CheckMain(f, p + QStringLiteral("stock-list"));
+    SearchAndCheckStockList(f, p);
     ShowTab(f, f.ssepet, [&] { return f.BasketLoading(); });
     CheckMain(f, p + QStringLiteral("basket"));
     ShowTab(f, f.syeniler, [&] { return f.NewStocksLoading(); });
