@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -41,18 +43,14 @@ void CpuSeconds(double &user, double &system)
     system = double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
 }
 
-}  // namespace
+constexpr int Rows = 100000, Cols = 40;
 
-int main(int argc, char **argv)
+// A table of Rows x Cols filled cell by cell, as the wire reader fills a search's answer:
+// 10 int32, 10 float, 10 string (about 20 characters), 5 int64, 5 date columns.
+std::shared_ptr<TClientDataSet> Fill()
 {
-    QCoreApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    const int rows = 100000, cols = 40;
-    const long before = ResidentKiB();
-
-    // 10 int32, 10 float, 10 string (about 20 bytes), 5 int64, 5 date columns.
     auto ds = std::make_shared<TClientDataSet>();
-    for (int c = 0; c < cols; ++c) {
+    for (int c = 0; c < Cols; ++c) {
         const TFieldType type = c < 10   ? TFieldType::Int32
                                 : c < 20 ? TFieldType::Float
                                 : c < 30 ? TFieldType::String
@@ -61,11 +59,7 @@ int main(int argc, char **argv)
         ds->AddColumn(QStringLiteral("ALAN%1").arg(c), type);
     }
     const char text[] = "FREN BALATASI ÖN SAĞ";
-    double user0, system0, user1, system1;
-    CpuSeconds(user0, system0);
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < rows; ++i) {
+    for (int i = 0; i < Rows; ++i) {
         const int r = ds->AppendRow();
         for (int c = 0; c < 10; ++c)
             ds->SetInt(r, c, i + c);
@@ -79,12 +73,54 @@ int main(int argc, char **argv)
             ds->SetDouble(r, c, 45000 + i % 1000);
     }
     ds->Open();
-    Report("fill 100,000 x 40 cell by cell", t, double(rows) * cols);
+    return ds;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const int rows = Rows;
+    const double cells = double(Rows) * Cols;
+    const long before = ResidentKiB();
+
+    // The first table of a fresh process: every page of it is new to the process.
+    double user0, system0, user1, system1;
+    CpuSeconds(user0, system0);
+    QElapsedTimer t;
+    t.start();
+    auto ds = Fill();
+    Report("fill 100,000 x 40 cell by cell, first table", t, cells);
     CpuSeconds(user1, system1);
     // The system part is the kernel handing out the table's fresh pages.
-    std::printf("%-44s %9.1f ns user, %.1f ns system\n", "  of which, CPU a cell", (user1 - user0) * 1e9 / (double(rows) * cols),
-                (system1 - system0) * 1e9 / (double(rows) * cols));
+    std::printf("%-44s %9.1f ns user, %.1f ns system\n", "  of which, CPU a cell", (user1 - user0) * 1e9 / cells,
+                (system1 - system0) * 1e9 / cells);
     std::printf("%-44s %9ld KiB\n", "resident memory of the table", ResidentKiB() - before);
+
+    // Search after search: each answer is filled into a new table while the grid still shows the
+    // previous one, which is dropped once the new one is shown.
+    {
+        constexpr int refills = 7;
+        std::vector<double> ns;
+        double cpu = 0, sys = 0;
+        auto shown = Fill();
+        for (int i = 0; i < refills; ++i) {
+            CpuSeconds(user0, system0);
+            t.restart();
+            auto next = Fill();
+            ns.push_back(double(t.nsecsElapsed()) / cells);
+            CpuSeconds(user1, system1);
+            cpu += (user1 - user0) * 1e9 / cells / refills;
+            sys += (system1 - system0) * 1e9 / cells / refills;
+            shown = std::move(next);
+        }
+        std::sort(ns.begin(), ns.end());
+        std::printf("%-44s %9.1f ms  (%.1f ns each, median of %d)\n", "the same, a later search's table",
+                    ns[ns.size() / 2] * cells / 1e6, ns[ns.size() / 2], refills);
+        std::printf("%-44s %9.1f ns user, %.1f ns system\n", "  of which, CPU a cell (mean)", cpu, sys);
+    }
 
     SetFloatDisplayFormats(*ds);
     TDataSetModel model(ds);

@@ -4,8 +4,10 @@
 #include "errors.h"
 #include "testsupport.h"
 
+#include <climits>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -362,6 +364,112 @@ private slots:
             QCOMPARE(ds.GetInt(rows - 1, late), 5);
             ds.EmptyDataSet();
             QCOMPARE(ds.RecordCount(), 0);
+        }
+    }
+
+    // A value of 16 MB or more keeps its length apart from the cell's place; it can be read,
+    // rewritten shorter or longer and cleared like any other, without touching its neighbours.
+    void valuesOfSixteenMegabytesAndMore()
+    {
+        TClientDataSet ds = BasketTable();
+        const QByteArray huge(16 * 1024 * 1024 + 5, 'x');
+        const QByteArray edge(0xFFFFFF, 'y');  // the first length kept apart
+        for (const QByteArray &big : {huge, edge}) {
+            ds.SetBlob(0, 4, big);
+            ds.SetBlob(1, 4, QByteArray("kısa"));
+            QCOMPARE(ds.BytesView(0, 4).size(), big.size());
+            QCOMPARE(ds.GetBlob(0, 4), big);
+            ds.SetBlob(0, 4, big.left(big.size() - 1));  // shorter, still long: in place
+            QCOMPARE(ds.GetBlob(0, 4), big.left(big.size() - 1));
+            ds.SetBlob(0, 4, QByteArray("az"));           // long to short
+            QCOMPARE(ds.GetBlob(0, 4), QByteArray("az"));
+            ds.SetBlob(1, 4, big);                        // short to long
+            QCOMPARE(ds.GetBlob(1, 4), big);
+            QCOMPARE(ds.GetBlob(0, 4), QByteArray("az"));
+            QVERIFY(ds.Locate(u"RESIM", big));
+            QCOMPARE(ds.CurrentRow(), 1);
+            ds.SetNull(1, 4);
+            QVERIFY(ds.IsNull(1, 4));
+        }
+        const QString text(0x1000000, QChar(u'a'));
+        ds.SetString(2, 1, text);
+        QCOMPARE(ds.GetString(2, 1), text);
+        QCOMPARE(ds.GetString(1, 1), QStringLiteral("ŞANZIMAN YAĞI ığüşöçİ"));
+    }
+
+    // Each type keeps its exact values at its storage width: int32 and boolean columns take less
+    // room than int64 ones, and take only what fits.
+    void valuesKeepTheirRangeAtEachStorageWidth()
+    {
+        TClientDataSet ds;
+        ds.AddColumn(QStringLiteral("I"), TFieldType::Int32);
+        ds.AddColumn(QStringLiteral("L"), TFieldType::Int64);
+        ds.AddColumn(QStringLiteral("B"), TFieldType::Boolean);
+        const int64_t ints[] = {INT32_MIN, -1, 0, INT32_MAX};
+        const int64_t longs[] = {INT64_MIN, int64_t(INT32_MAX) + 1, -5, INT64_MAX};
+        for (int i = 0; i < 4; ++i) {
+            const int r = ds.AppendRow();
+            ds.SetInt(r, 0, ints[i]);
+            ds.SetInt(r, 1, longs[i]);
+            ds.SetInt(r, 2, i - 1);  // any non-zero number is true
+        }
+        for (int r = 0; r < 4; ++r) {
+            QCOMPARE(ds.GetInt(r, 0), ints[r]);
+            QCOMPARE(ds.GetValue(r, 0), QVariant(int(ints[r])));
+            QCOMPARE(ds.GetInt(r, 1), longs[r]);
+            QCOMPARE(ds.GetBool(r, 2), r != 1);
+            QCOMPARE(ds.GetInt(r, 2), r != 1 ? 1 : 0);
+            QCOMPARE(ds.GetString(r, 2), r != 1 ? QStringLiteral("True") : QStringLiteral("False"));
+        }
+        for (int64_t bad : {int64_t(INT32_MAX) + 1, int64_t(INT32_MIN) - 1})
+            QVERIFY(!FieldError([&] { ds.SetInt(0, 0, bad); }).isEmpty());
+        QCOMPARE(ds.GetInt(0, 0), INT32_MIN);
+        QVERIFY(ds.Locate(u"I", INT32_MAX));
+        QCOMPARE(ds.CurrentRow(), 3);
+        QVERIFY(ds.Locate(u"B", false));
+        QCOMPARE(ds.CurrentRow(), 1);
+    }
+
+    // Search after search the program fills a new table while the last one is shown and then
+    // drops the old one; a new table built in the storage of dropped ones starts with every
+    // cell null and shows only its own values.
+    void tablesBuiltOneAfterAnotherKeepTheirOwnValues()
+    {
+        const int rows = 20000;  // columns well past the heap
+        auto fill = [&](int seed) {
+            auto ds = std::make_unique<TClientDataSet>();
+            ds->AddColumn(QStringLiteral("I"), TFieldType::Int32);
+            ds->AddColumn(QStringLiteral("F"), TFieldType::Float);
+            ds->AddColumn(QStringLiteral("S"), TFieldType::String);
+            ds->AddColumn(QStringLiteral("B"), TFieldType::Boolean);
+            for (int i = 0; i < rows; ++i) {
+                const int r = ds->AppendRow();
+                if ((i + seed) % 3 == 0)
+                    continue;  // a null row
+                ds->SetInt(r, 0, i * seed);
+                ds->SetDouble(r, 1, i + seed * 0.5);
+                ds->SetString(r, 2, QStringLiteral("ŞUBE %1-%2").arg(seed).arg(i));
+                ds->SetBool(r, 3, true);
+            }
+            ds->Open();
+            return ds;
+        };
+        std::unique_ptr<TClientDataSet> shown = fill(1);
+        for (int seed = 2; seed < 6; ++seed) {
+            std::unique_ptr<TClientDataSet> next = fill(seed);
+            shown.reset();
+            for (int r : {0, 1, 2, 63, 64, 4097, rows / 2, rows - 1}) {
+                const bool null = (r + seed) % 3 == 0;
+                for (int c = 0; c < 4; ++c)
+                    QCOMPARE(next->IsNull(r, c), null);
+                if (null)
+                    continue;
+                QCOMPARE(next->GetInt(r, 0), r * seed);
+                QCOMPARE(next->GetDouble(r, 1), r + seed * 0.5);
+                QCOMPARE(next->GetString(r, 2), QStringLiteral("ŞUBE %1-%2").arg(seed).arg(r));
+                QVERIFY(next->GetBool(r, 3));
+            }
+            shown = std::move(next);
         }
     }
 

@@ -5,11 +5,13 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <type_traits>
@@ -17,11 +19,92 @@
 
 namespace {
 
+// Column arrays given up by tables, kept for the next tables of the process.
+//
+// The program fills a new table for every search while the grid still shows the previous one,
+// which is dropped once the new one is shown. A fresh table's pages are new to the process, and
+// the kernel hands each one out at a fault costing more than writing the page's values (about
+// 1.5 us a page on the machines measured, a third of the whole fill). The arrays of a dropped
+// table keep their pages here instead, up to KeepBytes of them, so that the next table is built
+// in memory that is already there. Blocks are whole mappings of a power of two bytes; a growing
+// array takes the smallest block kept that holds what it needs, up to 64 times that, so that a
+// table growing row by row soon stands in blocks as big as the last table's. When the pool is
+// full, a bigger block given up displaces smaller ones. The pool is shared by all threads
+// (tables are built on workers and dropped on the user-interface thread).
+class TBlockPool {
+public:
+    static constexpr size_t KeepBytes = size_t(64) << 20;
+
+    static TBlockPool &Instance()
+    {
+        static TBlockPool pool;
+        return pool;
+    }
+
+    // A kept mapping of at least `bytes` (a power of two; its size is returned in `bytes`) whose
+    // first `dirty` bytes were written by its last table; nullptr when none is kept.
+    void *Take(size_t &bytes, size_t &dirty)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        for (size_t c = std::min<size_t>(Class(bytes) + 6, Classes - 1); c >= Class(bytes); --c) {
+            std::vector<TBlock> &kept = FKept[c];
+            if (kept.empty())
+                continue;
+            const TBlock block = kept.back();
+            kept.pop_back();
+            FBytes -= block.Dirty;
+            bytes = size_t(1) << c;
+            dirty = block.Dirty;
+            return block.Data;
+        }
+        return nullptr;
+    }
+
+    // Keeps a mapping of `bytes` whose first `dirty` bytes were written, or unmaps it when the
+    // pool is full of blocks as big or bigger.
+    void Give(void *data, size_t bytes, size_t dirty)
+    {
+        std::vector<TBlock> unmap;
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            for (size_t c = 0; c < Class(bytes) && FBytes + dirty > KeepBytes; ++c)
+                while (!FKept[c].empty() && FBytes + dirty > KeepBytes) {
+                    unmap.push_back(FKept[c].back());
+                    FKept[c].pop_back();
+                    FBytes -= unmap.back().Dirty;
+                    unmap.back().Dirty = size_t(1) << c;  // now the mapping's size
+                }
+            if (FBytes + dirty <= KeepBytes) {
+                FKept[Class(bytes)].push_back({data, dirty});
+                FBytes += dirty;
+            } else {
+                unmap.push_back({data, bytes});
+            }
+        }
+        for (const TBlock &block : unmap)
+            ::munmap(block.Data, block.Dirty);
+    }
+
+private:
+    struct TBlock {
+        void *Data;
+        size_t Dirty;
+    };
+    static constexpr size_t Classes = 64;
+    static size_t Class(size_t bytes) { return size_t(std::countr_zero(bytes)); }
+
+    std::mutex FMutex;
+    std::vector<TBlock> FKept[Classes];
+    size_t FBytes = 0;  // the dirty bytes of the blocks kept
+};
+
 // A growable array of plain values for the column storage. Small arrays live on the heap; from
-// MapBytes on, an array is a private anonymous mapping that grows with mremap: growing never
-// copies the values or touches their pages again, and pages are committed only when written.
-// A table filled row by row (a server answer, 40 columns growing in step) thus costs one page
-// fault per page of data and no copies, where a vector would copy and fault every block twice.
+// MapBytes on, an array is a private anonymous mapping of a power of two bytes. A new mapping
+// comes from the blocks that dropped tables left (TBlockPool), or else from the kernel; a mapping
+// of the kernel's grows with mremap, which never copies the values or touches their pages again,
+// and its pages are committed only when written.
+// A table filled row by row (a server answer, 40 columns growing in step) thus costs at most one
+// page fault per page of data and no copies, where a vector would copy and fault every block twice.
 // The capacity beyond the size always reads as zero bytes, so growing to a zero value writes
 // nothing.
 // The mappings stay on 4 KB pages on purpose. A 2 MB huge page (MADV_HUGEPAGE) is only used for
@@ -90,6 +173,7 @@ public:
         std::swap(FData, other.FData);
         std::swap(FSize, other.FSize);
         std::swap(FCap, other.FCap);
+        std::swap(FDirty, other.FDirty);
     }
 
 private:
@@ -97,37 +181,57 @@ private:
 
     void SetCapacity(size_t cap)
     {
-        if (cap > SIZE_MAX / sizeof(T) / 2)
+        if (cap > SIZE_MAX / sizeof(T) / 4)
             throw std::bad_alloc();
-        const size_t bytes = cap * sizeof(T);
+        size_t bytes = cap * sizeof(T);
         void *p;
         if (bytes < MapBytes) {
             p = std::realloc(FData, bytes);
             if (!p)
                 throw std::bad_alloc();
             std::memset(static_cast<T *>(p) + FCap, 0, (cap - FCap) * sizeof(T));
-        } else if (Mapped()) {
-            p = ::mremap(FData, FCap * sizeof(T), bytes, MREMAP_MAYMOVE);
-            if (p == MAP_FAILED)
-                throw std::bad_alloc();
         } else {
-            p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED)
-                throw std::bad_alloc();
-            if (FSize)
-                std::memcpy(p, FData, FSize * sizeof(T));
-            std::free(FData);
+            bytes = std::bit_ceil(bytes);
+            size_t dirty = 0;
+            p = TBlockPool::Instance().Take(bytes, dirty);
+            cap = bytes / sizeof(T);
+            if (p) {
+                // The values so far move over; the rest holds what the block's last table wrote.
+                if (FSize)
+                    std::memcpy(p, FData, FSize * sizeof(T));
+                Release();
+                FDirty = dirty;
+            } else if (Mapped()) {
+                p = ::mremap(FData, FCap * sizeof(T), bytes, MREMAP_MAYMOVE);
+                if (p == MAP_FAILED)
+                    throw std::bad_alloc();
+            } else {
+                p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (p == MAP_FAILED)
+                    throw std::bad_alloc();
+                if (FSize)
+                    std::memcpy(p, FData, FSize * sizeof(T));
+                std::free(FData);
+            }
         }
         FData = static_cast<T *>(p);
         FCap = cap;
     }
 
-    void Free()
+    // Gives the storage up: a mapping to the pool (its values up to the size are what it wrote;
+    // the rest of it reads as zero), heap memory back to the heap.
+    void Release()
     {
         if (Mapped())
-            ::munmap(FData, FCap * sizeof(T));
+            TBlockPool::Instance().Give(FData, FCap * sizeof(T), std::max(FDirty, FSize * sizeof(T)));
         else
             std::free(FData);
+        FDirty = 0;
+    }
+
+    void Free()
+    {
+        Release();
         FData = nullptr;
         FSize = FCap = 0;
     }
@@ -135,6 +239,7 @@ private:
     T *FData = nullptr;
     size_t FSize = 0;
     size_t FCap = 0;
+    size_t FDirty = 0;  // bytes of a pooled block that its last table wrote
 };
 
 // Julian day number of 1899-12-30, day 0 of the day numbers.
@@ -172,35 +277,94 @@ bool IsNumeric(TFieldType t)
     }
 }
 
-// One column: its values in flat vectors, strings and blobs in one byte pool, nulls as bits.
+// One column: its values in flat arrays of the narrowest exact width (int32 fields in 4 bytes,
+// booleans in one), strings and blobs in one byte pool, nulls as bits.
 struct TColumn {
     // The fields every cell write touches come first, so that the columns of a row being filled
     // stay in few cache lines.
     TFieldType Type;
     TKind Kind;
-    TPodArray<int64_t> Ints;        // Int: the values; Bytes: each cell's offset in Pool
-    TPodArray<double> Reals;        // Real: the values
     TPodArray<uint64_t> Nulls;      // one bit per row, 1 = null
-    TPodArray<uint32_t> Lens;       // Bytes: each cell's length
+    TPodArray<int32_t> Ints32;      // Int32: the values
+    TPodArray<int64_t> Ints;        // Int64: the values
+    TPodArray<uint8_t> Flags;       // Boolean: 0 or 1
+    TPodArray<double> Reals;        // Real: the values
+    // Bytes: each cell's place in Pool, offset << 24 | length. A length of LongLen or more is
+    // stored as LongLen, the length itself in the 4 bytes before the cell's bytes.
+    TPodArray<uint64_t> Spans;
     TPodArray<char> Pool;           // Bytes: cell contents, UTF-8 for strings
     size_t Garbage = 0;             // Bytes: pool bytes no cell uses any more
     QString Name;
     QString Format;
     TNumberFormat Compiled;         // Format parsed, for numeric columns
 
+    static constexpr uint32_t LongLen = 0xFFFFFF;
+    static constexpr size_t MaxPool = size_t(1) << 40;
+
     bool IsNull(int row) const { return (Nulls[size_t(row) >> 6] >> (row & 63)) & 1; }
     void MarkSet(int row) { Nulls[size_t(row) >> 6] &= ~(uint64_t(1) << (row & 63)); }
     void MarkNull(int row) { Nulls[size_t(row) >> 6] |= uint64_t(1) << (row & 63); }
-    const char *BytesAt(int row) const { return Pool.data() + Ints[row]; }
+
+    // Int kind: the stored value.
+    int64_t IntAt(int row) const
+    {
+        switch (Type) {
+        case TFieldType::Int32:
+            return Ints32[row];
+        case TFieldType::Boolean:
+            return Flags[row];
+        default:
+            return Ints[row];
+        }
+    }
+
+    // Bytes kind: where a cell's bytes are and how many.
+    size_t OffsetOf(int row) const { return size_t(Spans[row] >> 24); }
+    const char *BytesAt(int row) const { return Pool.data() + OffsetOf(row); }
+    size_t LengthOf(int row) const
+    {
+        const uint32_t len = uint32_t(Spans[row]) & LongLen;
+        if (len < LongLen)
+            return len;
+        uint32_t longLen;
+        std::memcpy(&longLen, BytesAt(row) - sizeof longLen, sizeof longLen);
+        return longLen;
+    }
+    static uint64_t Span(size_t offset, size_t len) { return uint64_t(offset) << 24 | std::min<uint64_t>(len, LongLen); }
+    // A cell's bytes at the end of a pool, behind the room for a long length; returns the span.
+    uint64_t PutBytes(TPodArray<char> &pool, const char *data, size_t len) const
+    {
+        const uint32_t longLen = uint32_t(len);
+        if (len >= LongLen)
+            pool.append(reinterpret_cast<const char *>(&longLen), sizeof longLen);
+        const size_t offset = pool.size();
+        if (offset + len > MaxPool)
+            TooBig();
+        pool.append(data, len);
+        return Span(offset, len);
+    }
+    void AppendBytes(int row, const char *data, size_t len) { Spans[row] = PutBytes(Pool, data, len); }
+    [[noreturn]] void TooBig() const;
 
     void Resize(int rows)
     {
-        if (Kind == TKind::Real)
-            Reals.resize(rows);
-        else
+        switch (Type) {
+        case TFieldType::Int32:
+            Ints32.resize(rows);
+            break;
+        case TFieldType::Int64:
             Ints.resize(rows);
-        if (Kind == TKind::Bytes)
-            Lens.resize(rows);
+            break;
+        case TFieldType::Boolean:
+            Flags.resize(rows);
+            break;
+        case TFieldType::String:
+        case TFieldType::Blob:
+            Spans.resize(rows);
+            break;
+        default:
+            Reals.resize(rows);
+        }
         Nulls.resize((size_t(rows) + 63) / 64, ~uint64_t(0));
     }
 };
@@ -208,9 +372,11 @@ struct TColumn {
 const char *const TypeNames[] = {"int32", "int64",   "float",   "currency", "bcd",
                                  "string", "boolean", "date",    "datetime", "blob"};
 
-[[noreturn]] void Fail(const QString &message) { throw EDatabaseError(message); }
+[[noreturn]] Q_DECL_COLD_FUNCTION void Fail(const QString &message) { throw EDatabaseError(message); }
 
-[[noreturn]] void BadValue(const TColumn &c, const QString &text)
+void TColumn::TooBig() const { Fail(QStringLiteral("'%1' alanının değeri çok büyük").arg(Name)); }
+
+[[noreturn]] Q_DECL_COLD_FUNCTION void BadValue(const TColumn &c, const QString &text)
 {
     Fail(QStringLiteral("'%1' değeri '%2' alanı için geçerli değil").arg(text, c.Name));
 }
@@ -314,6 +480,12 @@ bool RealKey(const QVariant &value, double &key)
 
 QString PlainNumber(double v) { return GeneralFloatText(v, u"."); }
 
+[[noreturn]] Q_DECL_COLD_FUNCTION void OutOfRange(const TColumn &c, int64_t v) { BadValue(c, QString::number(v)); }
+[[noreturn]] Q_DECL_COLD_FUNCTION void NotWhole(const TColumn &c, double v) { BadValue(c, PlainNumber(v)); }
+
+[[noreturn]] Q_DECL_COLD_FUNCTION void BadColumn(int col) { Fail(QStringLiteral("Geçersiz alan numarası: %1").arg(col)); }
+[[noreturn]] Q_DECL_COLD_FUNCTION void BadRow(int row) { Fail(QStringLiteral("Geçersiz kayıt numarası: %1").arg(row + 1)); }
+
 QString IsoText(TFieldType type, double n)
 {
     if (type == TFieldType::Date)
@@ -379,15 +551,15 @@ struct TClientDataSet::Impl {
 
     const TColumn &Col(int col) const
     {
-        if (col < 0 || size_t(col) >= Cols.size())
-            Fail(QStringLiteral("Geçersiz alan numarası: %1").arg(col));
+        if (size_t(unsigned(col)) >= Cols.size()) [[unlikely]]
+            BadColumn(col);
         return Cols[col];
     }
     TColumn &Col(int col) { return const_cast<TColumn &>(std::as_const(*this).Col(col)); }
     const TColumn &Cell(int row, int col) const
     {
-        if (row < 0 || row >= Rows)
-            Fail(QStringLiteral("Geçersiz kayıt numarası: %1").arg(row + 1));
+        if (unsigned(row) >= unsigned(Rows)) [[unlikely]]
+            BadRow(row);
         return Col(col);
     }
     TColumn &Cell(int row, int col) { return const_cast<TColumn &>(std::as_const(*this).Cell(row, col)); }
@@ -405,30 +577,32 @@ struct TClientDataSet::Impl {
     static void StoreBytes(TColumn &c, int row, const char *data, size_t len)
     {
         if (len > UINT32_MAX)
-            Fail(QStringLiteral("'%1' alanının değeri çok büyük").arg(c.Name));
+            c.TooBig();
         if (c.IsNull(row)) {
             // A cell filled for the first time, as in every load: its text goes at the pool's end.
-            c.Ints[row] = int64_t(c.Pool.size());
-            c.Pool.append(data, len);
-            c.Lens[row] = uint32_t(len);
+            c.AppendBytes(row, data, len);
             c.MarkSet(row);
             return;
         }
-        const size_t old = c.Lens[row];
-        if (len <= old) {
+        const size_t old = c.LengthOf(row);
+        if (len <= old && (len >= TColumn::LongLen) == (old >= TColumn::LongLen)) {
+            // Fits where the old value was (a long length keeps its place before the bytes).
+            char *at = c.Pool.data() + c.OffsetOf(row);
             if (len)
-                std::memmove(c.Pool.data() + c.Ints[row], data, len);
+                std::memmove(at, data, len);
+            if (len >= TColumn::LongLen) {
+                const uint32_t longLen = uint32_t(len);
+                std::memcpy(at - sizeof longLen, &longLen, sizeof longLen);
+            }
+            c.Spans[row] = TColumn::Span(c.OffsetOf(row), len);
             c.Garbage += old - len;
         } else {
             c.Garbage += old;
-            c.Lens[row] = 0;
             c.MarkNull(row);
             if (c.Garbage > (size_t(1) << 20) && c.Garbage > c.Pool.size() / 2)
                 Compact(c);
-            c.Ints[row] = int64_t(c.Pool.size());
-            c.Pool.append(data, len);
+            c.AppendBytes(row, data, len);
         }
-        c.Lens[row] = uint32_t(len);
         c.MarkSet(row);
     }
 
@@ -436,14 +610,10 @@ struct TClientDataSet::Impl {
     {
         TPodArray<char> pool;
         pool.reserve(c.Pool.size() - c.Garbage);
-        const int rows = int(c.Lens.size());
-        for (int r = 0; r < rows; ++r) {
-            if (c.IsNull(r) || c.Lens[r] == 0)
-                continue;
-            const int64_t off = int64_t(pool.size());
-            pool.append(c.BytesAt(r), c.Lens[r]);
-            c.Ints[r] = off;
-        }
+        const int rows = int(c.Spans.size());
+        for (int r = 0; r < rows; ++r)
+            if (!c.IsNull(r))
+                c.Spans[r] = c.PutBytes(pool, c.BytesAt(r), c.LengthOf(r));
         c.Pool.swap(pool);
         c.Garbage = 0;
     }
@@ -461,7 +631,7 @@ struct TClientDataSet::Impl {
                 bool b;
                 if (!ParseBool(text, b))
                     BadValue(c, text.toString());
-                c.Ints[row] = b;
+                c.Flags[row] = b;
                 c.MarkSet(row);
                 return;
             }
@@ -496,9 +666,18 @@ struct TClientDataSet::Impl {
 
     static void StoreInt(TColumn &c, int row, int64_t v)
     {
-        if (c.Type == TFieldType::Int32 && (v < INT32_MIN || v > INT32_MAX))
-            BadValue(c, QString::number(v));
-        c.Ints[row] = c.Type == TFieldType::Boolean ? int64_t(v != 0) : v;
+        switch (c.Type) {
+        case TFieldType::Int32:
+            if (v < INT32_MIN || v > INT32_MAX)
+                OutOfRange(c, v);
+            c.Ints32[row] = int32_t(v);
+            break;
+        case TFieldType::Boolean:
+            c.Flags[row] = v != 0;
+            break;
+        default:
+            c.Ints[row] = v;
+        }
         c.MarkSet(row);
     }
 
@@ -514,7 +693,7 @@ struct TClientDataSet::Impl {
             return 0;
         switch (c.Kind) {
         case TKind::Int:
-            return c.Ints[row];
+            return c.IntAt(row);
         case TKind::Real: {
             const double v = std::trunc(c.Reals[row]);
             if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
@@ -538,7 +717,7 @@ struct TClientDataSet::Impl {
             return 0.0;
         switch (c.Kind) {
         case TKind::Int:
-            return double(c.Ints[row]);
+            return double(c.IntAt(row));
         case TKind::Real:
             return c.Reals[row];
         case TKind::Bytes:
@@ -557,7 +736,7 @@ struct TClientDataSet::Impl {
             return false;
         switch (c.Kind) {
         case TKind::Int:
-            return c.Ints[row] != 0;
+            return c.IntAt(row) != 0;
         case TKind::Real:
             return c.Reals[row] != 0;
         case TKind::Bytes:
@@ -576,11 +755,11 @@ struct TClientDataSet::Impl {
             return {};
         switch (c.Kind) {
         case TKind::Bytes:
-            return QString::fromUtf8(c.BytesAt(row), qsizetype(c.Lens[row]));
+            return QString::fromUtf8(c.BytesAt(row), qsizetype(c.LengthOf(row)));
         case TKind::Int:
             if (c.Type == TFieldType::Boolean)
-                return c.Ints[row] ? QStringLiteral("True") : QStringLiteral("False");
-            return QString::number(c.Ints[row]);
+                return c.Flags[row] ? QStringLiteral("True") : QStringLiteral("False");
+            return QString::number(c.IntAt(row));
         case TKind::Real:
             if (c.Type == TFieldType::Date || c.Type == TFieldType::DateTime)
                 return IsoText(c.Type, c.Reals[row]);
@@ -592,7 +771,7 @@ struct TClientDataSet::Impl {
     static QByteArray ReadBytes(const TColumn &c, int row)
     {
         if (c.Kind == TKind::Bytes)
-            return c.IsNull(row) ? QByteArray() : QByteArray(c.BytesAt(row), qsizetype(c.Lens[row]));
+            return c.IsNull(row) ? QByteArray() : QByteArray(c.BytesAt(row), qsizetype(c.LengthOf(row)));
         return ReadString(c, row).toUtf8();
     }
 
@@ -602,11 +781,11 @@ struct TClientDataSet::Impl {
             return {};
         switch (c.Type) {
         case TFieldType::Int32:
-            return QVariant(int(c.Ints[row]));
+            return QVariant(int(c.Ints32[row]));
         case TFieldType::Int64:
             return QVariant(qlonglong(c.Ints[row]));
         case TFieldType::Boolean:
-            return QVariant(c.Ints[row] != 0);
+            return QVariant(c.Flags[row] != 0);
         case TFieldType::Float:
         case TFieldType::Currency:
         case TFieldType::Bcd:
@@ -630,7 +809,7 @@ struct TClientDataSet::Impl {
         switch (c.Type) {
         case TFieldType::Int32:
         case TFieldType::Int64:
-            return c.Compiled.IsEmpty() ? QString::number(c.Ints[row]) : c.Compiled.Format(double(c.Ints[row]));
+            return c.Compiled.IsEmpty() ? QString::number(c.IntAt(row)) : c.Compiled.Format(double(c.IntAt(row)));
         case TFieldType::Float:
         case TFieldType::Currency:
         case TFieldType::Bcd:
@@ -724,9 +903,11 @@ bool TClientDataSet::Active() const { return d->Active; }
 void TClientDataSet::EmptyDataSet()
 {
     for (TColumn &c : d->Cols) {
+        c.Ints32 = {};
         c.Ints = {};
+        c.Flags = {};
         c.Reals = {};
-        c.Lens = {};
+        c.Spans = {};
         c.Pool = {};
         c.Nulls = {};
         c.Garbage = 0;
@@ -759,27 +940,36 @@ int TClientDataSet::AppendRow()
 void TClientDataSet::SetNull(int row, int col)
 {
     TColumn &c = d->Cell(row, col);
-    if (c.Kind == TKind::Bytes && !c.IsNull(row)) {
-        c.Garbage += c.Lens[row];
-        c.Lens[row] = 0;
-    }
+    if (c.Kind == TKind::Bytes && !c.IsNull(row))
+        c.Garbage += c.LengthOf(row);
     c.MarkNull(row);
 }
 
+// The setters the loads call for every cell: one check of the row and column, one switch on the
+// column's type, the store and the null bit.
 void TClientDataSet::SetInt(int row, int col, int64_t v)
 {
     TColumn &c = d->Cell(row, col);
-    switch (c.Kind) {
-    case TKind::Int:
-        Impl::StoreInt(c, row, v);
-        return;
-    case TKind::Real:
-        Impl::StoreReal(c, row, double(v));
-        return;
-    case TKind::Bytes:
+    switch (c.Type) {
+    case TFieldType::Int32:
+        if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
+            OutOfRange(c, v);
+        c.Ints32[row] = int32_t(v);
+        break;
+    case TFieldType::Int64:
+        c.Ints[row] = v;
+        break;
+    case TFieldType::Boolean:
+        c.Flags[row] = v != 0;
+        break;
+    case TFieldType::String:
+    case TFieldType::Blob:
         d->StoreText(c, row, QString::number(v));
         return;
+    default:
+        c.Reals[row] = double(v);
     }
+    c.MarkSet(row);
 }
 
 void TClientDataSet::SetDouble(int row, int col, double v)
@@ -787,12 +977,13 @@ void TClientDataSet::SetDouble(int row, int col, double v)
     TColumn &c = d->Cell(row, col);
     switch (c.Kind) {
     case TKind::Real:
-        Impl::StoreReal(c, row, v);
+        c.Reals[row] = v;
+        c.MarkSet(row);
         return;
     case TKind::Int:
         // A whole number sent as a floating-point value is accepted; a fraction is not.
         if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0) || v != std::trunc(v))
-            BadValue(c, PlainNumber(v));
+            NotWhole(c, v);
         Impl::StoreInt(c, row, int64_t(v));
         return;
     case TKind::Bytes:
@@ -901,7 +1092,7 @@ QByteArrayView TClientDataSet::BytesView(int row, int col) const
     const TColumn &c = d->Cell(row, col);
     if (c.Kind != TKind::Bytes || c.IsNull(row))
         return {};
-    return QByteArrayView(c.BytesAt(row), qsizetype(c.Lens[row]));
+    return QByteArrayView(c.BytesAt(row), qsizetype(c.LengthOf(row)));
 }
 QString TClientDataSet::DisplayText(int row, int col) const
 {
@@ -981,14 +1172,14 @@ bool TClientDataSet::Locate(QStringView field, const QVariant &value)
                                     : value.toString().toUtf8();
         const size_t len = size_t(want.size());
         for (int r = 0; r < rows && found < 0; ++r)
-            if (!c.IsNull(r) && c.Lens[r] == len && std::memcmp(c.BytesAt(r), want.constData(), len) == 0)
+            if (!c.IsNull(r) && c.LengthOf(r) == len && std::memcmp(c.BytesAt(r), want.constData(), len) == 0)
                 found = r;
     } else if (c.Kind == TKind::Int) {
         int64_t want;
         if (!IntKey(c.Type, value, want))
             return false;
         for (int r = 0; r < rows && found < 0; ++r)
-            if (!c.IsNull(r) && c.Ints[r] == want)
+            if (!c.IsNull(r) && c.IntAt(r) == want)
                 found = r;
     } else {
         double want;
