@@ -1,5 +1,6 @@
-// Client dataset: filling a 100,000 x 40 packet cell by cell as the wire parser does, reading
-// display texts the way a grid does, a locate, and the memory the table takes.
+// Client dataset: filling a 100,000 x 40 packet cell by cell as the wire parser does (the first
+// table of a fresh process, and the table of a later search), reading display texts the way a
+// grid does, a locate, and the memory the table takes.
 #include "clientdataset.h"
 #include "datasetmodel.h"
 #include "dsutils.h"
@@ -120,6 +121,8 @@ int main(int argc, char **argv)
         std::printf("%-44s %9.1f ms  (%.1f ns each, median of %d)\n", "the same, a later search's table",
                     ns[ns.size() / 2] * cells / 1e6, ns[ns.size() / 2], refills);
         std::printf("%-44s %9.1f ns user, %.1f ns system\n", "  of which, CPU a cell (mean)", cpu, sys);
+        // The first table, the one shown, and the blocks kept of the dropped ones.
+        std::printf("%-44s %9ld KiB\n", "resident memory, tables and kept blocks", ResidentKiB() - before);
     }
 
     SetFloatDisplayFormats(*ds);

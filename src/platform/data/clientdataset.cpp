@@ -35,10 +35,11 @@ class TBlockPool {
 public:
     static constexpr size_t KeepBytes = size_t(64) << 20;
 
+    // Never destroyed: tables may be dropped while the process ends.
     static TBlockPool &Instance()
     {
-        static TBlockPool pool;
-        return pool;
+        static TBlockPool *const pool = new TBlockPool;
+        return *pool;
     }
 
     // A kept mapping of at least `bytes` (a power of two; its size is returned in `bytes`) whose
