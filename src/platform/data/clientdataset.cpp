@@ -27,9 +27,10 @@ namespace {
 // 1.5 us a page on the machines measured, a third of the whole fill). The arrays of a dropped
 // table keep their pages here instead, up to KeepBytes of them, so that the next table is built
 // in memory that is already there. Blocks are whole mappings of a power of two bytes; a growing
-// array takes the smallest block kept that holds what it needs, up to 64 times that, so that a
-// table growing row by row soon stands in blocks as big as the last table's. When the pool is
-// full, a bigger block given up displaces smaller ones. The pool is shared by all threads
+// array takes the largest block kept of at most 64 times what it needs, so that a table growing
+// row by row soon stands in blocks as big as the last table's instead of taking every size on
+// the way (and the small arrays of a table do not take the blocks its big ones will need). When
+// the pool is full, a bigger block given up displaces smaller ones. The pool is shared by all threads
 // (tables are built on workers and dropped on the user-interface thread).
 class TBlockPool {
 public:
@@ -106,8 +107,10 @@ private:
 // and its pages are committed only when written.
 // A table filled row by row (a server answer, 40 columns growing in step) thus costs at most one
 // page fault per page of data and no copies, where a vector would copy and fault every block twice.
-// The capacity beyond the size always reads as zero bytes, so growing to a zero value writes
-// nothing.
+// Growing leaves the new elements as they are, unless a value to fill them with is given: zero
+// bytes in a new heap block or mapping, the last table's values in a block from the pool. The
+// columns never read a value that their table did not write (a cell's null bit says whether it
+// holds one), so growing the value arrays writes nothing.
 // The mappings stay on 4 KB pages on purpose. A 2 MB huge page (MADV_HUGEPAGE) is only used for
 // a block advised before its first write, and is committed whole: the column of an int or date
 // field of 100,000 rows is under 1 MB, and a text pool that grows past 2 MB has its first block
@@ -142,17 +145,18 @@ public:
         if (n > FCap)
             SetCapacity(n);
     }
-    void resize(size_t n, T value = T())
+    void resize(size_t n)
     {
         if (n > FCap)
             SetCapacity(std::max(n, FCap * 2));
-        const T zero{};
-        if (n < FSize)
-            std::memset(FData + n, 0, (FSize - n) * sizeof(T));  // the room beyond reads as zero
-        else if (std::memcmp(&value, &zero, sizeof(T)) != 0)
-            for (size_t i = FSize; i < n; ++i)
-                FData[i] = value;
         FSize = n;
+    }
+    void resize(size_t n, T value)
+    {
+        const size_t old = FSize;
+        resize(n);
+        for (size_t i = old; i < n; ++i)
+            FData[i] = value;
     }
     void push_back(T value)
     {
@@ -219,8 +223,8 @@ private:
         FCap = cap;
     }
 
-    // Gives the storage up: a mapping to the pool (its values up to the size are what it wrote;
-    // the rest of it reads as zero), heap memory back to the heap.
+    // Gives the storage up: a mapping to the pool, with how much of it was ever written (beyond
+    // that it reads as zero), heap memory back to the heap.
     void Release()
     {
         if (Mapped())
@@ -336,11 +340,11 @@ struct TColumn {
     uint64_t PutBytes(TPodArray<char> &pool, const char *data, size_t len) const
     {
         const uint32_t longLen = uint32_t(len);
+        const size_t offset = pool.size() + (len >= LongLen ? sizeof longLen : 0);
+        if (len > UINT32_MAX || offset + len > MaxPool)
+            TooBig();
         if (len >= LongLen)
             pool.append(reinterpret_cast<const char *>(&longLen), sizeof longLen);
-        const size_t offset = pool.size();
-        if (offset + len > MaxPool)
-            TooBig();
         pool.append(data, len);
         return Span(offset, len);
     }
@@ -543,8 +547,8 @@ QString FormatFloat(const QString &pattern, double value) { return TNumberFormat
 struct TClientDataSet::Impl {
     std::vector<TColumn> Cols;
     int Rows = 0;
-    // Rows the columns hold room for. The cells of rows beyond Rows are already null with zero
-    // values, so appending a row only counts it.
+    // Rows the columns hold room for. The cells of rows beyond Rows are already null, so
+    // appending a row only counts it.
     int Capacity = 0;
     bool Active = false;
     int Pos = 0;        // 0..Rows; Rows = past the last row
