@@ -63,28 +63,30 @@ public:
     }
 
     // Keeps a mapping of `bytes` whose first `dirty` bytes were written, or unmaps it when the
-    // pool is full of blocks as big or bigger.
-    void Give(void *data, size_t bytes, size_t dirty)
+    // pool is full of blocks as big or bigger (or has no memory left to note it).
+    void Give(void *data, size_t bytes, size_t dirty) noexcept
     {
-        std::vector<TBlock> unmap;
-        {
+        std::vector<std::pair<void *, size_t>> unmap;  // mappings and their sizes
+        bool kept = false;
+        try {
             std::lock_guard<std::mutex> lock(FMutex);
             for (size_t c = 0; c < Class(bytes) && FBytes + dirty > KeepBytes; ++c)
                 while (!FKept[c].empty() && FBytes + dirty > KeepBytes) {
-                    unmap.push_back(FKept[c].back());
+                    unmap.emplace_back(FKept[c].back().Data, size_t(1) << c);
+                    FBytes -= FKept[c].back().Dirty;
                     FKept[c].pop_back();
-                    FBytes -= unmap.back().Dirty;
-                    unmap.back().Dirty = size_t(1) << c;  // now the mapping's size
                 }
             if (FBytes + dirty <= KeepBytes) {
                 FKept[Class(bytes)].push_back({data, dirty});
                 FBytes += dirty;
-            } else {
-                unmap.push_back({data, bytes});
+                kept = true;
             }
+        } catch (...) {
         }
-        for (const TBlock &block : unmap)
-            ::munmap(block.Data, block.Dirty);
+        if (!kept)
+            ::munmap(data, bytes);
+        for (const auto &[mapping, size] : unmap)
+            ::munmap(mapping, size);
     }
 
 private:
