@@ -518,8 +518,8 @@ private slots:
         // Narrower, the order dates and amounts still show whole: the wider columns give them
         // room, the columns together keep the rule's width. (Still wide enough for every caption
         // at its minimum width.)
-        w->resize(1300, 600);
-        QTRY_VERIFY(g->width() < 1400);
+        w->resize(1400, 600);
+        QTRY_VERIFY(g->width() < 1500);
         w->FitColumns(1280);
         const int narrowUnit = (g->width() - 30) / sumTags;
         int total = 0;

@@ -397,7 +397,8 @@ private slots:
             QVERIFY2(grid->ColumnVisible(grid->FindColumn(f)), qPrintable(f));
         QCOMPARE(grid->Style().RowHeight, 60);
         // Every visible column: its weight x Trunc((grid width - 30) / sum of the visible weights),
-        // raised to the width its caption needs; the rise comes out of the columns above theirs.
+        // raised to the width its caption needs (the rise comes out of the columns above theirs,
+        // or else the grid grows wider and scrolls).
         int sum = 0;
         for (int c : grid->VisibleColumns())
             sum += grid->Column(c).Tag;
@@ -416,7 +417,7 @@ private slots:
             exact = exact && share >= minimum;
         }
         QVERIFY(f > 0);
-        QCOMPARE(total, qMax(shares, minimums));
+        QVERIFY(total >= qMax(shares, minimums));
         for (int c : grid->VisibleColumns())
             if (exact)
                 QCOMPARE(grid->ColumnWidth(c), grid->Column(c).Tag * f);

@@ -51,20 +51,19 @@ struct TSeenLines {
     bool EldekiShown = false, EldekiOffered = false, DurumShown = false, DurumOffered = false;
     int NarrowestColumn = 0;   // width of the narrowest shown column
     int ColumnsWidth = 0;      // all shown columns together
-    int MinimumsWidth = 0;     // their minimum widths together (whole captions and footer sums)
     int BelowMinimum = 0;      // shown columns narrower than their minimum
     int ViewWidth = 0;         // the rows' area
     bool Scrolls = false;      // the horizontal scroll bar is shown
 };
 
-// The columns share the window's width, each at least as wide as its caption and footer sums
-// need; where those need more than the window has, the rows scroll sideways. None is squeezed
-// to a sliver (a third of an even share at least).
+// The columns fill the window's width, each at least as wide as its caption and footer sums
+// need; where they need more than the window has, the rows scroll sideways. None is squeezed to
+// a sliver (a third of an even share at least).
 void CheckColumnsShareTheWidth(const TSeenLines &seen)
 {
     QCOMPARE(seen.BelowMinimum, 0);
-    QCOMPARE(seen.ColumnsWidth, qMax(seen.ViewWidth, seen.MinimumsWidth));
-    QCOMPARE(seen.Scrolls, seen.MinimumsWidth > seen.ViewWidth);
+    QVERIFY(seen.ColumnsWidth >= seen.ViewWidth);
+    QCOMPARE(seen.Scrolls, seen.ColumnsWidth > seen.ViewWidth);
     QVERIFY2(seen.NarrowestColumn * 3 >= seen.ViewWidth / seen.Headers.size(),
              qPrintable(QString::number(seen.NarrowestColumn)));
 }
@@ -88,7 +87,6 @@ void SeeLines(TSeenLines &seen)
         for (int c : g->VisibleColumns()) {
             seen.NarrowestColumn = qMin(seen.NarrowestColumn, g->ColumnWidth(c));
             seen.ColumnsWidth += g->ColumnWidth(c);
-            seen.MinimumsWidth += g->ColumnMinimumWidth(c);
             seen.BelowMinimum += g->ColumnWidth(c) < g->ColumnMinimumWidth(c);
         }
         seen.ViewWidth = g->TableView()->viewport()->width();

@@ -108,7 +108,12 @@ void DrawLine(QPainter *painter, const QRect &rect, Qt::Alignment align, const Q
         }
     }
     painter->setFont(font);
-    painter->drawText(rect, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+    // A text whose advance fits is drawn whole: eliding measures in fractions of a pixel and
+    // would cut a figure that the column's width was made for.
+    const QFontMetrics metrics(font);
+    painter->drawText(rect, int(align),
+                      metrics.horizontalAdvance(text) <= rect.width() ? text
+                                                                       : metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 }  // namespace GridText

@@ -940,47 +940,43 @@ int TGridView::ColumnMinimumWidth(int column) const
 
 void TGridView::RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &widths) const
 {
-    QHash<int, int> minimum;
+    // A column below its minimum is raised to it. The columns above theirs give the rise up in
+    // proportion to what they can spare: down to their minimum, but neither below half their
+    // width nor, for a one-line text column, below its values' width, so that room for a caption
+    // cuts no value. What they cannot spare widens the columns beyond the view, which scrolls.
+    QHash<int, int> keep;
     qint64 deficit = 0;
     qint64 spare = 0;
     for (int c : columns) {
-        minimum[c] = ColumnMinimumWidth(c);
         const int w = widths.value(c);
-        if (w < minimum[c])
-            deficit += minimum[c] - w;
-        else
-            spare += w - minimum[c];
+        const int minimum = ColumnMinimumWidth(c);
+        if (w < minimum) {
+            deficit += minimum - w;
+            widths[c] = minimum;
+            continue;
+        }
+        const int values = d->Model->Column(c).WordWrap ? 0 : ValuesWidth(c);
+        keep[c] = qMin(w, std::max({minimum, w / 2, values}));
+        spare += w - keep[c];
     }
-    if (deficit == 0)
+    const qint64 taken = qMin(deficit, spare);
+    if (taken == 0)
         return;
-    if (spare <= deficit) {
-        // Not enough room for every caption: each column gets its minimum, and the view scrolls.
-        for (int c : columns)
-            widths[c] = minimum[c];
-        return;
-    }
-    // The columns above their minimum give the rise up in proportion to what they have above it;
-    // the rounding's remainder comes one pixel at a time from the first that still have some, so
-    // the columns together keep their width.
-    qint64 taken = 0;
-    QHash<int, int> left;
+    // The rounding's remainder comes one pixel at a time from the first that still have some.
+    qint64 given = 0;
     for (int c : columns) {
-        const int w = widths.value(c);
-        if (w < minimum[c]) {
-            widths[c] = minimum[c];
-        } else {
-            const int part = int(qint64(w - minimum[c]) * deficit / spare);
-            widths[c] = w - part;
-            taken += part;
-            left[c] = w - part - minimum[c];
+        if (keep.contains(c)) {
+            const int part = int(qint64(widths[c] - keep[c]) * taken / spare);
+            widths[c] -= part;
+            given += part;
         }
     }
     for (int c : columns) {
-        if (taken >= deficit)
+        if (given >= taken)
             break;
-        if (left.value(c) > 0) {
+        if (keep.contains(c) && widths[c] > keep[c]) {
             --widths[c];
-            ++taken;
+            ++given;
         }
     }
 }
