@@ -756,9 +756,10 @@ constexpr int MaxMeasuredRows = 1000;
 constexpr int FitPadding = 12;
 }
 
-int TGridView::ValuesWidth(int column) const
+int TGridView::ValuesWidth(int column, bool words) const
 {
-    // The widest shown value of a text column, and the footer values under it.
+    // The widest shown value of a text column (or, for values that wrap, their widest word), and
+    // the footer values under it.
     const TGridColumn &col = d->Model->Column(column);
     const QFontMetrics metrics(d->Style.Font);
     int width = 0;
@@ -766,8 +767,15 @@ int TGridView::ValuesWidth(int column) const
         const int rows = qMin(RowCount(), MaxMeasuredRows);
         for (int row = 0; row < rows; ++row) {
             const int record = d->Model->RecordAt(row);
-            if (record >= 0)
-                width = qMax(width, metrics.horizontalAdvance(d->Model->CellText(record, column)) + FitPadding);
+            if (record < 0)
+                continue;
+            const QString text = d->Model->CellText(record, column);
+            if (!words) {
+                width = qMax(width, metrics.horizontalAdvance(text) + FitPadding);
+                continue;
+            }
+            for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts))
+                width = qMax(width, metrics.horizontalAdvance(word.toString()) + FitPadding);
         }
     }
     for (int i = 0; i < d->Model->FooterSummaries().size(); ++i)
@@ -942,8 +950,8 @@ void TGridView::RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &wi
 {
     // A column below its minimum is raised to it. The columns above theirs give the rise up in
     // proportion to what they can spare: down to their minimum, but neither below half their
-    // width nor, for a one-line text column, below its values' width, so that room for a caption
-    // cuts no value. What they cannot spare widens the columns beyond the view, which scrolls.
+    // width nor below its values' width (of values that wrap, their widest word), so that room
+    // for a caption cuts no value. What they cannot spare widens the columns beyond the view, which scrolls.
     QHash<int, int> keep;
     qint64 deficit = 0;
     qint64 spare = 0;
@@ -955,8 +963,7 @@ void TGridView::RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &wi
             widths[c] = minimum;
             continue;
         }
-        const int values = d->Model->Column(c).WordWrap ? 0 : ValuesWidth(c);
-        keep[c] = qMin(w, std::max({minimum, w / 2, values}));
+        keep[c] = qMin(w, std::max({minimum, w / 2, ValuesWidth(c, d->Model->Column(c).WordWrap)}));
         spare += w - keep[c];
     }
     const qint64 taken = qMin(deficit, spare);

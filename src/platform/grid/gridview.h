@@ -188,7 +188,7 @@ private:
     bool HandleSearchKey(QKeyEvent *event);
     void UpdateFooterGeometry();
     int BestFitWidth(int column) const;
-    int ValuesWidth(int column) const;
+    int ValuesWidth(int column, bool words = false) const;
     void GiveRoomToShortValues(QHash<int, int> &widths) const;
     void ToggleGroupAt(int row);
 
