@@ -455,6 +455,7 @@ void TGridView::AutoWidth()
     if (total <= 0 || available <= 0)
         return;
     QHash<int, int> widths;
+    QVector<int> shown;   // a column of width 0 stays hidden
     int used = 0;
     for (int i = 0; i < visible.size(); ++i) {
         const int c = visible[i];
@@ -462,8 +463,10 @@ void TGridView::AutoWidth()
                                               : int(qMax(0, d->Model->Column(c).Width) * available / total);
         widths[c] = qMax(0, w);
         used += qMax(0, w);
+        if (d->Model->Column(c).Width > 0)
+            shown << c;
     }
-    RaiseToMinimums(visible, widths);
+    RaiseToMinimums(shown, widths);
     d->Fitting = true;
     for (int c : visible)
         d->Header->resizeSection(c, widths[c]);
@@ -951,19 +954,25 @@ void TGridView::RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &wi
     // A column below its minimum is raised to it. The columns above theirs give the rise up in
     // proportion to what they can spare: down to their minimum, but neither below half their
     // width nor below its values' width (of values that wrap, their widest word), so that room
-    // for a caption cuts no value. What they cannot spare widens the columns beyond the view, which scrolls.
-    QHash<int, int> keep;
+    // for a caption cuts no value. What they cannot spare widens the columns beyond the view,
+    // which then scrolls.
+    QHash<int, int> minimum;
     qint64 deficit = 0;
+    for (int c : columns) {
+        minimum[c] = ColumnMinimumWidth(c);
+        deficit += qMax(0, minimum[c] - widths.value(c));
+    }
+    if (deficit == 0)
+        return;   // the common case: the values are not measured
+    QHash<int, int> keep;
     qint64 spare = 0;
     for (int c : columns) {
         const int w = widths.value(c);
-        const int minimum = ColumnMinimumWidth(c);
-        if (w < minimum) {
-            deficit += minimum - w;
-            widths[c] = minimum;
+        if (w < minimum[c]) {
+            widths[c] = minimum[c];
             continue;
         }
-        keep[c] = qMin(w, std::max({minimum, w / 2, ValuesWidth(c, d->Model->Column(c).WordWrap)}));
+        keep[c] = qMin(w, std::max({minimum[c], w / 2, ValuesWidth(c, d->Model->Column(c).WordWrap)}));
         spare += w - keep[c];
     }
     const qint64 taken = qMin(deficit, spare);
