@@ -449,25 +449,14 @@ void BestFitAll(TGridView *view)
 // The proportional width rule: every visible column gets its weight x Trunc((W - 30) / the sum of
 // the visible weights); a visible column without a weight gets 0. Without a weight function the
 // columns' own weights (Tag) count. With no weights at all, or a grid narrower than 30 px, the
-// columns are best fitted instead of being squeezed to nothing.
+// columns are best fitted instead of being squeezed to nothing. The grid keeps every caption and
+// footer figure whole (see TGridView::ColumnMinimumWidth).
 void TForm1::FitGridColumns(TGridView *view, int (*weight)(const QString &field))
 {
-    const QVector<int> visible = view->VisibleColumns();
-    QVector<int> weights;
-    int sum = 0;
-    for (int c : visible) {
-        const TGridColumn &column = view->Column(c);
-        weights << (weight ? weight(column.FieldName) : column.Tag);
-        sum += weights.back();
-    }
-    const std::optional<int> f = ProportionalUnit(view->width(), sum);
-    if (!f) {
-        BestFitAll(view);
-        return;
-    }
     view->BeginUpdate();
-    for (int i = 0; i < visible.size(); ++i)
-        view->SetColumnWidth(visible[i], weights[i] * *f);
+    view->ApplyWeightedWidths([weight](const TGridColumn &column) {
+        return weight ? weight(column.FieldName) : column.Tag;
+    });
     view->EndUpdate();
 }
 

@@ -53,14 +53,8 @@ struct TExpected {
     const char *Detail;
 };
 const TExpected kExpected[] = {
-    {"column headers clipped or covered by the filter icon", nullptr, "^text$", "^column header "},
     {"add-to-basket dialog: the amounts panel is squeezed (money boxes clipped)", "^add-to-basket-", "^size$",
      "^QWidget is "},
-    {"order-line history (Sipariş Hareketleri): columns squeezed to slivers", "^order-lines-", "^text$",
-     "^footer sum "},
-    {"basket: Net Tutar total clipped", "-basket$", "^text$", "^footer sum .* under \"Net Tutar\""},
-    {"detail windows: amounts cut", "^(order|invoice|collection)-detail-", "^text$", "^footer sum "},
-    {"balances window: amounts cut", "balances", "^text$", "^footer sum "},
 };
 
 bool Matches(const char *pattern, const QString &s)

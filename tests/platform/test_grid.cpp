@@ -2,6 +2,7 @@
 #include "gridlayout.h"
 #include "gridmodel.h"
 #include "gridview.h"
+#include "gridview_p.h"
 #include "test_grid_fixture.h"
 #include "testsupport.h"
 #include "turkishcollator.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
+#include <numeric>
 
 using namespace gridfixture;
 
@@ -36,6 +38,29 @@ QList<int> ShownStoknos(const TGridView &grid)
         list << (record < 0 ? 0 : int(grid.DataSet()->GetInt(record, 0)));
     }
     return list;
+}
+
+// Whether a column shows its whole caption beside the filter button (wrapped into the header's
+// lines) and its whole footer figures, measured as a user would see them.
+bool ShowsWhole(const TGridView &grid, int column)
+{
+    const auto *header = static_cast<const TGridHeader *>(grid.Header());
+    QRect room = QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height())
+                     .adjusted(6, 2, -4, -2);
+    const QRect button = header->FilterButtonRect(column);
+    if (!button.isNull())
+        room.setRight(button.left() - 2);
+    const QRect need = QFontMetrics(grid.Style().HeaderFont)
+                           .boundingRect(QRect(0, 0, room.width(), 100000), Qt::AlignLeft | Qt::TextWordWrap,
+                                         grid.Column(column).HeaderText());
+    if (need.width() > room.width() || need.height() > room.height())
+        return false;
+    const auto *footer = static_cast<const TGridFooter *>(grid.FooterWidget());
+    for (int i = 0; i < grid.Model()->FooterSummaries().size(); ++i)
+        if (grid.Model()->FooterColumn(i) == column
+            && QFontMetrics(footer->font()).horizontalAdvance(grid.FooterText(i)) > footer->CellRect(column).width() - 10)
+            return false;
+    return true;
 }
 
 QWidget *WaitForPopup()
@@ -125,7 +150,7 @@ private slots:
         QTest::newRow("unit truncated") << 1000 << QVector<int>{3, 2, 2} << true;   // 970 / 7 = 138.57
         QTest::newRow("zero weight sum: best fit") << 1630 << QVector<int>{0, 0, 0} << false;
         QTest::newRow("narrower than 30 px: best fit") << 29 << QVector<int>{3, 2, 2} << false;
-        QTest::newRow("exactly 30 px: unit 0") << 30 << QVector<int>{3, 2, 2} << true;
+        QTest::newRow("exactly 30 px: unit 0, every column at its minimum") << 30 << QVector<int>{3, 2, 2} << true;
     }
 
     void proportionalWidths()
@@ -157,7 +182,7 @@ private slots:
         if (proportional) {
             const int unit = int((gridWidth - 30) / double(sum));
             for (int i = 0; i < tags.size(); ++i)
-                QCOMPARE(grid.ColumnWidth(i), tags[i] * unit);
+                QCOMPARE(grid.ColumnWidth(i), unit == 0 ? grid.ColumnMinimumWidth(i) : tags[i] * unit);
             if (gridWidth == 1630) {
                 QCOMPARE(unit, 80);
                 QCOMPARE(grid.ColumnWidth(0), 240);
@@ -206,6 +231,79 @@ private slots:
         QCOMPARE(grid->ColumnWidth(2), grid->ColumnWidth(0));
         // The last column takes what rounding leaves over.
         QVERIFY(qAbs(grid->ColumnWidth(6) - grid->ColumnWidth(0) * 1.3) <= 8);
+    }
+
+    void widthsKeepCaptionsAndFooterSumsWhole()
+    {
+        // Weights 3, 1, 1, 1: a long one-word caption, an amount with a wide footer sum, a caption
+        // of three words.
+        QVector<Row> rows = StockRows();
+        rows[0].Miktar = 9876543.21;
+        TGridView grid;
+        grid.SetColumns({TGridColumn(QStringLiteral("ADI"), QStringLiteral("Açıklama"), 3).Wrap(),
+                         TGridColumn(QStringLiteral("SATICI"), QStringLiteral("SATICIADISOYADI"), 1),
+                         TGridColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), 1),
+                         TGridColumn(QStringLiteral("TARIH"), QStringLiteral("Son Teslim Tarihi"), 1)});
+        grid.SetFooterVisible(true);
+        grid.SetFooterSummaries({{TSummaryKind::Sum, QStringLiteral("MIKTAR")}});
+        grid.SetDataSet(MakeTable(rows));
+        grid.resize(1400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QScrollBar *scroll = grid.TableView()->horizontalScrollBar();
+        const auto widths = [&] {
+            QVector<int> list;
+            for (int c = 0; c < 4; ++c)
+                list << grid.ColumnWidth(c);
+            return list;
+        };
+        const auto sum = [](const QVector<int> &list) { return std::accumulate(list.begin(), list.end(), 0); };
+
+        // Wide: the proportional widths as they are.
+        QVERIFY(grid.ApplyProportionalWidths());
+        int unit = (1400 - 30) / 6;
+        QCOMPARE(widths(), (QVector<int>{3 * unit, unit, unit, unit}));
+        QTRY_VERIFY(!scroll->isVisible());
+
+        // Narrower: the long caption's column is raised to its minimum, the description gives the
+        // rise up, the columns together keep the rule's width.
+        grid.resize(700, 300);
+        QVERIFY(grid.ApplyProportionalWidths());
+        unit = (700 - 30) / 6;
+        QVERIFY(grid.ColumnMinimumWidth(1) > unit);
+        QCOMPARE(grid.ColumnWidth(1), grid.ColumnMinimumWidth(1));
+        QVERIFY(grid.ColumnWidth(0) < 3 * unit);
+        QCOMPARE(sum(widths()), 6 * unit);
+        for (int c = 0; c < 4; ++c)
+            QVERIFY2(ShowsWhole(grid, c), qPrintable(grid.Column(c).HeaderText()));
+        QTRY_VERIFY(!scroll->isVisible());
+
+        // Too narrow for every caption: the columns at their minimums (the amount a little wider,
+        // for its values), the rows scroll sideways.
+        grid.resize(300, 300);
+        QVERIFY(grid.ApplyProportionalWidths());
+        QCOMPARE(grid.ColumnWidth(1), grid.ColumnMinimumWidth(1));
+        QCOMPARE(grid.ColumnWidth(3), grid.ColumnMinimumWidth(3));
+        for (int c = 0; c < 4; ++c)
+            QVERIFY2(ShowsWhole(grid, c), qPrintable(grid.Column(c).HeaderText()));
+        QVERIFY(sum(widths()) > 300);
+        QTRY_VERIFY(scroll->isVisible());
+
+        // A larger footer sum widens its column when the rows change.
+        const int before = grid.ColumnWidth(2);
+        grid.DataSet()->SetDouble(1, grid.DataSet()->ColumnIndex(u"MIKTAR"), 9876543210.0);
+        grid.DataChanged();
+        QVERIFY(grid.ColumnWidth(2) > before);
+        QVERIFY(ShowsWhole(grid, 2));
+
+        // Fitted to the view's width: the same minimums, the same scrolling.
+        grid.SetColumnAutoWidth(true);
+        for (int c = 0; c < 4; ++c)
+            QVERIFY2(ShowsWhole(grid, c), qPrintable(grid.Column(c).HeaderText()));
+        QTRY_VERIFY(scroll->isVisible());
+        grid.resize(1400, 300);
+        QTRY_COMPARE(sum(widths()), grid.TableView()->viewport()->width());
+        QTRY_VERIFY(!scroll->isVisible());
     }
 
     void wideAndNarrowTests()

@@ -158,8 +158,8 @@ private slots:
     {
         Tayrinti_siparis w(nullptr);
         w.show();
-        w.resize(1400, 500);   // wide enough for every value at its weight
-        QTRY_VERIFY(w.cxGrid2->width() > 1000);
+        w.resize(1900, 500);   // wide enough for every value and caption at its weight
+        QTRY_VERIFY(w.cxGrid2->width() > 1800);
         w.FitColumns();
         TGridView *g = w.cxGrid2;
         int sum = 0;
@@ -183,7 +183,7 @@ private slots:
             QVERIFY(!g->ColumnOffered(c));
         }
         g->SetColumnVisible(u"SIPARISNO", true);
-        w.resize(1500, 500);
+        w.resize(2000, 500);
         QTRY_COMPARE(g->ColumnWidth(g->FindColumn(u"SIPARISNO")), 0);
         QCOMPARE(g->ColumnWidth(g->FindColumn(u"MIKTAR")), (g->width() - 30) / sum);
 

@@ -516,9 +516,10 @@ private slots:
         QCOMPARE(unit, (g->width() - 30) / sumTags);
 
         // Narrower, the order dates and amounts still show whole: the wider columns give them
-        // room, the columns together keep the rule's width.
-        w->resize(1200, 600);
-        QTRY_VERIFY(g->width() < 1300);
+        // room, the columns together keep the rule's width. (Still wide enough for every caption
+        // at its minimum width.)
+        w->resize(1400, 600);
+        QTRY_VERIFY(g->width() < 1500);
         w->FitColumns(1280);
         const int narrowUnit = (g->width() - 30) / sumTags;
         int total = 0;

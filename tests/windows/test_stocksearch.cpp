@@ -396,14 +396,31 @@ private slots:
         for (const QString &f : prices)
             QVERIFY2(grid->ColumnVisible(grid->FindColumn(f)), qPrintable(f));
         QCOMPARE(grid->Style().RowHeight, 60);
-        // Every visible column: its weight x Trunc((grid width - 30) / sum of the visible weights).
+        // Every visible column: its weight x Trunc((grid width - 30) / sum of the visible weights),
+        // raised to the width its caption needs (the rise comes out of the columns above theirs,
+        // or else the grid grows wider and scrolls).
         int sum = 0;
         for (int c : grid->VisibleColumns())
             sum += grid->Column(c).Tag;
         const int f = (grid->width() - 30) / sum;
+        int total = 0, minimums = 0, shares = 0;
+        bool exact = true;   // every share is at least its column's minimum
+        for (int c : grid->VisibleColumns()) {
+            const int share = grid->Column(c).Tag * f;
+            const int minimum = share > 0 ? grid->ColumnMinimumWidth(c) : 0;
+            if (share == 0)
+                QCOMPARE(grid->ColumnWidth(c), 0);
+            QVERIFY(grid->ColumnWidth(c) >= minimum);
+            total += grid->ColumnWidth(c);
+            minimums += minimum;
+            shares += share;
+            exact = exact && share >= minimum;
+        }
         QVERIFY(f > 0);
+        QVERIFY(total >= qMax(shares, minimums));
         for (int c : grid->VisibleColumns())
-            QCOMPARE(grid->ColumnWidth(c), grid->Column(c).Tag * f);
+            if (exact)
+                QCOMPARE(grid->ColumnWidth(c), grid->Column(c).Tag * f);
         FForm->resize(1300, 800);
     }
 

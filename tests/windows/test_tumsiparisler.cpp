@@ -13,6 +13,7 @@
 #include "tumsiparisler.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QScreen>
 #include <QSet>
@@ -50,8 +51,22 @@ struct TSeenLines {
     bool EldekiShown = false, EldekiOffered = false, DurumShown = false, DurumOffered = false;
     int NarrowestColumn = 0;   // width of the narrowest shown column
     int ColumnsWidth = 0;      // all shown columns together
+    int BelowMinimum = 0;      // shown columns narrower than their minimum
     int ViewWidth = 0;         // the rows' area
+    bool Scrolls = false;      // the horizontal scroll bar is shown
 };
+
+// The columns fill the window's width, each at least as wide as its caption and footer sums
+// need; where they need more than the window has, the rows scroll sideways. None is squeezed to
+// a sliver (a third of an even share at least).
+void CheckColumnsShareTheWidth(const TSeenLines &seen)
+{
+    QCOMPARE(seen.BelowMinimum, 0);
+    QVERIFY(seen.ColumnsWidth >= seen.ViewWidth);
+    QCOMPARE(seen.Scrolls, seen.ColumnsWidth > seen.ViewWidth);
+    QVERIFY2(seen.NarrowestColumn * 3 >= seen.ViewWidth / seen.Headers.size(),
+             qPrintable(QString::number(seen.NarrowestColumn)));
+}
 
 // Records the next order-lines window, then closes it with "Kapat".
 void SeeLines(TSeenLines &seen)
@@ -72,8 +87,10 @@ void SeeLines(TSeenLines &seen)
         for (int c : g->VisibleColumns()) {
             seen.NarrowestColumn = qMin(seen.NarrowestColumn, g->ColumnWidth(c));
             seen.ColumnsWidth += g->ColumnWidth(c);
+            seen.BelowMinimum += g->ColumnWidth(c) < g->ColumnMinimumWidth(c);
         }
         seen.ViewWidth = g->TableView()->viewport()->width();
+        seen.Scrolls = g->TableView()->horizontalScrollBar()->isVisible();
         QTest::mouseClick(w->Button1, Qt::LeftButton);
     });
 }
@@ -145,11 +162,7 @@ private slots:
         QCOMPARE(seen.Headers, kOrderLineHeaders);
         QCOMPARE(seen.Rows, FLineCount);
         QCOMPARE(seen.Stocks, QSet<int>{FOrderedStock});
-        // The columns share the window's width; none is squeezed to a sliver (a third of an even
-        // share at least).
-        QCOMPARE(seen.ColumnsWidth, seen.ViewWidth);
-        QVERIFY2(seen.NarrowestColumn * 3 >= seen.ViewWidth / seen.Headers.size(),
-                 qPrintable(QString::number(seen.NarrowestColumn)));
+        CheckColumnsShareTheWidth(seen);
         // Placed 50 pixels from the screen's corner, the screen's size less 100 and 150.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(seen.Geometry, QRect(screen.x() + 50, screen.y() + 50, screen.width() - 100, screen.height() - 150));
@@ -207,9 +220,7 @@ private slots:
         QCOMPARE(seen.EldekiOffered, eldeki);
         QCOMPARE(seen.DurumShown, durum);
         QCOMPARE(seen.DurumOffered, durum);
-        QCOMPARE(seen.ColumnsWidth, seen.ViewWidth);
-        QVERIFY2(seen.NarrowestColumn * 3 >= seen.ViewWidth / seen.Headers.size(),
-                 qPrintable(QString::number(seen.NarrowestColumn)));
+        CheckColumnsShareTheWidth(seen);
         QCOMPARE(seen.Headers.contains(QStringLiteral("Eldeki")), eldeki);
     }
 

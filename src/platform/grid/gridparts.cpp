@@ -108,7 +108,12 @@ void DrawLine(QPainter *painter, const QRect &rect, Qt::Alignment align, const Q
         }
     }
     painter->setFont(font);
-    painter->drawText(rect, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+    // A text whose advance fits is drawn whole: eliding measures in fractions of a pixel and
+    // would cut a figure that the column's width was made for.
+    const QFontMetrics metrics(font);
+    painter->drawText(rect, int(align),
+                      metrics.horizontalAdvance(text) <= rect.width() ? text
+                                                                       : metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 }  // namespace GridText
@@ -155,12 +160,16 @@ void TGridHeader::HeightChanged()
     emit geometriesChanged();
 }
 
-QRect TGridHeader::ButtonRectIn(int logical, const QRect &section) const
+bool TGridHeader::HasFilterButton(int logical) const
 {
     // Only columns bound to a field, and not pictures from bytes, have values to filter by.
     const TGridColumn &column = FGrid->Column(logical);
-    if (!FGrid->d->FilterButtons || section.width() < 30 || column.FieldName.isEmpty()
-        || column.Kind == TColumnKind::Image)
+    return FGrid->d->FilterButtons && !column.FieldName.isEmpty() && column.Kind != TColumnKind::Image;
+}
+
+QRect TGridHeader::ButtonRectIn(int logical, const QRect &section) const
+{
+    if (section.width() < GridMetrics::FilterButtonMinSection || !HasFilterButton(logical))
         return {};
     return QRect(section.right() - 17, section.center().y() - 7, 14, 14);
 }
@@ -182,7 +191,8 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     painter->setPen(style.GridLine);
     painter->drawLine(rect.topRight(), rect.bottomRight());
 
-    QRect text = rect.adjusted(6, 2, -4, -2);
+    using namespace GridMetrics;
+    QRect text = rect.adjusted(CaptionLeft, CaptionVertical, -CaptionRight, -CaptionVertical);
     // The filter button is drawn while the mouse is over its header or while its column is
     // filtered; otherwise the caption has the header's whole width.
     QRect button = ButtonRectIn(logical, rect);
@@ -199,7 +209,7 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
         painter->setPen(Qt::NoPen);
         painter->setBrush(style.HeaderText);
         painter->drawPolygon(mark);
-        text.setRight(text.right() - 12);
+        text.setRight(text.right() - SortMarkRoom);
     }
     const QString caption = model->headerData(logical, Qt::Horizontal).toString();
     int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
+#include <algorithm>
 
 
 TGridView::TGridView(QWidget *parent) : QWidget(parent), d(new Private)
@@ -191,6 +192,10 @@ void TGridView::ApplyColumnVisibility()
         }
     }
     d->Model->SetFirstVisibleColumn(FirstVisibleColumn());
+    // A column shown again may come back narrower than its caption; the automatic and the
+    // proportional fit run on their own occasions.
+    if (!d->AutoWidth && !d->Proportional)
+        KeepMinimumWidths();
     d->Footer->updateGeometry();
     d->Footer->update();
     d->Table->viewport()->update();
@@ -232,6 +237,8 @@ void TGridView::DataChanged()
 void TGridView::RecordChanged(int record)
 {
     d->Model->RecordChanged(record);
+    if (d->FooterVisible)
+        RefitWidths();
     d->Footer->update();
 }
 
@@ -263,9 +270,9 @@ bool TGridView::IsUpdating() const
 void TGridView::Rebuilt()
 {
     d->Model->SetFirstVisibleColumn(FirstVisibleColumn());
-    // New rows may need more room for their values than the last ones.
-    if (d->Proportional && !d->AutoWidth)
-        ApplyProportionalWidths();
+    // New rows may need more room for their values (and the footer for its figures) than the
+    // last ones.
+    RefitWidths();
     RestoreFocus(d->KeepRecord, d->KeepColumn, d->KeepRow);
     d->Footer->updateGeometry();
     d->Footer->update();
@@ -340,6 +347,8 @@ void TGridView::ApplyStyle()
     d->Indicator->setFixedWidth(s.IndicatorWidth);
     d->Header->setMinimumHeight(0);
     d->Header->HeightChanged();
+    d->CaptionWidths.clear();
+    RefitWidths();
     d->Table->viewport()->update();
     d->Header->viewport()->update();
     d->Footer->updateGeometry();
@@ -356,11 +365,14 @@ void TGridView::SetHeaderHeight(int height)
 {
     d->Style.HeaderHeight = height;
     d->Header->HeightChanged();
+    d->CaptionWidths.clear();
+    RefitWidths();
 }
 
 void TGridView::SetHeaderVisible(bool visible)
 {
     d->Header->setVisible(visible);
+    RefitWidths();
 }
 
 void TGridView::SetIndicatorWidth(int width)
@@ -373,6 +385,7 @@ void TGridView::SetFooterVisible(bool visible)
 {
     d->FooterVisible = visible;
     d->Footer->setVisible(visible);
+    RefitWidths();
 }
 
 bool TGridView::FooterVisible() const
@@ -396,6 +409,7 @@ bool TGridView::SortingEnabled() const
 void TGridView::SetFilterButtons(bool enabled)
 {
     d->FilterButtons = enabled;
+    RefitWidths();
     d->Header->viewport()->update();
 }
 
@@ -413,7 +427,6 @@ void TGridView::SetScrollPerPixel(bool enabled)
 void TGridView::SetColumnAutoWidth(bool enabled)
 {
     d->AutoWidth = enabled;
-    d->Table->setHorizontalScrollBarPolicy(enabled ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     if (enabled)
         AutoWidth();
 }
@@ -441,15 +454,22 @@ void TGridView::AutoWidth()
     const int available = d->Table->viewport()->width();
     if (total <= 0 || available <= 0)
         return;
-    d->Fitting = true;
+    QHash<int, int> widths;
+    QVector<int> shown;   // a column of width 0 stays hidden
     int used = 0;
     for (int i = 0; i < visible.size(); ++i) {
         const int c = visible[i];
         const int w = i + 1 == visible.size() ? available - used
                                               : int(qMax(0, d->Model->Column(c).Width) * available / total);
-        d->Header->resizeSection(c, qMax(0, w));
+        widths[c] = qMax(0, w);
         used += qMax(0, w);
+        if (d->Model->Column(c).Width > 0)
+            shown << c;
     }
+    RaiseToMinimums(shown, widths);
+    d->Fitting = true;
+    for (int c : visible)
+        d->Header->resizeSection(c, widths[c]);
     d->Fitting = false;
 }
 
@@ -712,6 +732,7 @@ void TGridView::FullExpand()
 void TGridView::SetFooterSummaries(const QVector<TGridSummary> &summaries)
 {
     d->Model->SetFooterSummaries(summaries);
+    RefitWidths();
     d->Footer->updateGeometry();
     d->Footer->update();
 }
@@ -738,9 +759,10 @@ constexpr int MaxMeasuredRows = 1000;
 constexpr int FitPadding = 12;
 }
 
-int TGridView::ValuesWidth(int column) const
+int TGridView::ValuesWidth(int column, bool words) const
 {
-    // The widest shown value of a text column, and the footer values under it.
+    // The widest shown value of a text column (or, for values that wrap, their widest word), and
+    // the footer values under it.
     const TGridColumn &col = d->Model->Column(column);
     const QFontMetrics metrics(d->Style.Font);
     int width = 0;
@@ -748,8 +770,15 @@ int TGridView::ValuesWidth(int column) const
         const int rows = qMin(RowCount(), MaxMeasuredRows);
         for (int row = 0; row < rows; ++row) {
             const int record = d->Model->RecordAt(row);
-            if (record >= 0)
-                width = qMax(width, metrics.horizontalAdvance(d->Model->CellText(record, column)) + FitPadding);
+            if (record < 0)
+                continue;
+            const QString text = d->Model->CellText(record, column);
+            if (!words) {
+                width = qMax(width, metrics.horizontalAdvance(text) + FitPadding);
+                continue;
+            }
+            for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts))
+                width = qMax(width, metrics.horizontalAdvance(word.toString()) + FitPadding);
         }
     }
     for (int i = 0; i < d->Model->FooterSummaries().size(); ++i)
@@ -779,7 +808,7 @@ int TGridView::BestFitWidth(int column) const
     case TColumnKind::Custom:
         break;
     }
-    return qMax(width, ValuesWidth(column));
+    return std::max({width, ValuesWidth(column), ColumnMinimumWidth(column)});
 }
 
 void TGridView::BestFit()
@@ -791,19 +820,43 @@ void TGridView::BestFit()
 
 bool TGridView::ApplyProportionalWidths()
 {
+    d->Weight = nullptr;
+    d->ShortValues = true;
+    return ProportionalWidths();
+}
+
+bool TGridView::ApplyWeightedWidths(const std::function<int(const TGridColumn &)> &weight)
+{
+    d->Weight = weight;
+    d->ShortValues = false;
+    return ProportionalWidths();
+}
+
+bool TGridView::ProportionalWidths()
+{
     const QVector<int> visible = VisibleColumns();
+    QHash<int, int> weight;
     int weights = 0;
-    for (int c : visible)
-        weights += d->Model->Column(c).Tag;
+    for (int c : visible) {
+        const TGridColumn &column = d->Model->Column(c);
+        weight[c] = d->Weight ? d->Weight(column) : column.Tag;
+        weights += weight[c];
+    }
     const std::optional<int> unit = ProportionalUnit(width(), weights);
     if (!unit) {
         BestFit();
         return false;
     }
     QHash<int, int> widths;
-    for (int c : visible)
-        widths[c] = qMax(0, d->Model->Column(c).Tag * *unit);
-    GiveRoomToShortValues(widths);
+    QVector<int> shown;   // a column without weight gets width 0 and stays hidden
+    for (int c : visible) {
+        widths[c] = qMax(0, weight[c] * *unit);
+        if (weight[c] > 0)
+            shown << c;
+    }
+    RaiseToMinimums(shown, widths);
+    if (d->ShortValues)
+        GiveRoomToShortValues(widths);
     for (int c : visible)
         d->Header->resizeSection(c, widths[c]);
     d->Proportional = true;
@@ -834,7 +887,8 @@ void TGridView::GiveRoomToShortValues(QHash<int, int> &widths) const
     for (auto it = widths.constBegin(); it != widths.constEnd(); ++it) {
         if (grown.contains(it.key()) || d->Model->Column(it.key()).Tag < 2)
             continue;
-        const int keep = qMax(it.value() / 2, d->Model->Column(it.key()).WordWrap ? 0 : ValuesWidth(it.key()));
+        const int keep = std::max({it.value() / 2, d->Model->Column(it.key()).WordWrap ? 0 : ValuesWidth(it.key()),
+                               ColumnMinimumWidth(it.key())});
         if (it.value() > keep) {
             spare[it.key()] = it.value() - keep;
             room += it.value() - keep;
@@ -845,6 +899,126 @@ void TGridView::GiveRoomToShortValues(QHash<int, int> &widths) const
     const int taken = qMin(deficit, room);
     for (auto it = spare.constBegin(); it != spare.constEnd(); ++it)
         widths[it.key()] -= int(qint64(it.value()) * taken / room);
+}
+
+int TGridView::CaptionWidth(const QString &caption) const
+{
+    // The narrowest text width at which the caption, wrapped at words, fits into the header's
+    // lines; a header too low for one line gets the caption's one-line width.
+    const auto known = d->CaptionWidths.constFind(caption);
+    if (known != d->CaptionWidths.constEnd())
+        return *known;
+    const QFontMetrics metrics(d->Style.HeaderFont);
+    const int height = d->Style.HeaderHeight - 2 * GridMetrics::CaptionVertical;
+    const auto fits = [&](int w) {
+        const QRect need = metrics.boundingRect(QRect(0, 0, w, 100000), Qt::AlignLeft | Qt::TextWordWrap, caption);
+        return need.width() <= w && need.height() <= height;
+    };
+    int high = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, caption).width();
+    if (fits(high)) {
+        int low = 0;   // does not fit
+        while (high - low > 1) {
+            const int mid = (low + high) / 2;
+            (fits(mid) ? high : low) = mid;
+        }
+    }
+    d->CaptionWidths.insert(caption, high);
+    return high;
+}
+
+int TGridView::ColumnMinimumWidth(int column) const
+{
+    using namespace GridMetrics;
+    if (column < 0 || column >= ColumnCount())
+        return 0;
+    int width = 0;
+    const QString caption = d->Model->Column(column).HeaderText();
+    if (!d->Header->isHidden() && !caption.isEmpty()) {
+        width = CaptionWidth(caption) + CaptionLeft + CaptionRight;
+        if (d->Header->HasFilterButton(column))
+            width = qMax(width + FilterButtonRoom, FilterButtonMinSection);
+        if (d->SortingEnabled && d->Model->SortColumn() == column)
+            width += SortMarkRoom;
+    }
+    if (d->FooterVisible) {
+        const QFontMetrics metrics(d->Footer->font());
+        for (int i = 0; i < d->Model->FooterSummaries().size(); ++i)
+            if (d->Model->FooterColumn(i) == column)
+                width = qMax(width, metrics.horizontalAdvance(d->Model->FooterText(i)) + FooterTextPadding);
+    }
+    return width;
+}
+
+void TGridView::RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &widths) const
+{
+    // A column below its minimum is raised to it. The columns above theirs give the rise up in
+    // proportion to what they can spare: down to their minimum, but neither below half their
+    // width nor below its values' width (of values that wrap, their widest word), so that room
+    // for a caption cuts no value. What they cannot spare widens the columns beyond the view,
+    // which then scrolls.
+    QHash<int, int> minimum;
+    qint64 deficit = 0;
+    for (int c : columns) {
+        minimum[c] = ColumnMinimumWidth(c);
+        deficit += qMax(0, minimum[c] - widths.value(c));
+    }
+    if (deficit == 0)
+        return;   // the common case: the values are not measured
+    QHash<int, int> keep;
+    qint64 spare = 0;
+    for (int c : columns) {
+        const int w = widths.value(c);
+        if (w < minimum[c]) {
+            widths[c] = minimum[c];
+            continue;
+        }
+        keep[c] = qMin(w, std::max({minimum[c], w / 2, ValuesWidth(c, d->Model->Column(c).WordWrap)}));
+        spare += w - keep[c];
+    }
+    const qint64 taken = qMin(deficit, spare);
+    if (taken == 0)
+        return;
+    // The rounding's remainder comes one pixel at a time from the first that still have some.
+    qint64 given = 0;
+    for (int c : columns) {
+        if (keep.contains(c)) {
+            const int part = int(qint64(widths[c] - keep[c]) * taken / spare);
+            widths[c] -= part;
+            given += part;
+        }
+    }
+    for (int c : columns) {
+        if (given >= taken)
+            break;
+        if (keep.contains(c) && widths[c] > keep[c]) {
+            --widths[c];
+            ++given;
+        }
+    }
+}
+
+void TGridView::KeepMinimumWidths()
+{
+    // Widths that a window or the user set: a shown column below its minimum is raised.
+    d->Fitting = true;
+    for (int c : VisibleColumns()) {
+        const int w = d->Header->sectionSize(c);
+        const int minimum = w > 0 ? ColumnMinimumWidth(c) : 0;
+        if (w < minimum)
+            d->Header->resizeSection(c, minimum);
+    }
+    d->Fitting = false;
+}
+
+void TGridView::RefitWidths()
+{
+    // The rule that set the widths runs again: captions, fonts or footer figures changed.
+    if (d->AutoWidth)
+        AutoWidth();
+    else if (d->Proportional)
+        ProportionalWidths();
+    else
+        KeepMinimumWidths();
 }
 
 // ---------------------------------------------------------------- column chooser and popup

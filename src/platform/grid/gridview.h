@@ -118,12 +118,21 @@ public:
     QVariant FooterValue(int index) const;
 
     // --- widths
+    // Every width rule keeps each shown column at least at its minimum width: its whole caption
+    // in the header's lines beside the filter button and sort mark, and its whole footer figures.
+    // A column below it is raised, and the columns above theirs give the rise up in proportion
+    // to what they have above it; when the minimums together exceed the view's width, the view
+    // scrolls sideways. A column of width 0 stays hidden.
+    int ColumnMinimumWidth(int column) const;
     void BestFit();   // every column fitted to its header and (at most 1000 of) its shown cells
     // Each visible column gets Tag x Trunc((width() - 30) / sum of visible Tags); without weights
     // or below 30 px a best fit instead. Returns false when it fell back to the best fit. A
     // narrow one-line column (weight 1) whose values are up to three times its share gets their
     // width from the wider columns' spare room; the rule runs again when new rows come, until a width is set.
     bool ApplyProportionalWidths();
+    // The same rule with the weights that weight gives each column, without the room for short
+    // values (the main window's grids).
+    bool ApplyWeightedWidths(const std::function<int(const TGridColumn &)> &weight);
 
     // --- Excel
     // Writes the visible columns in display order, captions as headers, every shown row with the
@@ -168,13 +177,18 @@ private:
     void OnSectionClicked(int logical);
     void OnHeaderContextMenu(const QPoint &pos);
     void AutoWidth();
+    bool ProportionalWidths();
+    void RefitWidths();
+    void KeepMinimumWidths();
+    int CaptionWidth(const QString &caption) const;
+    void RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &widths) const;
     int FirstVisibleColumn() const;
     int SearchColumn() const;
     bool SearchFrom(int startRow, int step, const QString &text);
     bool HandleSearchKey(QKeyEvent *event);
     void UpdateFooterGeometry();
     int BestFitWidth(int column) const;
-    int ValuesWidth(int column) const;
+    int ValuesWidth(int column, bool words = false) const;
     void GiveRoomToShortValues(QHash<int, int> &widths) const;
     void ToggleGroupAt(int row);
 

@@ -4,6 +4,7 @@
 #include "gridview.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -31,6 +32,13 @@ struct TGridView::Private {
     bool AutoWidth = false;
     bool Fitting = false;       // the automatic fit is setting widths
     bool Proportional = false;  // the widths come from the proportional rule
+    // The proportional rule's weights (the columns' Tags when empty) and whether it gives narrow
+    // columns room for their values, kept for when the rule runs again.
+    std::function<int(const TGridColumn &)> Weight;
+    bool ShortValues = true;
+    // Width each caption needs in the header's lines, by caption; cleared when the header's font
+    // or height changes.
+    mutable QHash<QString, int> CaptionWidths;
     int UpdateCount = 0;
     QString Search;
     bool Searching = false;     // the focus moves because of the incremental search
@@ -67,12 +75,24 @@ private:
     TGridView *FGrid;
 };
 
+// Where a header's caption and a footer's figure sit inside their column.
+namespace GridMetrics {
+inline constexpr int CaptionLeft = 6;         // caption's margin from the section's left edge
+inline constexpr int CaptionRight = 4;        // ... and from its right edge
+inline constexpr int CaptionVertical = 2;     // ... and from its top and bottom
+inline constexpr int FilterButtonRoom = 15;   // the filter button and its gap, right of the caption
+inline constexpr int SortMarkRoom = 12;       // the sort mark, right of the caption
+inline constexpr int FilterButtonMinSection = 30;   // narrower sections show no filter button
+inline constexpr int FooterTextPadding = 10;  // footer box's border and inner margins, both sides
+}
+
 // Column headers in the view's colours, with the sort mark and the filter button.
 class TGridHeader : public QHeaderView {
     Q_OBJECT
 public:
     explicit TGridHeader(TGridView *grid);
     QRect FilterButtonRect(int logical) const;   // in header coordinates; empty when none
+    bool HasFilterButton(int logical) const;     // the column offers filtering from its header
     QSize sizeHint() const override;
     void HeightChanged();   // the table lays out its header again
 
