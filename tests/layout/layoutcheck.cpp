@@ -323,10 +323,8 @@ void TLayoutChecker::CheckBorder(QWidget *w, const TWindowSpec &spec)
     if (!spec.Tool)
         return;
     // What the window asks the window manager for: _MOTIF_WM_HINTS = flags, functions, decorations...
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_MOTIF_WM_HINTS")});
-    p.waitForFinished(5000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString out = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                                          QStringLiteral("_MOTIF_WM_HINTS")});
     const QStringList values = out.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
     if (values.size() < 3) {
         Fail(spec.Name, QStringLiteral("border"), QStringLiteral("no window manager hints: ") + out.trimmed());
@@ -341,6 +339,16 @@ void TLayoutChecker::CheckBorder(QWidget *w, const TWindowSpec &spec)
              QStringLiteral("a tool window offers minimise or maximise (functions %1, decorations %2)")
                  .arg(functions)
                  .arg(decorations));
+    // What the window manager makes of it: a tool window of a fixed size can be neither sized nor
+    // maximised (openbox keeps its minimise button whatever a window asks).
+    if (spec.Sizeable)
+        return;
+    const QString actions = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                                              QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    for (const char *action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        if (actions.contains(QLatin1String(action)))
+            Fail(spec.Name, QStringLiteral("border"),
+                 QStringLiteral("the window manager allows %1 on a fixed tool window").arg(QLatin1String(action)));
 }
 
 void TLayoutChecker::CheckMinimumSize(QWidget *w, const TWindowSpec &spec)

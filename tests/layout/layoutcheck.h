@@ -26,6 +26,7 @@ struct TWindowSpec {
     QStringList Named;           // object names of controls that must be visible
     bool Tool = false;           // a tool-window border: no minimise or maximise button
     QList<QPair<const char *, QWidget *>> Widgets;   // more controls that must be visible, unnamed ones
+    bool Sizeable = false;       // with Tool: a tool window that the user may size
 };
 
 class TLayoutChecker {

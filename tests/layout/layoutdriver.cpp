@@ -279,7 +279,7 @@ std::unique_ptr<TForm1> OpenMain(const QString &user, const QString &password, b
                                                                  [](Tbakiyedegistir *d) { d->Button2->click(); });
                                          b->B2->trigger();
                                          Expect<Tfiyatdegistir>({QStringLiteral("price-change"), TPlacement::Owner, {},
-                                                                 {QStringLiteral("Button1"), QStringLiteral("Button2")}, true},
+                                                                 {QStringLiteral("Button1"), QStringLiteral("Button2")}, true, {}, true},
                                                                 [](Tfiyatdegistir *d) { d->Button2->click(); });
                                          b->F1->trigger();
                                          ExpectMessage(QStringLiteral("message-question"), QStringLiteral("Hayır"));
