@@ -413,6 +413,10 @@ private:
     void ShowBannerStrip(const QByteArray &gif);
     void ClearBannerStrip();
     void ShowBannerBottom(const QByteArray &picture);
+    // The height the banner strip and the bottom banner may take together: what the screen's
+    // available height leaves once the window's frame and its other regions have their least height.
+    int BannerRoom() const;
+    static constexpr int kTitleBarAllowance = 30;
     void WriteCounters(int sepet, int yeniler, int kampanyali, double bakiyeler);
     std::shared_ptr<TBannerPicture> FBannerBottom;  // shared with the marquee's thread
     QTimer *FHeaderAnimation = nullptr;  // turns the header's own picture until the server's banner

@@ -17,8 +17,10 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QMovie>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -298,13 +300,35 @@ void TForm1::ClearBannerStrip()
     RxGIFAnimator2->setFixedHeight(0);
 }
 
+int TForm1::BannerRoom() const
+{
+    const QScreen *s = screen();
+    if (!s)
+        return std::numeric_limits<int>::max();
+    int height = s->availableGeometry().height();
+    // The window manager's frame; an allowance for a title bar until the window has been framed.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    height -= frame.isNull() ? kTitleBarAllowance : frame.top() + frame.bottom();
+    const int banners = RxGIFAnimator2->minimumHeight() + TickerMarquee1->minimumHeight();
+    const int others = centralWidget()->layout()->minimumSize().height() - banners;
+    return std::max(0, height - others);
+}
+
 void TForm1::ShowBannerStrip(const QByteArray &gif)
 {
     QMovie *movie = GifMovie(gif, RxGIFAnimator2);
     if (!movie)
         return;
-    // The strip takes the height of its picture.
-    const int height = movie->currentImage().height();
+    // The strip takes the height of its picture, scaled down when the window would otherwise
+    // not fit its screen.
+    const QSize picture = movie->currentImage().size();
+    const int height = std::min(picture.height(), BannerRoom() - TickerMarquee1->minimumHeight());
+    if (height <= 0) {
+        delete movie;
+        return;
+    }
+    if (height < picture.height())
+        movie->setScaledSize(picture.scaled(picture.width(), height, Qt::KeepAspectRatio));
     RxGIFAnimator2->setMovie(movie);
     delete RxGIFAnimator2Movie;
     RxGIFAnimator2Movie = movie;
@@ -324,6 +348,13 @@ void TForm1::ShowBannerBottom(const QByteArray &picture)
     QImage image;
     if (!BottomBannerPicture(picture, image))
         return;
+    // The banner takes the height of its picture, scaled down when the window would otherwise not
+    // fit its screen: the status legend and the news line under it stay in sight.
+    const int room = BannerRoom() - RxGIFAnimator2->minimumHeight();
+    if (room <= 0)
+        return;
+    if (image.height() > room)
+        image = image.scaledToHeight(room, Qt::SmoothTransformation);
     Image3->setPixmap(QPixmap::fromImage(image));
     {
         std::lock_guard lock(FBannerBottom->Lock);

@@ -10,6 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -51,6 +55,19 @@ void Tayrinti_tahsilat::EnIyile()
     ShowData(TAH);
     if (TAH)
         SetFloatDisplayFormats(*TAH);
+    FitToColumns();
+}
+
+void Tayrinti_tahsilat::FitToColumns()
+{
+    // The window opens wide enough for every shown column (within the screen), not at the
+    // smallest size its buttons allow.
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = cxGrid2->Header()->length() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                       + margins.left() + margins.right() + 12;
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() - 40 : wanted;
+    resize(std::max(minimumSizeHint().width(), std::min(wanted, most)), std::max(height(), kOpeningHeight));
 }
 
 QString Tayrinti_tahsilat::ReceiptPath() const

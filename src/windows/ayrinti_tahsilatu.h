@@ -24,4 +24,9 @@ public:
     QPushButton *Kapat = nullptr;
     QPushButton *Button2 = nullptr;
     QPushButton *belgeyaz = nullptr;   // "PDF Al"
+
+private:
+    static constexpr int kOpeningHeight = 360;
+    // Widens the window to show every shown column, within the screen.
+    void FitToColumns();
 };

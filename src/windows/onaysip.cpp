@@ -41,9 +41,10 @@ TONAYSIP::TONAYSIP(QWidget *AOwner) : QDialog(AOwner)
     CentreWhenShown(this, TCentreOn::Owner);
     setObjectName(QStringLiteral("ONAYSIP"));
     setWindowTitle(QStringLiteral("Sipariş Onay"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A tool window of a fixed size: no minimise, maximise or sizing, only the close button.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, false));
-    resize(894, 526);
+    setFixedSize(894, 526);
 
     auto *root = new QVBoxLayout(this);
 

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -49,7 +50,8 @@ QIcon ButtonGlyph(const QColor &colour, const QString &sign)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    // A light ring keeps a dark disc visible on the dark button.
+    p.setPen(QPen(QColor(235, 238, 242), 2));
     p.setBrush(colour);
     p.drawEllipse(2, 2, 28, 28);
     p.setPen(Qt::white);

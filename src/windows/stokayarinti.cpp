@@ -115,10 +115,16 @@ void Tstokayarinti::Build()
     root->addWidget(pictures, 1);
 
     // Bottom: discounts, amounts, buttons.
+    // Five rows of 20 px boxes share the panel's fixed 207 px: the panel and its two grids keep
+    // their margins and row spacing small so that every box gets its full height.
     auto *bottom = new QWidget(this);
     bottom->setFixedHeight(207);
     auto *bl = new QHBoxLayout(bottom);
-    bl->setContentsMargins(6, 6, 6, 6);
+    bl->setContentsMargins(6, 4, 6, 4);
+    const auto tightGrid = [](QGridLayout *grid) {
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setVerticalSpacing(3);
+    };
 
     auto amountEdit = [this](QWidget *parent) {
         auto *edit = new TCurrencyEdit(parent);
@@ -131,6 +137,7 @@ void Tstokayarinti::Build()
 
     GridPanel2 = new QWidget(bottom);
     auto *g2 = new QGridLayout(GridPanel2);
+    tightGrid(g2);
     TCurrencyEdit **discounts[] = {&edindirim1, &edindirim2, &edindirim3, &edindirim4};
     const QStringList discountCaptions{QStringLiteral("İsk"), QStringLiteral("İsk2"), QStringLiteral("İsk3"),
                                        QStringLiteral("İsk4")};
@@ -146,6 +153,7 @@ void Tstokayarinti::Build()
 
     GridPanel1 = new QWidget(bottom);
     auto *g1 = new QGridLayout(GridPanel1);
+    tightGrid(g1);
     adet = new TQuantitySpinBox(GridPanel1);
     adet->setRange(kMinQuantity, kMaxQuantity);
     adet->setValue(1);

@@ -29,6 +29,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <climits>
+#include <functional>
 #include <cstdio>
 
 namespace {
@@ -53,8 +54,7 @@ struct TExpected {
     const char *Detail;
 };
 const TExpected kExpected[] = {
-    {"add-to-basket dialog: the amounts panel is squeezed (money boxes clipped)", "^add-to-basket-", "^size$",
-     "^QWidget is "},
+    {nullptr, nullptr, nullptr, nullptr},   // none open today; the table cannot be empty
 };
 
 bool Matches(const char *pattern, const QString &s)
@@ -112,14 +112,18 @@ QString StripMnemonic(QString s)
     return s;
 }
 
-// The part of w's rectangle (in window coordinates) that its ancestors do not cut away.
-QRect VisiblePart(const QWidget *w, const QWidget *top)
+// The part of w's rectangle (in window coordinates) that its ancestors do not cut away; with
+// withTop false, the part that the ancestors below the window top leave.
+QRect VisiblePart(const QWidget *w, const QWidget *top, bool withTop = true)
 {
     QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
-        r &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
-        if (p == top)
+        if (p == top) {
+            if (withTop)
+                r &= top->rect();
             break;
+        }
+        r &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
     }
     return r;
 }
@@ -169,6 +173,7 @@ void TLayoutChecker::Check(QWidget *w, const TWindowSpec &spec)
         CheckPlacement(w, spec);
         CheckBorder(w, spec);
     }
+    CheckOnScreen(w, spec);
     CheckMinimumSize(w, spec);
     CheckChildren(w, spec);
     CheckTexts(w, spec);
@@ -176,19 +181,21 @@ void TLayoutChecker::Check(QWidget *w, const TWindowSpec &spec)
     Screenshot(w, spec);
 }
 
-// The frame as the X server has it: the window's absolute position and size (xwininfo) grown by
-// the frame extents that the window manager announced (_NET_FRAME_EXTENTS). Qt's own idea of the
-// frame can lag behind on a busy machine.
-QRect XFrame(QWidget *w)
+namespace {
+
+QString RunTool(const QString &program, const QStringList &args)
 {
-    const auto run = [](const QString &program, const QStringList &args) {
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished(5000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
-    const QString id = QString::number(w->winId());
-    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(5000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The window's client area as the X server has it: its absolute position and size (xwininfo); a
+// null rectangle when xwininfo cannot tell.
+QRect XClient(QWidget *w)
+{
+    const QString info = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
     const auto value = [&info](const char *key) {
         const QRegularExpressionMatch m =
             QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
@@ -197,15 +204,67 @@ QRect XFrame(QWidget *w)
     const int x = value("Absolute upper-left X"), y = value("Absolute upper-left Y");
     const int width = value("Width"), height = value("Height");
     if (x == INT_MIN || y == INT_MIN || width == INT_MIN || height == INT_MIN)
+        return {};
+    return {x, y, width, height};
+}
+
+} // namespace
+
+// The frame as the X server has it: the window's client area (XClient) grown by the frame extents
+// that the window manager announced (_NET_FRAME_EXTENTS). Qt's own idea of the frame can lag behind
+// on a busy machine.
+QRect XFrame(QWidget *w)
+{
+    QRect frame = XClient(w);
+    if (frame.isNull())
         return w->frameGeometry();
-    QRect frame(x, y, width, height);
-    const QStringList ext = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")})
+    const QStringList ext = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                                              QStringLiteral("_NET_FRAME_EXTENTS")})
                                 .section(u'=', 1)
                                 .split(u',', Qt::SkipEmptyParts);
     if (ext.size() == 4)
         frame.adjust(-ext[0].trimmed().toInt(), -ext[2].trimmed().toInt(), ext[1].trimmed().toInt(),
                      ext[3].trimmed().toInt());
     return frame;
+}
+
+// Every control the user should see lies inside the window as the X server shows it, and inside
+// the screen's available area: a window whose widgets are laid out for a larger size than the
+// window manager gave it shows its lower or right part cut at the window's (or screen's) edge.
+void TLayoutChecker::CheckOnScreen(QWidget *w, const TWindowSpec &spec)
+{
+    QWidget *top = w->window();
+    QRect client = XClient(top);
+    if (client.isNull())
+        client = QRect(top->mapToGlobal(QPoint(0, 0)), top->size());
+    const QRect avail = top->screen()->availableGeometry();
+    if (top->size() != client.size())
+        Fail(spec.Name, QStringLiteral("on-screen"),
+             QStringLiteral("the window is laid out for %1x%2, its window on the screen is %3")
+                 .arg(top->width())
+                 .arg(top->height())
+                 .arg(R(client)));
+    const std::function<void(QWidget *)> walk = [&](QWidget *parent) {
+        for (QObject *o : parent->children()) {
+            auto *c = qobject_cast<QWidget *>(o);
+            if (!c || c->isWindow() || !c->isVisible())
+                continue;
+            const QRect seen = VisiblePart(c, top, false);
+            if (seen.isEmpty())
+                continue;
+            const QRect onScreen = seen.translated(client.topLeft());
+            if (!client.contains(onScreen))
+                Fail(spec.Name, QStringLiteral("on-screen"),
+                     QStringLiteral("%1 %2 lies outside its window %3").arg(PathOf(c, top), R(onScreen), R(client)));
+            else if (!avail.contains(onScreen))
+                Fail(spec.Name, QStringLiteral("on-screen"),
+                     QStringLiteral("%1 %2 lies outside the available screen area %3")
+                         .arg(PathOf(c, top), R(onScreen), R(avail)));
+            else if (!IsLeaf(c))
+                walk(c);
+        }
+    };
+    walk(w);
 }
 
 void TLayoutChecker::CheckPlacement(QWidget *w, const TWindowSpec &spec)
@@ -259,10 +318,8 @@ void TLayoutChecker::CheckBorder(QWidget *w, const TWindowSpec &spec)
     if (!spec.Tool)
         return;
     // What the window asks the window manager for: _MOTIF_WM_HINTS = flags, functions, decorations...
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_MOTIF_WM_HINTS")});
-    p.waitForFinished(5000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString out = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                                          QStringLiteral("_MOTIF_WM_HINTS")});
     const QStringList values = out.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
     if (values.size() < 3) {
         Fail(spec.Name, QStringLiteral("border"), QStringLiteral("no window manager hints: ") + out.trimmed());
@@ -277,6 +334,16 @@ void TLayoutChecker::CheckBorder(QWidget *w, const TWindowSpec &spec)
              QStringLiteral("a tool window offers minimise or maximise (functions %1, decorations %2)")
                  .arg(functions)
                  .arg(decorations));
+    // What the window manager makes of it: a tool window of a fixed size can be neither sized nor
+    // maximised (openbox keeps its minimise button whatever a window asks).
+    if (spec.Sizeable)
+        return;
+    const QString actions = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                                              QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    for (const char *action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        if (actions.contains(QLatin1String(action)))
+            Fail(spec.Name, QStringLiteral("border"),
+                 QStringLiteral("the window manager allows %1 on a fixed tool window").arg(QLatin1String(action)));
 }
 
 void TLayoutChecker::CheckMinimumSize(QWidget *w, const TWindowSpec &spec)

@@ -1,8 +1,8 @@
 #pragma once
 // What a user sees of a window on a real screen with a window manager: where the window lies, whether
-// its controls overlap or run out of their parents, whether every caption shows its whole text,
-// whether the window opened at least as large as its layout needs, and whether the controls that
-// matter are visible. Each finding is one line "FAIL <screen> <window>: <check>: <detail>"; a finding
+// its controls lie inside the window and the screen, whether they overlap or run out of their
+// parents, whether every caption shows its whole text, whether the window opened at least as large
+// as its layout needs, and whether the controls that matter are visible. Each finding is one line "FAIL <screen> <window>: <check>: <detail>"; a finding
 // that the expected-failure table names is reported as "XFAIL <name>: ..." and does not fail the run.
 #include <QPointer>
 #include <QRect>
@@ -26,6 +26,7 @@ struct TWindowSpec {
     QStringList Named;           // object names of controls that must be visible
     bool Tool = false;           // a tool-window border: no minimise or maximise button
     QList<QPair<const char *, QWidget *>> Widgets;   // more controls that must be visible, unnamed ones
+    bool Sizeable = false;       // with Tool: a tool window that the user may size
 };
 
 class TLayoutChecker {
@@ -45,6 +46,7 @@ public:
 
 private:
     void CheckPlacement(QWidget *w, const TWindowSpec &spec);
+    void CheckOnScreen(QWidget *w, const TWindowSpec &spec);
     void CheckChildren(QWidget *container, const TWindowSpec &spec);
     void CheckTexts(QWidget *w, const TWindowSpec &spec);
     void CheckMinimumSize(QWidget *w, const TWindowSpec &spec);

@@ -279,7 +279,7 @@ std::unique_ptr<TForm1> OpenMain(const QString &user, const QString &password, b
                                                                  [](Tbakiyedegistir *d) { d->Button2->click(); });
                                          b->B2->trigger();
                                          Expect<Tfiyatdegistir>({QStringLiteral("price-change"), TPlacement::Owner, {},
-                                                                 {QStringLiteral("Button1"), QStringLiteral("Button2")}, true},
+                                                                 {QStringLiteral("Button1"), QStringLiteral("Button2")}, true, {}, true},
                                                                 [](Tfiyatdegistir *d) { d->Button2->click(); });
                                          b->F1->trigger();
                                          ExpectMessage(QStringLiteral("message-question"), QStringLiteral("Hayır"));
@@ -378,6 +378,18 @@ void WalkMain(TForm1 &f, const QString &tag, bool representative)
                               d->adet->setValue(150);
                               QTest::qWait(100);
                               gCheck->Check(d, {QStringLiteral("add-to-basket-150-") + tag, TPlacement::Embedded, {}, {}});
+                              // The largest amounts the dialog can compute: the highest quantity, at the
+                              // highest price a representative may type (else at the stock's own price).
+                              const double price = d->birimfiyat->Value();
+                              if (!d->birimfiyat->isReadOnly())
+                                  d->birimfiyat->SetValue(Tstokayarinti::kMaxPrice);
+                              d->adet->setValue(Tstokayarinti::kMaxQuantity);
+                              d->Recalculate();
+                              QTest::qWait(100);
+                              gCheck->Check(d, {QStringLiteral("add-to-basket-largest-") + tag, TPlacement::Embedded, {}, {}});
+                              // The line goes into the basket as 150 at the stock's own price.
+                              d->birimfiyat->SetValue(price);
+                              d->adet->setValue(150);
                               QTest::mouseClick(d->ParcaliTus1, Qt::LeftButton);
                           },
                           20000,

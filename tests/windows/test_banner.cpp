@@ -260,6 +260,50 @@ private slots:
         QCOMPARE(form.RxGIFAnimator2->height(), 40);
     }
 
+    // Banners taller than the screen has room for give way: the window still fits its screen's
+    // height, with the status legend and the news line on it; the strip comes first, the bottom
+    // banner gets what is left, and a picture that does not fit is shown scaled down.
+    void tallBannersGiveWay_data()
+    {
+        QTest::addColumn<QString>("strip");
+        QTest::addColumn<QString>("bottom");
+        QTest::addColumn<int>("stripHeight");   // the picture's height
+        QTest::addColumn<int>("bottomHeight");
+        QTest::newRow("bottom banner too tall") << "GIF 800x300" << "BMP 900x400" << 300 << 400;
+        QTest::newRow("strip too tall") << "GIF 800x700" << "BMP 900x50" << 700 << 50;
+    }
+    void tallBannersGiveWay()
+    {
+        QFETCH(QString, strip);
+        QFETCH(QString, bottom);
+        QFETCH(int, stripHeight);
+        QFETCH(int, bottomHeight);
+        SetSetting("BANNER2", strip);
+        SetSetting("BANNER3", bottom);
+        TRecordingUi ui;
+        TBannerForm form;
+        QVERIFY(LogInAndShow(form));
+        const int screenHeight = form.screen()->availableGeometry().height();
+        QVERIFY2(form.minimumSizeHint().height() <= screenHeight,
+                 qPrintable(QStringLiteral("the window needs %1 px of %2").arg(form.minimumSizeHint().height()).arg(screenHeight)));
+        form.showMaximized();
+        QTRY_VERIFY(form.isMaximized() && form.height() <= screenHeight);
+        QTest::qWait(50);
+        for (QWidget *region : {static_cast<QWidget *>(form.Panel3), static_cast<QWidget *>(form.kayanyazi)}) {
+            const QRect r(region->mapTo(&form, QPoint(0, 0)), region->size());
+            QVERIFY2(form.rect().contains(r), qPrintable(region->objectName()));
+        }
+        QCOMPARE(form.kayanyazi->height(), 40);
+        const int shownStrip = form.RxGIFAnimator2->height();
+        QVERIFY(shownStrip > 0 && shownStrip <= stripHeight);
+        if (shownStrip < stripHeight)
+            QCOMPARE(form.RxGIFAnimator2Movie->scaledSize().height(), shownStrip);
+        const int shownBottom = form.TickerMarquee1->isVisible() ? form.TickerMarquee1->height() : 0;
+        QVERIFY(shownBottom <= bottomHeight);
+        QVERIFY(shownStrip < stripHeight || shownBottom < bottomHeight);
+        QCOMPARE(form.Panel5->height(), shownBottom + 40);
+    }
+
     // A stream shorter or longer than announced, a failed call or a picture that cannot be read
     // shows nothing and says nothing; the later steps still run.
     void brokenDownloadsShowNothing_data()
