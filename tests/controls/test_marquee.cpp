@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 #include <stdexcept>
@@ -93,6 +94,14 @@ QImage FullRepaint(TTickerMarquee &Marquee)
     QPainter p(&image);
     Marquee.PaintItems(p, image.rect());
     return image;
+}
+
+// What the window shows once the posted presentation and the paintings it asks for have run.
+QImage Shown(TTickerMarquee &Marquee)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return Marquee.screen()->grabWindow(Marquee.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 int AverageCharWidth()
@@ -502,6 +511,9 @@ void TestMarquee::scrolledImageEqualsFullRepaint()
         QCOMPARE(frame.size(), m->size());
         if (frame != FullRepaint(*m))
             QFAIL(qPrintable(QStringLiteral("step %1 differs").arg(i + 1)));
+        // The window catches up with the picture after one step or several.
+        if ((i % 9 == 0 || i % 9 == 4 || i % 9 == 5) && Shown(*m) != frame)
+            QFAIL(qPrintable(QStringLiteral("the window differs after step %1").arg(i + 1)));
         if (qEnvironmentVariableIsSet("MARQUEE_DUMP") && i % 100 == 0)
             frame.save(QStringLiteral("/tmp/mq_%1_%2.png").arg(QTest::currentDataTag()).arg(i));
         if (i == 40) {
