@@ -6,6 +6,10 @@
 // and measures each step's start against its due time. A step the marquee left out (because
 // its thread could not run for longer than an interval) counts as late until the next step
 // started, so "all due" covers every due time of the run, run or left out.
+//
+// Beside the marquee a bare thread sleeps to the same beat (absolute deadlines, no timer
+// slack) and does nothing else: its lateness over the same seconds is what the machine itself
+// allows, and its CPU is not counted in the process's.
 #include "TickerMarquee.h"
 
 #include <QApplication>
@@ -16,20 +20,23 @@
 #include <QFile>
 #include <QScreen>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
 
-double ProcessCpuSeconds()
+double CpuSeconds(int Who)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(Who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -108,6 +115,31 @@ int main(int argc, char **argv)
         if (i < steps.size())
             steps[i] = {Due, Started, Skipped};
     });
+    // The bare thread: from the start of the recording to its end, one wake-up per interval.
+    std::vector<qint64> bare;
+    bare.reserve(size_t(seconds) * 100 + 100);
+    std::atomic<bool> bareDone{false};
+    double bareCpu = 0;
+    std::thread reference([&] {
+        ::pthread_setname_np(::pthread_self(), "reference");
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        while (!recording && !bareDone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double cpu = CpuSeconds(RUSAGE_THREAD);
+        const qint64 interval = qint64(marquee.Interval()) * 1000000;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        qint64 due = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        while (recording && !bareDone) {
+            due += interval;
+            const timespec wake{time_t(due / 1000000000), long(due % 1000000000)};
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            bare.push_back((qint64(now.tv_sec) * 1000000000 + now.tv_nsec - due) / 1000);
+        }
+        bareCpu = CpuSeconds(RUSAGE_THREAD) - cpu;
+    });
+
     marquee.SetActive(true);
     marquee.show();
 
@@ -115,14 +147,16 @@ int main(int argc, char **argv)
     std::vector<std::pair<QString, TThreadUse>> threadsStart;
     QElapsedTimer wall;
     QTimer::singleShot(1000, [&] { // warm-up: first rendering, window mapping
-        cpuStart = ProcessCpuSeconds();
+        cpuStart = CpuSeconds(RUSAGE_SELF);
         threadsStart = ThreadUse();
         wall.start();
         recording = true;
     });
     QTimer::singleShot(1000 + seconds * 1000, [&] {
         recording = false;
-        const double cpu = ProcessCpuSeconds() - cpuStart;
+        bareDone = true;
+        reference.join();
+        const double cpu = CpuSeconds(RUSAGE_SELF) - cpuStart - bareCpu;
         const double elapsed = wall.nsecsElapsed() / 1e9;
         const size_t n = std::min(count.load(), steps.size());
         const qint64 interval = qint64(marquee.Interval()) * 1000;
@@ -171,6 +205,7 @@ int main(int argc, char **argv)
         }
         std::printf("step lateness ms, steps run: %s\n", qPrintable(percentiles(ran)));
         std::printf("step lateness ms, all due:   %s\n", qPrintable(percentiles(all)));
+        std::printf("bare thread lateness ms:     %s\n", qPrintable(percentiles(bare)));
 
         // What the window system shows must be the marquee's picture: stop, let the last
         // picture be presented, and compare the screen with it.
@@ -187,5 +222,9 @@ int main(int argc, char **argv)
             QApplication::quit();
         });
     });
-    return app.exec();
+    const int result = app.exec();
+    bareDone = true;
+    if (reference.joinable())
+        reference.join();
+    return result;
 }
