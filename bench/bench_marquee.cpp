@@ -205,7 +205,8 @@ int main(int argc, char **argv)
         }
         std::printf("step lateness ms, steps run: %s\n", qPrintable(percentiles(ran)));
         std::printf("step lateness ms, all due:   %s\n", qPrintable(percentiles(all)));
-        std::printf("bare thread lateness ms:     %s\n", qPrintable(percentiles(bare)));
+        std::printf("bare thread lateness ms:     %s  (its CPU %.2f %%)\n", qPrintable(percentiles(bare)),
+                    100.0 * bareCpu / elapsed);
 
         // What the window system shows must be the marquee's picture: stop, let the last
         // picture be presented, and compare the screen with it.
