@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QtTest>
@@ -148,6 +149,7 @@ private slots:
     void numLoopsZeroKeepsCounting();
     void scrolledImageEqualsFullRepaint_data();
     void scrolledImageEqualsFullRepaint();
+    void windowShowsThePictureOfAnInnerLine();
     void directions_data();
     void directions();
     void gapsFollowSpacing();
@@ -522,6 +524,40 @@ void TestMarquee::scrolledImageEqualsFullRepaint()
         }
     }
     QVERIFY(m->LoopCount() >= 1);
+}
+
+// As in the main window, the line lies inside a window, beside another control: what the window
+// shows of it follows the picture after one step or several, also while the control beside it
+// is repainted.
+void TestMarquee::windowShowsThePictureOfAnInnerLine()
+{
+    QWidget window;
+    window.resize(320, 100);
+    auto *label = new QLabel(QStringLiteral("Bakiye"), &window);
+    label->setGeometry(0, 0, 320, 40);
+    auto *m = new TTickerMarquee(&window, TTickerMarquee::TDrive::Manual);
+    m->setFont(TestFont());
+    m->SetColor(Qt::white);
+    m->setGeometry(10, 50, 300, 40);
+    AddItem(*m, msHTML, QStringLiteral("<b>Fren</b> balatası <a href=\"http://x.example\">kampanya</a>"));
+    AddItem(*m, msText, QStringLiteral("Siparişleriniz aynı gün kargoda"));
+    m->SetSpacing(5);
+    m->SetStep(2);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    m->SetActive(true);
+    for (int i = 0; i < 300; ++i) {
+        m->AdvanceClock(10 * (1 + i % 3));
+        if (i % 50 == 25)
+            label->setText(QStringLiteral("Bakiye %1").arg(i));
+        if (i % 4 != 0)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            QCoreApplication::processEvents();
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.copy(m->geometry()) != m->Frame())
+            QFAIL(qPrintable(QStringLiteral("the window differs after step %1").arg(i + 1)));
+    }
 }
 
 void TestMarquee::directions_data()
