@@ -4,12 +4,13 @@
 //
 // Threads. Each marquee has a thread of its own that runs the steps: it moves the picture of
 // the line by Step pixels every Interval milliseconds and paints the uncovered strip into an
-// off-screen strip under the marquee's lock; the widget presents that picture on the
-// user-interface thread. The steps keep to a fixed beat (the n-th step of a run is due n
-// intervals after the run started): a late step does not push the later ones back, and when
-// the thread could not run at all for longer than an interval, the steps whose time has wholly
-// passed are left out instead of being run one after another. Items are rendered into QImages on the marquee's thread, outside the
-// lock, so neither rendering nor a DUR pause ever holds up the user-interface thread.
+// off-screen picture under the marquee's lock; the widget presents that picture on the
+// user-interface thread. The steps keep a fixed beat (each is due one interval after the one
+// before it was due): a late step does not push the later ones back, and when the thread could
+// not run at all for longer than an interval, the steps whose time has wholly passed are left
+// out instead of being run one after another. Items are rendered into QImages on the marquee's
+// thread, outside the lock, so neither rendering nor a DUR pause ever holds up the
+// user-interface thread.
 //
 // Contract for handlers: OnDrawItem and OnImage run on the marquee's own thread with its lock
 // held. They receive a QImage to fill, must not touch widgets or QPixmap, and must never wait
