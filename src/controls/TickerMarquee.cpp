@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -143,27 +145,6 @@ TMarqueeRendering RenderHTML(const QString &Text, const TMarqueeLook &Look, TTic
         document.DrawWithLinks(canvas, QRect(margin, 0, out.Size.width() - 2 * margin, out.Size.height()), *out.Links);
     }
     return out;
-}
-
-// Moves the pixels of Image; the uncovered strip keeps stale pixels until it is painted.
-void ScrollImage(QImage &Image, int Dx, int Dy)
-{
-    uchar *bits = Image.bits();
-    const qsizetype line = Image.bytesPerLine();
-    const int width = Image.width(), height = Image.height();
-    if (Dy < 0) {
-        std::memmove(bits, bits + qsizetype(-Dy) * line, size_t(height + Dy) * size_t(line));
-    } else if (Dx < 0) {
-        for (int y = 0; y < height; ++y) {
-            uchar *row = bits + y * line;
-            std::memmove(row, row + qsizetype(-Dx) * 4, size_t(width + Dx) * 4);
-        }
-    } else if (Dx > 0) {
-        for (int y = 0; y < height; ++y) {
-            uchar *row = bits + y * line;
-            std::memmove(row + qsizetype(Dx) * 4, row, size_t(width - Dx) * 4);
-        }
-    }
 }
 
 } // namespace
@@ -522,7 +503,8 @@ struct TTickerMarquee::TRenderJob {
     TMarqueeRendering Result;
 };
 
-TTickerMarquee::TTickerMarquee(QWidget *Parent, TDrive Drive) : QWidget(Parent), fDrive(Drive), fDue(NoDue)
+TTickerMarquee::TTickerMarquee(QWidget *Parent, TDrive Drive)
+    : QWidget(Parent), fStepDue(NoDue), fDrive(Drive), fDue(NoDue)
 {
     fItems = std::make_unique<TMarqueeCollection>(this);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -716,7 +698,7 @@ void TTickerMarquee::SetOnImage(TMarqueeImageEvent Value)
     fOnImage = std::move(Value);
 }
 
-void TTickerMarquee::SetStepProbe(std::function<void(qint64)> Value)
+void TTickerMarquee::SetStepProbe(TStepProbe Value)
 {
     std::lock_guard lock(CS);
     fStepProbe = std::move(Value);
@@ -725,7 +707,115 @@ void TTickerMarquee::SetStepProbe(std::function<void(qint64)> Value)
 QImage TTickerMarquee::Frame() const
 {
     std::lock_guard lock(fFrameMutex);
-    return fFrame;
+    if (fRing.Image.isNull())
+        return {};
+    return fRing.Image.copy(fRing.Window());
+}
+
+// --- the picture of the line ---------------------------------------------------------------
+
+bool TTickerMarquee::TScrollRing::Fits(const QSize &Size, bool AVertical, bool AReverse) const
+{
+    return !Image.isNull() && Client == Size && Vertical == AVertical && Reverse == AReverse;
+}
+
+void TTickerMarquee::TScrollRing::Reset(const QSize &Size, bool AVertical, bool AReverse)
+{
+    const QSize ring = AVertical ? QSize(Size.width(), 2 * Size.height()) : QSize(2 * Size.width(), Size.height());
+    if (Image.size() != ring)
+        Image = QImage(ring, QImage::Format_RGB32);
+    Client = Size;
+    Vertical = AVertical;
+    Reverse = AReverse;
+    Start = 0;
+    ++Generation;
+    Travel = 0;
+}
+
+void TTickerMarquee::TScrollRing::Clear()
+{
+    Image = QImage();
+    Client = QSize();
+    ++Generation;
+    Travel = 0;
+}
+
+QRect TTickerMarquee::TScrollRing::Advance(int Pixels)
+{
+    const int extent = Extent();
+    Pixels %= extent;
+    Travel += Pixels;
+    if (Reverse) {
+        Start = (Start - Pixels + extent) % extent;
+        return QRect(0, 0, Pixels, Client.height());
+    }
+    Start = (Start + Pixels) % extent;
+    if (Vertical)
+        return QRect(0, Client.height() - Pixels, Client.width(), Pixels);
+    return QRect(Client.width() - Pixels, 0, Pixels, Client.height());
+}
+
+QRect TTickerMarquee::TScrollRing::Window(qint64 At) const
+{
+    const int extent = Extent();
+    const int back = int((Travel - At) % extent);
+    const int start = Reverse ? (Start + back) % extent : (Start - back + extent) % extent;
+    return Vertical ? QRect(QPoint(0, start), Client) : QRect(QPoint(start, 0), Client);
+}
+
+bool TTickerMarquee::TScrollRing::Holds(qint64 At, const QRect &R) const
+{
+    const qint64 back = Travel - At;
+    if (back < 0 || back >= Extent())
+        return false;
+    // Of the picture at At, the ring still holds what lies at least `back` pixels from the
+    // edge where the oldest pixels leave.
+    if (Reverse)
+        return R.right() < Client.width() - back;
+    return (Vertical ? R.top() : R.left()) >= back;
+}
+
+void TTickerMarquee::TScrollRing::Mirror(const QRect &R)
+{
+    const int extent = Extent();
+    const QRect r = R.intersected(QRect(QPoint(0, 0), Client));
+    if (r.isEmpty())
+        return;
+    // Along the axis the strip covers [first, last) of the ring; each part copies to the other
+    // half.
+    const int first = Start + (Vertical ? r.top() : r.left());
+    const int last = first + (Vertical ? r.height() : r.width());
+    uchar *bits = Image.bits();
+    const qsizetype line = Image.bytesPerLine();
+    const auto copy = [&](int From, int To, int Count) {
+        if (Count <= 0)
+            return;
+        if (Vertical) {
+            std::memcpy(bits + To * line, bits + From * line, size_t(Count) * size_t(line));
+        } else {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                uchar *row = bits + y * line;
+                std::memcpy(row + qsizetype(To) * 4, row + qsizetype(From) * 4, size_t(Count) * 4);
+            }
+        }
+    };
+    const int split = std::clamp(extent, first, last);
+    copy(first, first + extent, split - first); // the part in the first half
+    copy(split, split - extent, last - split);  // the part in the second half
+}
+
+// Paints R of the line (in its own coordinates) into the ring, both copies (lock held).
+void TTickerMarquee::PaintRing(const QRect &R)
+{
+    {
+        QPainter p(&fRing.Image);
+        if (fRing.Vertical)
+            p.translate(0, fRing.Start);
+        else
+            p.translate(fRing.Start, 0);
+        PaintItems(p, R);
+    }
+    fRing.Mirror(R);
 }
 
 int TTickerMarquee::Extent() const
@@ -782,7 +872,9 @@ void TTickerMarquee::StartTimer()
     TimerID = fLastTimerID;
     {
         std::lock_guard wake(fWakeMutex);
-        fDue = NowMicroseconds() + qint64(fInterval) * 1000;
+        // Within a step the next one is due an interval after this one was; otherwise an
+        // interval from now.
+        fDue = (fStepDue != NoDue ? fStepDue : NowMicroseconds()) + qint64(fInterval) * 1000;
     }
     fWake.notify_all();
 }
@@ -817,6 +909,7 @@ namespace {
 void TuneStepThread()
 {
 #ifdef __linux__
+    ::pthread_setname_np(::pthread_self(), "marquee");
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #ifdef SYS_sched_setattr
     struct {
@@ -845,11 +938,18 @@ void TTickerMarquee::ThreadMain()
     TuneStepThread();
     std::unique_lock lock(fWakeMutex);
     while (!fQuit) {
-        if (fDue <= NowMicroseconds()) {
-            const qint64 due = fDue;
+        const qint64 now = NowMicroseconds();
+        if (fDue <= now) {
+            // After a stall of the whole thread (a busy or paused machine) the steps whose time
+            // has wholly passed are left out: the step that runs is the latest one due, so the
+            // line goes on at once and at its beat instead of hurrying through the missed ones.
+            qint64 due = fDue;
+            const qint64 interval = qint64(fInterval) * 1000;
+            const qint64 skipped = (now - due) / interval;
+            due += skipped * interval;
             fDue = NoDue;
             lock.unlock();
-            RunStep(due);
+            RunStep(due, now, quint32(std::min<qint64>(skipped, std::numeric_limits<quint32>::max())));
             lock.lock();
         } else if (fRepaintRequested) {
             fRepaintRequested = false;
@@ -882,7 +982,7 @@ void TTickerMarquee::AdvanceClock(quint32 Milliseconds)
             }
         }
         if (due <= target)
-            RunStep(due);
+            RunStep(due, due, 0);
         else if (repaint)
             RunRepaint();
         else
@@ -891,7 +991,7 @@ void TTickerMarquee::AdvanceClock(quint32 Milliseconds)
     fManualNow = target;
 }
 
-void TTickerMarquee::RunStep(qint64 Due)
+void TTickerMarquee::RunStep(qint64 Due, qint64 Started, quint32 Skipped)
 {
     // A rendering that fails leaves its item unprepared, and the marquee stands still until the
     // next change starts it again.
@@ -903,15 +1003,23 @@ void TTickerMarquee::RunStep(qint64 Due)
         return;
     }
     try {
-        const qint64 started = NowMicroseconds();
-        std::function<void(qint64)> probe;
+        TStepProbe probe;
         {
             std::lock_guard lock(CS);
             probe = fStepProbe;
+            fStepDue = Due;
         }
+        struct TStepEnd {
+            TTickerMarquee *Marquee;
+            ~TStepEnd()
+            {
+                std::lock_guard lock(Marquee->CS);
+                Marquee->fStepDue = NoDue;
+            }
+        } end{this};
         Tick(); // marks the step as fired before anything in it can fail
         if (probe)
-            probe(started - Due);
+            probe(Due, Started, Skipped);
     } catch (...) {
     }
 }
@@ -928,12 +1036,10 @@ void TTickerMarquee::RunRepaint()
         {
             std::lock_guard frame(fFrameMutex);
             if (fClientSize.isEmpty()) {
-                fFrame = QImage();
+                fRing.Clear();
             } else {
-                if (fFrame.size() != fClientSize)
-                    fFrame = QImage(fClientSize, QImage::Format_RGB32);
-                QPainter p(&fFrame);
-                PaintItems(p, fFrame.rect());
+                fRing.Reset(fClientSize, fOrientation == moVertical, fOrientation != moVertical && fLook.RightToLeft);
+                PaintRing(QRect(QPoint(0, 0), fClientSize));
             }
         }
         PostPresent();
@@ -1081,22 +1187,14 @@ void TTickerMarquee::Tick()
         if (fWindowCreated && !client.isEmpty()) {
             std::lock_guard frame(fFrameMutex);
             QRect r(QPoint(0, 0), client);
-            if (fRepaintPending || fFrame.size() != client || fStep >= extent) {
-                if (fFrame.size() != client)
-                    fFrame = QImage(client, QImage::Format_RGB32);
+            const bool reverse = !vertical && fLook.RightToLeft;
+            if (fRepaintPending || !fRing.Fits(client, vertical, reverse) || fStep >= extent) {
+                fRing.Reset(client, vertical, reverse);
                 fRepaintPending = false;
-            } else if (vertical) {
-                ScrollImage(fFrame, 0, -fStep);
-                r.setTop(r.bottom() + 1 - fStep);
-            } else if (fLook.RightToLeft) {
-                ScrollImage(fFrame, fStep, 0);
-                r.setRight(r.left() + fStep - 1);
             } else {
-                ScrollImage(fFrame, -fStep, 0);
-                r.setLeft(r.right() + 1 - fStep);
+                r = fRing.Advance(fStep);
             }
-            QPainter p(&fFrame);
-            PaintItems(p, r);
+            PaintRing(r);
         }
         if (fActive)
             StartTimer();
@@ -1329,13 +1427,33 @@ void TTickerMarquee::Invalidate()
 void TTickerMarquee::PostPresent()
 {
     if (!fPresentPosted.exchange(true))
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                fPresentPosted = false;
-                update();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { Present(); }, Qt::QueuedConnection);
+}
+
+// Brings what the widget shows up to the marquee's picture: after steps, by scrolling what is
+// shown (the window system moves those pixels) and painting the uncovered strip; after a
+// painting of the whole line, by painting all of it.
+void TTickerMarquee::Present()
+{
+    fPresentPosted = false;
+    int dx = 0, dy = 0;
+    {
+        std::lock_guard frame(fFrameMutex);
+        if (!fShownValid || fRing.Image.isNull() || fRing.Generation != fShownGeneration) {
+            update();
+            return;
+        }
+        const qint64 moved = fRing.Travel - fShownTravel;
+        if (moved == 0)
+            return;
+        if (moved < 0 || moved >= fRing.Extent()) {
+            update();
+            return;
+        }
+        fShownTravel = fRing.Travel;
+        (fRing.Vertical ? dy : dx) = fRing.Reverse ? int(moved) : -int(moved);
+    }
+    scroll(dx, dy);
 }
 
 void TTickerMarquee::PostCursorCheck()
@@ -1358,19 +1476,37 @@ void TTickerMarquee::CheckCursor()
         unsetCursor();
 }
 
-void TTickerMarquee::paintEvent(QPaintEvent *)
+// Paints from the marquee's picture as the widget shows it; a painting of the whole widget, or
+// a part that the picture no longer holds as shown, shows the newest picture instead (and then
+// all of the widget is painted with it).
+void TTickerMarquee::paintEvent(QPaintEvent *Event)
 {
     QPainter p(this);
-    QRegion rest(rect());
+    QRegion rest(Event->region());
+    bool again = false;
     {
         std::lock_guard frame(fFrameMutex);
-        if (!fFrame.isNull()) {
-            p.drawImage(0, 0, fFrame);
-            rest -= QRegion(fFrame.rect());
+        if (fRing.Image.isNull()) {
+            fShownValid = false;
+        } else {
+            const QRect area = Event->region().boundingRect();
+            if (!fShownValid || fShownGeneration != fRing.Generation || area.contains(rect())
+                || !fRing.Holds(fShownTravel, area)) {
+                again = !area.contains(rect());
+                fShownValid = true;
+                fShownGeneration = fRing.Generation;
+                fShownTravel = fRing.Travel;
+            }
+            const QRect window = fRing.Window(fShownTravel);
+            const QRect shown = area.intersected(QRect(QPoint(0, 0), window.size()));
+            p.drawImage(shown.topLeft(), fRing.Image, shown.translated(window.topLeft()));
+            rest -= QRegion(QRect(QPoint(0, 0), window.size()));
         }
     }
     for (const QRect &r : rest)
         p.fillRect(r, Color());
+    if (again)
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 void TTickerMarquee::resizeEvent(QResizeEvent *Event)

@@ -4,9 +4,13 @@
 //
 // Threads. Each marquee has a thread of its own that runs the steps: it moves the picture of
 // the line by Step pixels every Interval milliseconds and paints the uncovered strip into an
-// off-screen image under the marquee's lock; the widget presents that image on the
-// user-interface thread. Items are rendered into QImages on the marquee's thread, outside the
-// lock, so neither rendering nor a DUR pause ever holds up the user-interface thread.
+// off-screen picture under the marquee's lock; the widget presents that picture on the
+// user-interface thread. The steps keep a fixed beat (each is due one interval after the one
+// before it was due): a late step does not push the later ones back, and when the thread could
+// not run at all for longer than an interval, the steps whose time has wholly passed are left
+// out instead of being run one after another. Items are rendered into QImages on the marquee's
+// thread, outside the lock, so neither rendering nor a DUR pause ever holds up the
+// user-interface thread.
 //
 // Contract for handlers: OnDrawItem and OnImage run on the marquee's own thread with its lock
 // held. They receive a QImage to fill, must not touch widgets or QPixmap, and must never wait
@@ -230,8 +234,10 @@ public:
     bool TimerArmed() const;
     // Manual drive: moves the clock on and runs every step and repaint that falls due.
     void AdvanceClock(quint32 Milliseconds);
-    // Called on the marquee's thread after each step with how late it started, in microseconds.
-    void SetStepProbe(std::function<void(qint64 LatenessMicroseconds)> Value);
+    // Called on the marquee's thread after each step: when the step was due and when it started,
+    // in microseconds on the marquee's clock, and how many steps due before it were left out.
+    using TStepProbe = std::function<void(qint64 DueMicroseconds, qint64 StartedMicroseconds, quint32 Skipped)>;
+    void SetStepProbe(TStepProbe Value);
     qint32 OldestIndex() const;
     qint32 NewestIndex() const;
     qint32 NewestOffset() const;
@@ -281,10 +287,11 @@ private:
     void CheckCursor();
     void PostCursorCheck();
     void PostPresent();
+    void Present();
     void RequestRepaint();
     qint64 NowMicroseconds() const;
     void ThreadMain();
-    void RunStep(qint64 Due);
+    void RunStep(qint64 Due, qint64 Started, quint32 Skipped);
     void RunRepaint();
     void RenderAhead();
     void SettleVisible();
@@ -319,11 +326,39 @@ private:
     bool fRecalcPending = false;  // the newest item awaits its rendering before the range is rebuilt
     TMarqueeDrawItemEvent fOnDrawItem;
     TMarqueeImageEvent fOnImage;
-    std::function<void(qint64)> fStepProbe;
+    TStepProbe fStepProbe;
+    qint64 fStepDue; // the due time of the step under way; the next one is due an interval later
+
+    // The picture of the line, kept twice over along the scrolling axis: the line's picture is
+    // the window of one extent that starts at Start, so a step moves the window instead of the
+    // pixels and paints only the strip it uncovers (into both copies of those pixels).
+    struct TScrollRing {
+        QImage Image;
+        QSize Client;
+        bool Vertical = false;
+        bool Reverse = false; // the picture moves to the right (right to left reading)
+        int Start = 0;
+        quint64 Generation = 0; // grows with every painting of the whole line
+        qint64 Travel = 0;      // pixels moved since then
+        int Extent() const { return Vertical ? Client.height() : Client.width(); }
+        bool Fits(const QSize &Size, bool AVertical, bool AReverse) const;
+        void Reset(const QSize &Size, bool AVertical, bool AReverse);
+        void Clear();
+        // Moves the window by Pixels; answers the uncovered strip in the line's coordinates.
+        QRect Advance(int Pixels);
+        // The window of the picture as it stood when Travel was At; whether the ring still
+        // holds the part R of that picture (the ring keeps the newest extent of pixels).
+        QRect Window(qint64 At) const;
+        QRect Window() const { return Window(Travel); }
+        bool Holds(qint64 At, const QRect &R) const;
+        // Copies the pixels of R (in the line's coordinates) to their second copy.
+        void Mirror(const QRect &R);
+    };
+    void PaintRing(const QRect &R);
 
     // The presented picture, guarded by fFrameMutex (taken after CS, or alone).
     mutable std::mutex fFrameMutex;
-    QImage fFrame;
+    TScrollRing fRing;
 
     // The marquee's thread and its clock, guarded by fWakeMutex (taken after CS, or alone).
     const TDrive fDrive;
@@ -337,6 +372,10 @@ private:
     TMiniPause fPause;
 
     std::atomic<bool> fPresentPosted{false};
+    // What the widget shows (guarded by fFrameMutex, written on the user-interface thread).
+    bool fShownValid = false;
+    quint64 fShownGeneration = 0;
+    qint64 fShownTravel = 0;
     std::atomic<bool> fCursorPosted{false};
     std::atomic<bool> fMouseInside{false};
 

@@ -5,7 +5,9 @@
 
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 #include <stdexcept>
@@ -95,6 +97,14 @@ QImage FullRepaint(TTickerMarquee &Marquee)
     return image;
 }
 
+// What the window shows once the posted presentation and the paintings it asks for have run.
+QImage Shown(TTickerMarquee &Marquee)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return Marquee.screen()->grabWindow(Marquee.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 int AverageCharWidth()
 {
     QImage surface(1, 1, QImage::Format_RGB32);
@@ -139,6 +149,7 @@ private slots:
     void numLoopsZeroKeepsCounting();
     void scrolledImageEqualsFullRepaint_data();
     void scrolledImageEqualsFullRepaint();
+    void windowShowsThePictureOfAnInnerLine();
     void directions_data();
     void directions();
     void gapsFollowSpacing();
@@ -502,6 +513,9 @@ void TestMarquee::scrolledImageEqualsFullRepaint()
         QCOMPARE(frame.size(), m->size());
         if (frame != FullRepaint(*m))
             QFAIL(qPrintable(QStringLiteral("step %1 differs").arg(i + 1)));
+        // The window catches up with the picture after one step or several.
+        if ((i % 9 == 0 || i % 9 == 4 || i % 9 == 5) && Shown(*m) != frame)
+            QFAIL(qPrintable(QStringLiteral("the window differs after step %1").arg(i + 1)));
         if (qEnvironmentVariableIsSet("MARQUEE_DUMP") && i % 100 == 0)
             frame.save(QStringLiteral("/tmp/mq_%1_%2.png").arg(QTest::currentDataTag()).arg(i));
         if (i == 40) {
@@ -510,6 +524,40 @@ void TestMarquee::scrolledImageEqualsFullRepaint()
         }
     }
     QVERIFY(m->LoopCount() >= 1);
+}
+
+// As in the main window, the line lies inside a window, beside another control: what the window
+// shows of it follows the picture after one step or several, also while the control beside it
+// is repainted.
+void TestMarquee::windowShowsThePictureOfAnInnerLine()
+{
+    QWidget window;
+    window.resize(320, 100);
+    auto *label = new QLabel(QStringLiteral("Bakiye"), &window);
+    label->setGeometry(0, 0, 320, 40);
+    auto *m = new TTickerMarquee(&window, TTickerMarquee::TDrive::Manual);
+    m->setFont(TestFont());
+    m->SetColor(Qt::white);
+    m->setGeometry(10, 50, 300, 40);
+    AddItem(*m, msHTML, QStringLiteral("<b>Fren</b> balatası <a href=\"http://x.example\">kampanya</a>"));
+    AddItem(*m, msText, QStringLiteral("Siparişleriniz aynı gün kargoda"));
+    m->SetSpacing(5);
+    m->SetStep(2);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    m->SetActive(true);
+    for (int i = 0; i < 300; ++i) {
+        m->AdvanceClock(10 * (1 + i % 3));
+        if (i % 50 == 25)
+            label->setText(QStringLiteral("Bakiye %1").arg(i));
+        if (i % 4 != 0)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            QCoreApplication::processEvents();
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.copy(m->geometry()) != m->Frame())
+            QFAIL(qPrintable(QStringLiteral("the window differs after step %1").arg(i + 1)));
+    }
 }
 
 void TestMarquee::directions_data()
