@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
+#include <optional>
 #include <numeric>
 
 using namespace gridfixture;
@@ -509,6 +510,46 @@ private slots:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onCaption);
         QCOMPARE(ShownStoknos(*grid), (QList<int>{1, 2, 3, 4, 5}));
         QCOMPARE(grid->Model()->SortColumn(), -1);
+    }
+
+    // Numbers sort by value whatever their sign or size, nulls before them all; equal values
+    // (0 and -0 among them) keep their order in the table, up and down, and a grouping after
+    // the sort keeps the sort inside each group.
+    void numberSortIsByValueAndStable()
+    {
+        struct Cell {
+            int Stokno;
+            std::optional<double> Price;
+            int64_t Group;
+        };
+        const QVector<Cell> cells{{1, 2.5, 1},     {2, -1, 2},   {3, std::nullopt, 1}, {4, 0.0, 2},
+                                  {5, 1e308, 1},   {6, -0.0, 1}, {7, -1e308, 2},       {8, 2.5, 2},
+                                  {9, 3, 1},       {10, -1, 1},  {11, std::nullopt, 2}, {12, 1e-300, 2}};
+        auto ds = std::make_shared<TClientDataSet>();
+        ds->AddColumn(QStringLiteral("STOKNO"), TFieldType::Int32);
+        ds->AddColumn(QStringLiteral("FIYAT"), TFieldType::Float);
+        ds->AddColumn(QStringLiteral("GRUP"), TFieldType::Int64);
+        for (const Cell &c : cells) {
+            const int r = ds->AppendRow();
+            ds->SetInt(r, 0, c.Stokno);
+            if (c.Price)
+                ds->SetDouble(r, 1, *c.Price);
+            ds->SetInt(r, 2, c.Group);
+        }
+        ds->Open();
+        TGridView grid;
+        grid.SetColumns({TGridColumn(QStringLiteral("STOKNO"), QStringLiteral("No"), 1),
+                         TGridColumn(QStringLiteral("FIYAT"), QStringLiteral("Fiyat"), 1),
+                         TGridColumn(QStringLiteral("GRUP"), QStringLiteral("Grup"), 1)});
+        grid.SetDataSet(ds);
+
+        grid.SortBy(QStringLiteral("FIYAT"), Qt::AscendingOrder);
+        QCOMPARE(ShownStoknos(grid), (QList<int>{3, 11, 7, 2, 10, 4, 6, 12, 1, 8, 9, 5}));
+        grid.SortBy(QStringLiteral("FIYAT"), Qt::DescendingOrder);
+        QCOMPARE(ShownStoknos(grid), (QList<int>{5, 9, 1, 8, 12, 4, 6, 2, 10, 7, 3, 11}));
+        grid.SetGroupColumn(QStringLiteral("GRUP"));
+        grid.FullExpand();
+        QCOMPARE(ShownStoknos(grid), (QList<int>{0, 5, 9, 1, 6, 10, 3, 0, 8, 12, 4, 2, 7, 11}));
     }
 
     // Text sorts, groups and lists its filter values in Turkish alphabetical order, letter case

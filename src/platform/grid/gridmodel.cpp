@@ -6,6 +6,9 @@
 #include <QLocale>
 #include <QHash>
 #include <algorithm>
+#include <utility>
+#include <cstring>
+#include <array>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -348,23 +351,70 @@ void TGridModel::Changed()
         Rebuild();
 }
 
+namespace {
+
+struct TNumberKey {
+    uint64_t Key;
+    uint32_t Pos;   // place in the input
+};
+
+// The bits of a double as an unsigned number in the double's order (-0 as 0, no number as
+// minus infinity), reversed for a descending sort. Equal values give equal keys, so a stable
+// sort of the keys keeps their input order either way.
+uint64_t OrderedBits(double v, bool descending)
+{
+    if (std::isnan(v))
+        v = -HUGE_VAL;
+    if (v == 0)
+        v = 0;
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits = (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
+    return descending ? ~bits : bits;
+}
+
+// Least significant byte first, each pass stable; a byte that all keys share is skipped.
+void RadixSort(std::vector<TNumberKey> &keys)
+{
+    const size_t n = keys.size();
+    std::array<std::array<size_t, 256>, 8> counts{};
+    for (const TNumberKey &k : keys)
+        for (int b = 0; b < 8; ++b)
+            ++counts[size_t(b)][(k.Key >> (8 * b)) & 0xFF];
+    std::vector<TNumberKey> other(n);
+    for (int b = 0; b < 8; ++b) {
+        std::array<size_t, 256> &count = counts[size_t(b)];
+        if (std::find(count.begin(), count.end(), n) != count.end())
+            continue;
+        size_t start = 0;
+        for (size_t &c : count)
+            start += std::exchange(c, start);
+        for (const TNumberKey &k : keys)
+            other[count[(k.Key >> (8 * b)) & 0xFF]++] = k;
+        keys.swap(other);
+    }
+}
+
+} // namespace
+
 void TGridModel::SortByField(std::vector<int> &records, int field, Qt::SortOrder order) const
 {
     const size_t n = records.size();
     const bool desc = order == Qt::DescendingOrder;
     std::vector<int> sorted(n);
     if (IsNumericType(FDataSet->ColumnType(field))) {
-        // Nulls sort before every number.
-        std::vector<size_t> idx(n);
-        std::iota(idx.begin(), idx.end(), size_t(0));
-        std::vector<double> keys(n);
+        // Nulls (and values that are no number) sort before every number. A stable radix sort
+        // over the keys' bytes: no comparisons, and bytes that every key shares (most of a
+        // price's exponent) cost one counting pass.
+        std::vector<TNumberKey> keyed(n);
+        for (size_t i = 0; i < n; ++i) {
+            const int r = records[i];
+            const double v = FDataSet->IsNull(r, field) ? -HUGE_VAL : FDataSet->GetDouble(r, field);
+            keyed[i] = {OrderedBits(v, desc), uint32_t(i)};
+        }
+        RadixSort(keyed);
         for (size_t i = 0; i < n; ++i)
-            keys[i] = FDataSet->IsNull(records[i], field) ? -HUGE_VAL : FDataSet->GetDouble(records[i], field);
-        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-            return desc ? keys[b] < keys[a] : keys[a] < keys[b];
-        });
-        for (size_t i = 0; i < n; ++i)
-            sorted[i] = records[idx[i]];
+            sorted[i] = records[keyed[i].Pos];
     } else {
         // Ranks are small whole numbers: a counting sort, stable, keeps records of one rank in
         // their order either way.
