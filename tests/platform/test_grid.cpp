@@ -307,6 +307,41 @@ private slots:
         QTRY_VERIFY(!scroll->isVisible());
     }
 
+    // A grid fitted to its view's width shows amounts and dates whole, however narrow the view:
+    // their columns keep their values' width and the grid scrolls; a wrapping text column gives
+    // up its room first.
+    void autoWidthKeepsAmountsAndDatesWhole()
+    {
+        QVector<Row> rows = StockRows();
+        rows[1].Miktar = 1234567.89;
+        TGridView grid;
+        grid.SetColumns({TGridColumn(QStringLiteral("ADI"), QStringLiteral("Açıklama"), 1).WithWidth(400).Wrap(),
+                         TGridColumn(QStringLiteral("MIKTAR"), QStringLiteral("Mk"), 1).WithWidth(20),
+                         TGridColumn(QStringLiteral("TARIH"), QStringLiteral("Tr"), 1).WithWidth(20)});
+        grid.SetDataSet(MakeTable(rows));
+        grid.SetColumnAutoWidth(true);
+        const QFontMetrics metrics(grid.Style().Font);
+        const auto showsWhole = [&](int column, const QString &text) {
+            return grid.ColumnWidth(column) >= metrics.horizontalAdvance(text);
+        };
+        const QScrollBar *scroll = grid.TableView()->horizontalScrollBar();
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QString amount = grid.Model()->CellText(1, 1);
+        const QString date = grid.Model()->CellText(0, 2);
+        QCOMPARE(amount, QStringLiteral("1.234.567,89"));
+        QVERIFY2(showsWhole(1, amount), qPrintable(QString::number(grid.ColumnWidth(1))));
+        QVERIFY2(showsWhole(2, date), qPrintable(date));
+        QTRY_VERIFY(!scroll->isVisible());   // the description gave up the room
+        QVERIFY(grid.ColumnWidth(0) < 400 * grid.TableView()->viewport()->width() / 440);
+
+        grid.resize(120, 300);
+        QTRY_VERIFY(scroll->isVisible());
+        QVERIFY(showsWhole(1, amount));
+        QVERIFY(showsWhole(2, date));
+    }
+
     void wideAndNarrowTests()
     {
         QVERIFY(!IsWideLayout(1152));

@@ -272,6 +272,7 @@ void TGridView::Rebuilt()
     d->Model->SetFirstVisibleColumn(FirstVisibleColumn());
     // New rows may need more room for their values (and the footer for its figures) than the
     // last ones.
+    d->ShortValueWidths.clear();
     RefitWidths();
     RestoreFocus(d->KeepRecord, d->KeepColumn, d->KeepRow);
     d->Footer->updateGeometry();
@@ -348,6 +349,7 @@ void TGridView::ApplyStyle()
     d->Header->setMinimumHeight(0);
     d->Header->HeightChanged();
     d->CaptionWidths.clear();
+    d->ShortValueWidths.clear();
     RefitWidths();
     d->Table->viewport()->update();
     d->Header->viewport()->update();
@@ -466,7 +468,8 @@ void TGridView::AutoWidth()
         if (d->Model->Column(c).Width > 0)
             shown << c;
     }
-    RaiseToMinimums(shown, widths);
+    // Amounts, quantities and dates show whole: the grid scrolls rather than draw them smaller.
+    RaiseToMinimums(shown, widths, true);
     d->Fitting = true;
     for (int c : visible)
         d->Header->resizeSection(c, widths[c]);
@@ -949,7 +952,25 @@ int TGridView::ColumnMinimumWidth(int column) const
     return width;
 }
 
-void TGridView::RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &widths) const
+int TGridView::ShortValuesWidth(int column) const
+{
+    // The widest shown value of a one-line column of numbers or dates.
+    const TGridColumn &col = d->Model->Column(column);
+    const int field = d->Model->FieldOf(column);
+    if (col.Kind != TColumnKind::Text || col.WordWrap || field < 0 || !DataSet())
+        return 0;
+    const TFieldType type = DataSet()->ColumnType(field);
+    if (type == TFieldType::String || type == TFieldType::Boolean || type == TFieldType::Blob)
+        return 0;
+    const auto known = d->ShortValueWidths.constFind(column);
+    if (known != d->ShortValueWidths.constEnd())
+        return *known;
+    const int width = ValuesWidth(column);
+    d->ShortValueWidths.insert(column, width);
+    return width;
+}
+
+void TGridView::RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &widths, bool wholeShortValues) const
 {
     // A column below its minimum is raised to it. The columns above theirs give the rise up in
     // proportion to what they can spare: down to their minimum, but neither below half their
@@ -959,7 +980,7 @@ void TGridView::RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &wi
     QHash<int, int> minimum;
     qint64 deficit = 0;
     for (int c : columns) {
-        minimum[c] = ColumnMinimumWidth(c);
+        minimum[c] = wholeShortValues ? qMax(ColumnMinimumWidth(c), ShortValuesWidth(c)) : ColumnMinimumWidth(c);
         deficit += qMax(0, minimum[c] - widths.value(c));
     }
     if (deficit == 0)

@@ -181,7 +181,8 @@ private:
     void RefitWidths();
     void KeepMinimumWidths();
     int CaptionWidth(const QString &caption) const;
-    void RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &widths) const;
+    void RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &widths, bool wholeShortValues = false) const;
+    int ShortValuesWidth(int column) const;
     int FirstVisibleColumn() const;
     int SearchColumn() const;
     bool SearchFrom(int startRow, int step, const QString &text);

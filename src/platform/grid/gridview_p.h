@@ -39,6 +39,7 @@ struct TGridView::Private {
     // Width each caption needs in the header's lines, by caption; cleared when the header's font
     // or height changes.
     mutable QHash<QString, int> CaptionWidths;
+    mutable QHash<int, int> ShortValueWidths;   // per column, until the rows or the font change
     int UpdateCount = 0;
     QString Search;
     bool Searching = false;     // the focus moves because of the incremental search
