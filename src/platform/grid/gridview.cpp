@@ -784,9 +784,17 @@ int TGridView::ValuesWidth(int column, bool words) const
                 width = qMax(width, metrics.horizontalAdvance(word.toString()) + FitPadding);
         }
     }
+    const int footer = FooterTextWidth(column, metrics);
+    return footer >= 0 ? qMax(width, footer + FitPadding) : width;
+}
+
+int TGridView::FooterTextWidth(int column, const QFontMetrics &metrics) const
+{
+    // The widest footer figure under the column, -1 without one.
+    int width = -1;
     for (int i = 0; i < d->Model->FooterSummaries().size(); ++i)
         if (d->Model->FooterColumn(i) == column)
-            width = qMax(width, metrics.horizontalAdvance(d->Model->FooterText(i)) + FitPadding);
+            width = qMax(width, metrics.horizontalAdvance(d->Model->FooterText(i)));
     return width;
 }
 
@@ -798,7 +806,7 @@ int TGridView::BestFitWidth(int column) const
     if (d->FilterButtons)
         width += 18;
     if (d->Model->SortColumn() == column)
-        width += 12;
+        width += GridMetrics::SortMarkRoom;
     switch (col.Kind) {
     case TColumnKind::Picture:
         width = qMax(width, qMin(24, d->Style.RowHeight - 4) + FitPadding);
@@ -944,10 +952,9 @@ int TGridView::ColumnMinimumWidth(int column) const
             width += SortMarkRoom;
     }
     if (d->FooterVisible) {
-        const QFontMetrics metrics(d->Footer->font());
-        for (int i = 0; i < d->Model->FooterSummaries().size(); ++i)
-            if (d->Model->FooterColumn(i) == column)
-                width = qMax(width, metrics.horizontalAdvance(d->Model->FooterText(i)) + FooterTextPadding);
+        const int footer = FooterTextWidth(column, QFontMetrics(d->Footer->font()));
+        if (footer >= 0)
+            width = qMax(width, footer + FooterTextPadding);
     }
     return width;
 }

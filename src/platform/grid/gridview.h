@@ -21,6 +21,7 @@
 
 class QHeaderView;
 template <class Key, class T> class QHash;
+class QFontMetrics;
 class QMenu;
 class QTableView;
 class TGridModel;
@@ -190,6 +191,7 @@ private:
     void UpdateFooterGeometry();
     int BestFitWidth(int column) const;
     int ValuesWidth(int column, bool words = false) const;
+    int FooterTextWidth(int column, const QFontMetrics &metrics) const;
     void GiveRoomToShortValues(QHash<int, int> &widths) const;
     void ToggleGroupAt(int row);
 
