@@ -675,7 +675,7 @@ struct TClientDataSet::Impl {
     {
         switch (c.Type) {
         case TFieldType::Int32:
-            if (v < INT32_MIN || v > INT32_MAX)
+            if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
                 OutOfRange(c, v);
             c.Ints32[row] = int32_t(v);
             break;
@@ -959,24 +959,18 @@ void TClientDataSet::SetInt(int row, int col, int64_t v)
     TColumn &c = d->Cell(row, col);
     switch (c.Type) {
     case TFieldType::Int32:
-        if (v < INT32_MIN || v > INT32_MAX) [[unlikely]]
-            OutOfRange(c, v);
-        c.Ints32[row] = int32_t(v);
-        break;
     case TFieldType::Int64:
-        c.Ints[row] = v;
-        break;
     case TFieldType::Boolean:
-        c.Flags[row] = v != 0;
-        break;
+        Impl::StoreInt(c, row, v);
+        return;
     case TFieldType::String:
     case TFieldType::Blob:
         d->StoreText(c, row, QString::number(v));
         return;
     default:
         c.Reals[row] = double(v);
+        c.MarkSet(row);
     }
-    c.MarkSet(row);
 }
 
 void TClientDataSet::SetDouble(int row, int col, double v)

@@ -237,6 +237,8 @@ void TGridView::DataChanged()
 void TGridView::RecordChanged(int record)
 {
     d->Model->RecordChanged(record);
+    // The record's new values may need more room than the measured ones.
+    d->ShortValueWidths.clear();
     if (d->FooterVisible)
         RefitWidths();
     d->Footer->update();
