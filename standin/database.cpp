@@ -63,6 +63,16 @@ const char *const kSchema[] = {
     " ARAMA TEXT NOT NULL, REKLAM INTEGER DEFAULT 0)",
     // settings: the news text and the like
     "CREATE TABLE IF NOT EXISTS ayar (ANAHTAR TEXT PRIMARY KEY, DEGER TEXT)",
+    // the look-ups of every call: a customer's basket, orders, invoices and collections, an
+    // order's or an invoice's lines, a stock's order lines, a cargo kind's carriers
+    "CREATE INDEX IF NOT EXISTS sepet_carino ON sepet (CARINO)",
+    "CREATE INDEX IF NOT EXISTS siparis_carino ON siparis (CARINO)",
+    "CREATE INDEX IF NOT EXISTS siparis_satir_siparisno ON siparis_satir (SIPARISNO)",
+    "CREATE INDEX IF NOT EXISTS siparis_satir_stokno ON siparis_satir (STOKNO)",
+    "CREATE INDEX IF NOT EXISTS fatura_carino ON fatura (CARINO)",
+    "CREATE INDEX IF NOT EXISTS fatura_satir_faturano ON fatura_satir (FATURANO)",
+    "CREATE INDEX IF NOT EXISTS tahsilat_carino ON tahsilat (CARINO)",
+    "CREATE INDEX IF NOT EXISTS kargofirma_kargono ON kargofirma (KARGONO)",
 };
 
 std::atomic<int> gConnectionNo{0};
