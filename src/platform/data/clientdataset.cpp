@@ -968,8 +968,7 @@ void TClientDataSet::SetInt(int row, int col, int64_t v)
         d->StoreText(c, row, QString::number(v));
         return;
     default:
-        c.Reals[row] = double(v);
-        c.MarkSet(row);
+        Impl::StoreReal(c, row, double(v));
     }
 }
 
@@ -978,8 +977,7 @@ void TClientDataSet::SetDouble(int row, int col, double v)
     TColumn &c = d->Cell(row, col);
     switch (c.Kind) {
     case TKind::Real:
-        c.Reals[row] = v;
-        c.MarkSet(row);
+        Impl::StoreReal(c, row, v);
         return;
     case TKind::Int:
         // A whole number sent as a floating-point value is accepted; a fraction is not.
