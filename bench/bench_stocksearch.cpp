@@ -12,7 +12,7 @@
 #include "database.h"
 #include "proxim.h"
 #include "sqlconnection.h"
-#include "Unit1.h"
+#include "main/Unit1.h"
 #include "gridview.h"
 #include "standinprocess.h"
 #include "tolvarconfig.h"

@@ -8,9 +8,9 @@
 //   10+  an HTML picture file named with an extension (news line and announcements);
 // each behind the banner stream rule (announced size, cap). A picture that does not decode must
 // leave the picture as it was.
-#include "acilisreklamu.h"
+#include "main/acilisreklamu.h"
 #include "asyncresimu.h"
-#include "bannerresim.h"
+#include "main/bannerresim.h"
 #include "fuzzsupport.h"
 #include "MiniHTML.h"
 

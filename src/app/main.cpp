@@ -1,5 +1,5 @@
 // tolvar-b2b: the ordering client of Tolvar Otomotiv's dealers and representatives.
-#include "startup.h"
+#include "main/startup.h"
 
 int main(int argc, char **argv)
 {

@@ -2,7 +2,7 @@
 #include <QWebEngineView>
 #include <QWebEnginePage>
 
-#include "formistekyeni.h"
+#include "login/formistekyeni.h"
 #include "standinprocess.h"
 
 // The request form in the real embedded browser: the page of the stand-in web host loads and

@@ -1,7 +1,7 @@
 #pragma once
 // The main window logged in against a stand-in server whose data file the test reads and writes:
 // a known basket for the dealer (customer 1001), the grid's cells to click, the call log.
-#include "Unit1.h"
+#include "main/Unit1.h"
 #include "baglantiu.h"
 #include "mainformfixture.h"
 #include "gridview.h"

@@ -2,8 +2,8 @@
 // A main window logged in against the stand-in server, for the tests of its tabs: the login
 // window is answered with a user's name and password as a user types them, and the screen width
 // that three width rules look at is the test's to choose.
-#include "Unit1.h"
-#include "girisformu.h"
+#include "main/Unit1.h"
+#include "login/girisformu.h"
 
 #include <QApplication>
 #include <QLineEdit>

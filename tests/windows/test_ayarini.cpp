@@ -1,5 +1,5 @@
 // The settings file "ayar.ini": reading old and new files, the exact bytes written, the modes.
-#include "ayarini.h"
+#include "login/ayarini.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The balance and price change dialogs: what closes them, what they hand back, the price preview.
-#include "bakiyedegistir.h"
+#include "customer/bakiyedegistir.h"
 #include "currencyedit.h"
-#include "fiyatdegistir.h"
+#include "customer/fiyatdegistir.h"
 #include "testsupport.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The update window: download with and without a known length, HTTP and connection errors, the
 // saved file, the set-up program's start and the end of the process.
-#include "dosyaindir.h"
+#include "login/dosyaindir.h"
 #include "httpresponder.h"
 #include "recordingui.h"
 #include "testsupport.h"

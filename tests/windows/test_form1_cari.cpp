@@ -1,17 +1,17 @@
 // The main window with the customer chooser: a representative logs in and chooses the customer,
 // "Başka Cari Seç" switches to another one, and the "Bakiyeler" tab holds the balances window
 // while it is shown.
-#include "Unit1.h"
-#include "bakiyesiparisler.h"
+#include "main/Unit1.h"
+#include "customer/bakiyesiparisler.h"
 #include "baglantiu.h"
-#include "girisformu.h"
+#include "login/girisformu.h"
 #include "clientdataset.h"
 #include "gridview.h"
 #include "modaltest.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "recordingui.h"
-#include "seccari.h"
+#include "customer/seccari.h"
 #include "standinprocess.h"
 #include "tabbadgestyle.h"
 #include "testsupport.h"

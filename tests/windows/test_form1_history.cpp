@@ -3,7 +3,7 @@
 #include "baglantiu.h"
 #include "clientdataset.h"
 #include "gridview.h"
-#include "hareket_stoku.h"
+#include "history/hareket_stoku.h"
 #include "mainformfixture.h"
 #include "modaltest.h"
 #include "proxim.h"
@@ -11,7 +11,7 @@
 #include "sqlconnection.h"
 #include "standinprocess.h"
 #include "testsupport.h"
-#include "tumsiparisler.h"
+#include "history/tumsiparisler.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // The web form window: the page address reaches the browser, "Kapat" and the title-bar button
 // both end it with "Cancel".
-#include "formistekyeni.h"
+#include "login/formistekyeni.h"
 #include "windowtests.h"
 
 #include <QPushButton>

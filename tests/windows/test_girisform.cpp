@@ -1,10 +1,10 @@
 // The login window against the stand-in server: remembered login, the checks in their order with
 // their messages, the retry state, the windows that end the process, the input rules.
-#include "ayarini.h"
+#include "login/ayarini.h"
 #include "baglantiu.h"
-#include "dosyaindir.h"
-#include "formistekyeni.h"
-#include "girisformu.h"
+#include "login/dosyaindir.h"
+#include "login/formistekyeni.h"
+#include "login/girisformu.h"
 #include "httpresponder.h"
 #include "recordingui.h"
 #include "sqlconnection.h"

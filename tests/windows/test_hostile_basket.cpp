@@ -3,7 +3,7 @@
 // of the answer of the operation it calls (hostilefixture.h).
 #include "hostilefixture.h"
 #include "clientdataset.h"
-#include "onaysip.h"
+#include "basket/onaysip.h"
 #include "radiogroup.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "clientdataset.h"
 #include "errors.h"
 #include "imagecontrol.h"
-#include "stokayarinti.h"
+#include "basket/stokayarinti.h"
 #include "utils.h"
 
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // The request form: the prefill of the password-change mode, the empty new-user mode, the nine
 // checks of "Gönder" in their order, the request as typed, and a connection that does not open.
 #include "baglantiu.h"
-#include "kullanicikayitu.h"
+#include "forms/kullanicikayitu.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
 #include "recordingui.h"

@@ -1,7 +1,7 @@
 // The mail form: the memo's comma text, the checks of "Gönder", the send on a worker with the
 // registered customer's data, its two answers, and "Kapat" while a send runs.
 #include "baglantiu.h"
-#include "mailformu.h"
+#include "forms/mailformu.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
 #include "recordingui.h"

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "baglantiu.h"
-#include "onaysip.h"
+#include "basket/onaysip.h"
 #include "radiogroup.h"
 #include "recordingui.h"
 #include "sqlconnection.h"

@@ -5,7 +5,7 @@
 #include "clientdataset.h"
 #include "gridmodel.h"
 #include "gridview.h"
-#include "raporformu.h"
+#include "forms/raporformu.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"

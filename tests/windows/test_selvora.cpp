@@ -1,7 +1,7 @@
 // The "Selvora" look: applied from the program's resources, refused for an unknown name.
 #include "iconcontrast.h"
-#include "selvora.h"
-#include "startup.h"
+#include "common/selvora.h"
+#include "main/startup.h"
 
 #include <QApplication>
 #include <QFile>

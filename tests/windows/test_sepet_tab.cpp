@@ -3,9 +3,9 @@
 // with their questions and messages, the Excel export, the customer-type rules, and what happens
 // while a load runs or the server cannot be reached.
 #include "basketfixture.h"
-#include "busyanimation.h"
+#include "common/busyanimation.h"
 #include "sqlconnection.h"
-#include "stokayarinti.h"
+#include "basket/stokayarinti.h"
 #include "tabbadgestyle.h"
 
 #include <QAction>

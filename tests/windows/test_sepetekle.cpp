@@ -11,7 +11,7 @@
 #include "sqlconnection.h"
 #include "recordingui.h"
 #include "standinprocess.h"
-#include "stokayarinti.h"
+#include "basket/stokayarinti.h"
 #include "testsupport.h"
 #include "tolvarconfig.h"
 

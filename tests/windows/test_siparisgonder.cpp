@@ -4,7 +4,7 @@
 // order that holds the one selected line.
 #include "basketfixture.h"
 #include "clientdataset.h"
-#include "onaysip.h"
+#include "basket/onaysip.h"
 #include "proxim.h"
 #include "radiogroup.h"
 #include "sqlconnection.h"

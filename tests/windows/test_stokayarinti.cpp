@@ -2,8 +2,8 @@
 // F4, the keys that close it and the quantities OK refuses. Numbers in Turkish format.
 #include "asyncresimu.h"
 #include "currencyedit.h"
-#include "selvora.h"
-#include "stokayarinti.h"
+#include "common/selvora.h"
+#include "basket/stokayarinti.h"
 #include "testsupport.h"
 #include "uiservices.h"
 

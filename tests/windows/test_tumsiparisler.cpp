@@ -3,14 +3,14 @@
 // failures.
 #include "baglantiu.h"
 #include "gridview.h"
-#include "hareket_stoku.h"
+#include "history/hareket_stoku.h"
 #include "modaltest.h"
 #include "proxim.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"
 #include "testsupport.h"
-#include "tumsiparisler.h"
+#include "history/tumsiparisler.h"
 
 #include <QPushButton>
 #include <QScrollBar>

@@ -1,14 +1,14 @@
 // The main window against the stand-in server: the login inside its creation, the customer-type
 // matrix, the start-up loads, the general menu, the close question, and the program from its entry.
-#include "Unit1.h"
+#include "main/Unit1.h"
 #include "baglantiu.h"
 #include "errors.h"
-#include "girisformu.h"
+#include "login/girisformu.h"
 #include "gridview.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"
-#include "startup.h"
+#include "main/startup.h"
 #include "tabbadgestyle.h"
 #include "tolvarconfig.h"
 #include "uiservices.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the window tests: a browser view that only records, and a watcher that acts on a
 // window once it shows (modal windows block the test's own code until they close).
-#include "formistekyeni.h"
+#include "login/formistekyeni.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,0 +1,151 @@
+#include "forms/raporformu.h"
+
+#include "baglantiu.h"
+#include "connectionguard.h"
+#include "dsutils.h"
+#include "gridview.h"
+#include "proxim.h"
+#include "common/selvora.h"
+#include "sqlconnection.h"
+#include "utils.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+TGridColumn Col(const char *field)
+{
+    const QString name = QString::fromLatin1(field);
+    return TGridColumn(name);
+}
+
+}  // namespace
+
+Traporform::Traporform(QWidget *AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("raporform"));
+    setWindowTitle(QStringLiteral("Raporlar"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, false));
+    resize(1000, 650);
+    setWindowState(Qt::WindowMaximized);
+
+    auto *root = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Tarihler"), this));
+    const QDate today = QDate::currentDate();
+    for (QDateEdit **picker : {&tarih1, &tarih2}) {
+        *picker = new QDateEdit(today, this);
+        (*picker)->setCalendarPopup(true);
+        (*picker)->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        top->addWidget(*picker);
+    }
+    tarih1->setObjectName(QStringLiteral("tarih1"));
+    tarih2->setObjectName(QStringLiteral("tarih2"));
+    Button1 = new QPushButton(QStringLiteral("Göster"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    top->addWidget(Button1);
+    top->addStretch();
+    root->addLayout(top);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tabsiparis = new QWidget(PageControl1);
+    tabsiparis->setObjectName(QStringLiteral("tabsiparis"));
+    tabstok = new QWidget(PageControl1);
+    tabstok->setObjectName(QStringLiteral("tabstok"));
+    PageControl1->addTab(tabsiparis, QStringLiteral("Alınan Siparişler"));
+    PageControl1->addTab(tabstok, QStringLiteral("Satılan Stoklar"));
+    root->addWidget(PageControl1, 1);
+
+    cxGrid1DBTableView1 = new TGridView(tabsiparis);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    (new QVBoxLayout(tabsiparis))->addWidget(cxGrid1DBTableView1);
+    cxGrid1DBTableView1->SetColumns({Col("SATICIADI").Hidden(), Col("TARIH"), Col("VERGI"), Col("NETTUTAR"),
+                                     Col("TUTAR"), Col("KARGO"), Col("TESLIM"), Col("VEREN"), Col("CARIKOD"),
+                                     Col("CARIADI"), Col("DURUM"), Col("KARGOADI")});
+    cxGrid1DBTableView1->SetGroupColumn(u"SATICIADI");
+    cxGrid1DBTableView1->SetGroupFooters(TGroupFooterMode::Always);
+    const QVector<TGridSummary> sums{{TSummaryKind::Sum, QStringLiteral("TUTAR")},
+                                     {TSummaryKind::Count, QStringLiteral("TARIH")}};
+    cxGrid1DBTableView1->SetGroupSummaries(sums);
+    cxGrid1DBTableView1->SetFooterVisible(true);
+    cxGrid1DBTableView1->SetFooterSummaries(sums);
+    // A row indicator beside the rows marks the focused one.
+    cxGrid1DBTableView1->SetIndicatorWidth(12);
+
+    cxGridDBTableView1 = new TGridView(tabstok);
+    cxGridDBTableView1->setObjectName(QStringLiteral("cxGridDBTableView1"));
+    (new QVBoxLayout(tabstok))->addWidget(cxGridDBTableView1);
+    cxGridDBTableView1->SetColumns({Col("BARKOD"), Col("KOD"), Col("ADI"), Col("DEPARTMAN"), Col("MIKTAR"),
+                                    Col("NETTUTAR"), Col("TLVERGI"), Col("TUTAR")});
+    cxGridDBTableView1->SetFooterVisible(true);
+    cxGridDBTableView1->SetFooterSummaries({{TSummaryKind::Sum, QStringLiteral("MIKTAR")},
+                                            {TSummaryKind::Sum, QStringLiteral("NETTUTAR")},
+                                            {TSummaryKind::Sum, QStringLiteral("TLVERGI")},
+                                            {TSummaryKind::Sum, QStringLiteral("TUTAR")}});
+
+    PageControl1->setCurrentWidget(tabsiparis);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+Traporform::~Traporform() = default;
+
+void Traporform::Button1Click()
+{
+    try {
+        if (PageControl1->currentWidget() == tabsiparis)
+            LoadReceivedOrders();
+        else if (PageControl1->currentWidget() == tabstok)
+            LoadSoldStocks();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+template <class F>
+std::unique_ptr<TClientDataSet> Traporform::Fetch(F &&call)
+{
+    bag->Close();
+    if (!OpenConnection(bag.get(), 0))
+        return nullptr;
+    TConnectionGuard closer(bag.get());
+    TSonucBilgisi copy;
+    copy.Kopyala(*sbilgi);
+    TServerMethods1Client proxy(bag->DBXConnection());
+    return call(proxy, &copy, DateToDayNumber(tarih1->date()), DateToDayNumber(tarih2->date()));
+}
+
+void Traporform::LoadReceivedOrders()
+{
+    std::unique_ptr<TClientDataSet> table =
+        Fetch([](TServerMethods1Client &p, const TSonucBilgisi *b, double t1, double t2) {
+            return p.RaporAlinanSiparisler(b, t1, t2);
+        });
+    if (!table)
+        return;
+    SetFloatDisplayFormats(*table);
+    siparis = std::move(table);
+    cxGrid1DBTableView1->SetDataSet(siparis);
+    cxGrid1DBTableView1->FullCollapse();
+}
+
+void Traporform::LoadSoldStocks()
+{
+    std::unique_ptr<TClientDataSet> table =
+        Fetch([](TServerMethods1Client &p, const TSonucBilgisi *b, double t1, double t2) {
+            return p.RaporEnCokSatilanStoklar(b, t1, t2);
+        });
+    if (!table)
+        return;
+    SetFloatDisplayFormats(*table);
+    stok = std::move(table);
+    cxGridDBTableView1->SetDataSet(stok);
+    cxGridDBTableView1->SetFocusedRecord(0);
+}

@@ -1,0 +1,105 @@
+#include "history/hareket_stoku.h"
+
+#include "connectionguard.h"
+#include "common/dialogparts.h"
+#include "gridview.h"
+#include "proxim.h"
+#include "baglantiu.h"
+#include "sqlconnection.h"
+#include "uiservices.h"
+#include "utils.h"
+#include "windowplacement.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The columns show their field names.
+QVector<TGridColumn> MovementColumns()
+{
+    QVector<TGridColumn> columns;
+    for (const char *field : {"TARIH", "TURU", "EVRAKSERI", "EVRAKSIRA", "MIKTAR", "TLBIRIMFIYAT", "TLVERGI", "TLTUTAR",
+                              "TOPLAMINDIRIM", "NETBIRIMFIYAT", "NETTLTUTAR", "KDVDAHILBIRIMFIYAT", "KDVDAHILTUTAR"})
+        columns << TGridColumn(QString::fromLatin1(field));
+    for (const char *field : {"BARKOD", "INDIRIM1", "INDIRIM2", "INDIRIM3", "INDIRIM4", "INDIRIM5", "INDIRIM6",
+                              "INDIRIM7", "INDIRIM8", "MASRAF1", "MASRAF2", "TOPLAMMASRAF", "VADE", "STOKCARIKOD",
+                              "SATICI"})
+        columns << TGridColumn(QString::fromLatin1(field)).Hidden();
+    return columns;
+}
+
+} // namespace
+
+Thareket_stok::Thareket_stok(QWidget *AOwner, std::unique_ptr<TClientDataSet> data) : QDialog(AOwner)
+{
+    CentreWhenShown(this, TCentreOn::Owner);
+    setObjectName(QStringLiteral("hareket_stok"));
+    setWindowTitle(QStringLiteral("Stok Hareketleri"));
+    setFont(TahomaPx(13, true));
+    resize(1100, 600);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    cxGrid1DBTableView1 = new TGridView(this);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1"));
+    TGridStyle style;
+    style.GridLine = Qt::white;
+    style.RowHeight = 40;
+    style.HeaderHeight = 40;
+    style.IndicatorWidth = 5;
+    cxGrid1DBTableView1->SetStyle(style);
+    cxGrid1DBTableView1->SetColumns(MovementColumns());
+    cxGrid1DBTableView1->SetIncrementalSearch(true);
+    cxGrid1DBTableView1->SetFilterButtons(true);
+    cxGrid1DBTableView1->SetGroupFooters(TGroupFooterMode::WhenExpanded);
+    cxGrid1DBTableView1->SetFooterVisible(true);
+    cxGrid1DBTableView1->SetFooterSummaries({{TSummaryKind::Count, QStringLiteral("MIKTAR")},
+                                             {TSummaryKind::Average, QStringLiteral("NETBIRIMFIYAT")},
+                                             {TSummaryKind::Average, QStringLiteral("NETTLTUTAR")},
+                                             {TSummaryKind::Average, QStringLiteral("KDVDAHILBIRIMFIYAT")},
+                                             {TSummaryKind::Average, QStringLiteral("KDVDAHILTUTAR")}});
+    layout->addWidget(cxGrid1DBTableView1, 1);
+
+    auto *bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("Panel1"));
+    auto *row = new QHBoxLayout(bottom);
+    row->addStretch(1);
+    Button1 = new QPushButton(QStringLiteral("Kapat"), bottom);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    Button1->setMinimumSize(120, 40);
+    row->addWidget(Button1);
+    layout->addWidget(bottom);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+
+    Fhar = TClientDataSetPtr(data ? std::move(data) : std::make_unique<TClientDataSet>());
+    cxGrid1DBTableView1->BeginUpdate();
+    cxGrid1DBTableView1->SetDataSet(Fhar);
+    cxGrid1DBTableView1->EndUpdate();
+}
+
+Thareket_stok::~Thareket_stok() = default;
+
+void Thareket_stok::ShowStockMovements(QWidget *owner, const TSQLConnection &bagc, const TSonucBilgisi &sbilgi,
+                                       int stokno)
+{
+    std::unique_ptr<TSQLConnection> clone = bagc.CloneConnection();
+    // The opening attempts show their own messages; nothing more is said when they fail.
+    if (!OpenConnection(clone.get(), 0))
+        return;
+    std::unique_ptr<TClientDataSet> packet;
+    try {
+        TConnectionGuard closer(clone.get());
+        TServerMethods1Client proxy(clone->DBXConnection());
+        packet = proxy.StokHareketVer(sbilgi.CARINO(), stokno);
+    } catch (...) {
+        ShowException(std::current_exception());
+        return;
+    }
+    Thareket_stok w(owner, std::move(packet));
+    w.exec();
+}

@@ -1,0 +1,418 @@
+// The main window's decoration and tab counters, filled once after the login by the start-up
+// loads: the scrolling news line, the three banners and the count badges of five tabs. The server
+// calls run on the worker of the start-up loads; every change to a control is made on the
+// user-interface thread while the worker waits.
+#include "TickerMarquee.h"
+#include "main/Unit1.h"
+#include "baglantiu.h"
+#include "main/bannerresim.h"
+#include "beklesinu.h"
+#include "clientdataset.h"
+#include "connectionguard.h"
+#include "proxim.h"
+#include "common/selvora.h"
+#include "sqlconnection.h"
+#include "tabbadgestyle.h"
+#include "utils.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QMovie>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <optional>
+
+// The bottom banner as the marquee's thread copies it when it renders its item.
+struct TBannerPicture {
+    std::mutex Lock;
+    QImage Picture;
+};
+
+namespace {
+
+// Pictures and news texts larger than this are not shown: nothing the distributor puts there
+// comes near it, and a broken server must not make the window hold or decode huge data.
+constexpr qint64 kMaxBannerBytes = 8 * 1024 * 1024;
+constexpr qsizetype kMaxNewsChars = 64 * 1024;
+// A bottom banner of this many bytes or fewer cannot be a picture.
+constexpr qsizetype kMinBottomBannerBytes = 10;
+constexpr int kNewsLineHeight = 40;
+// The header banner, the server's or our own, is stretched to this size.
+constexpr QSize kHeaderBannerSize(409, 100);
+
+// Runs fn with the window on the user-interface thread; nothing when the window has gone.
+void OnUi(const QPointer<TForm1> &self, const std::function<void(TForm1 &)> &fn)
+{
+    Synchronize([&] {
+        if (self)
+            fn(*self);
+    });
+}
+
+// A clone of the window's connection, opened with the opener's messages; null when the window has
+// gone or the server cannot be reached. The caller closes it (TConnectionGuard).
+std::unique_ptr<TSQLConnection> OpenClone(const QPointer<TForm1> &self)
+{
+    std::unique_ptr<TSQLConnection> clone;
+    OnUi(self, [&](TForm1 &f) { clone = f.bagc->CloneConnection(); });
+    if (!clone || !OpenConnection(clone.get(), 1))
+        return nullptr;
+    return clone;
+}
+
+using TBannerCall = QByteArray (TServerMethods1Client::*)(int64_t &size);
+
+// One banner download: size 0 runs empty, a complete picture runs show; a short, overlong or
+// failed download shows nothing and reports nothing.
+void DownloadBanner(const QPointer<TForm1> &self, TBannerCall call, const std::function<void(TForm1 &)> &empty,
+                    const std::function<void(TForm1 &, const QByteArray &)> &show)
+{
+    const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
+    if (!clone)
+        return;
+    TConnectionGuard closer(clone.get());
+    try {
+        TServerMethods1Client proxy(clone->DBXConnection());
+        int64_t size = 0;
+        const QByteArray stream = (proxy.*call)(size);
+        if (size == 0) {
+            if (empty)
+                OnUi(self, empty);
+            return;
+        }
+        if (const std::optional<QByteArray> bytes = BannerBytes(stream, size); bytes && show)
+            OnUi(self, [&](TForm1 &f) { show(f, *bytes); });
+    } catch (...) {
+        // A banner is decoration: any failure leaves it as it was.
+    }
+}
+
+// The first whole number of a counter cell, within 32 bits.
+int CounterAt(const TClientDataSet &reader, int row, int col)
+{
+    const int64_t v = reader.GetInt(row, col);
+    return int(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// Trimmed of blanks and control characters at both ends, is anything left?
+bool HasVisibleText(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > u' ')
+            return true;
+    return false;
+}
+
+// The bottom banner for the marquee's item.
+void CopyBannerPicture(TBannerPicture &picture, QImage &Bitmap)
+{
+    std::lock_guard lock(picture.Lock);
+    Bitmap = picture.Picture;
+}
+
+}  // namespace
+
+std::optional<QByteArray> BannerBytes(const QByteArray &stream, int64_t size)
+{
+    if (size > kMaxBannerBytes)
+        return std::nullopt;
+    return ReadServerStream(stream, size);
+}
+
+QMovie *GifMovie(const QByteArray &gif, QObject *parent)
+{
+    auto *movie = new QMovie(parent);
+    auto *buffer = new QBuffer(movie);
+    buffer->setData(gif);
+    buffer->open(QIODevice::ReadOnly);
+    movie->setFormat("gif");
+    movie->setDevice(buffer);
+    if (!movie->isValid() || !movie->jumpToFrame(0) || movie->currentImage().isNull()) {
+        delete movie;
+        return nullptr;
+    }
+    return movie;
+}
+
+bool BottomBannerPicture(const QByteArray &bytes, QImage &picture)
+{
+    if (bytes.size() <= kMinBottomBannerBytes)
+        return false;
+    QImage image;
+    if (!image.loadFromData(bytes) || image.isNull())
+        return false;
+    picture = image;
+    return true;
+}
+
+// The balances counter arrives as a floating-point number, while a badge shows whole counts:
+// a fraction is rounded to the nearest whole number so the badge still shows a count.
+static QString BalanceCountText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    const double r = std::round(value);
+    if (r > double(std::numeric_limits<int32_t>::max()) || r < double(std::numeric_limits<int32_t>::min()))
+        return QStringLiteral("0");
+    return QString::number(qint64(r));
+}
+
+void TForm1::SetupBanners()
+{
+    FBannerBottom = std::make_shared<TBannerPicture>();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(24);
+
+    // The news line keeps its 40 pixels at the bottom of the panel; the banner marquee takes the
+    // rest once it has a picture.
+    delete Panel5->layout();
+    auto *column = new QVBoxLayout(Panel5);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    TickerMarquee1 = new TTickerMarquee(Panel5);
+    TickerMarquee1->setObjectName(QStringLiteral("TickerMarquee1"));
+    TickerMarquee1->setFont(font);
+    TickerMarquee1->SetSpacing(5);
+    TickerMarquee1->setFixedHeight(0);
+    TickerMarquee1->setVisible(false);
+    TickerMarquee1->Items()->Add()->SetStyle(msOwnerDraw);
+    // The marquee's thread may render while the window is being destroyed: the handler holds the
+    // picture itself, not the window.
+    const std::shared_ptr<TBannerPicture> picture = FBannerBottom;
+    TickerMarquee1->SetOnDrawItem(
+        [picture](TTickerMarquee *, TMarqueeItem *, QImage &Bitmap) { CopyBannerPicture(*picture, Bitmap); });
+    column->addWidget(TickerMarquee1, 1);
+
+    kayanyazi = new TTickerMarquee(Panel5);
+    kayanyazi->setObjectName(QStringLiteral("kayanyazi"));
+    kayanyazi->setFont(font);
+    kayanyazi->SetSpacing(5);
+    kayanyazi->setFixedHeight(kNewsLineHeight);
+    column->addWidget(kayanyazi);
+
+    Image3 = new QLabel(Panel5);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setVisible(false);
+
+    // Until the server's banner arrives the header shows our own animated picture.
+    RxGIFAnimator1->setFixedHeight(kHeaderBannerSize.height());
+    RxGIFAnimator1->setMaximumWidth(kHeaderBannerSize.width());
+    RxGIFAnimator1->setPixmap(selvora::HeaderAnimationFrame(FHeaderFrame, kHeaderBannerSize));
+    FHeaderAnimation = new QTimer(this);
+    FHeaderAnimation->setInterval(selvora::HeaderAnimationFrameMs);
+    connect(FHeaderAnimation, &QTimer::timeout, this, [this] {
+        FHeaderFrame = (FHeaderFrame + 1) % selvora::HeaderAnimationFrameCount;
+        RxGIFAnimator1->setPixmap(selvora::HeaderAnimationFrame(FHeaderFrame, kHeaderBannerSize));
+    });
+    FHeaderAnimation->start();
+
+    // The animated banners never hold the window wider than the user makes it: they give way and
+    // show the middle of their picture.
+    RxGIFAnimator1->setMinimumWidth(1);
+    RxGIFAnimator2->setMinimumWidth(1);
+}
+
+void TForm1::TickerMarquee1DrawItem(TTickerMarquee *, TMarqueeItem *, QImage &Bitmap)
+{
+    CopyBannerPicture(*FBannerBottom, Bitmap);
+}
+
+void TForm1::LoadNewsLine(const QPointer<TForm1> &self)
+{
+    const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
+    if (!clone)
+        return;
+    TConnectionGuard closer(clone.get());
+    QString text;
+    {
+        TServerMethods1Client proxy(clone->DBXConnection());
+        text = proxy.KayanYaziGetir();
+    }
+    if (text.size() > kMaxNewsChars)
+        text.truncate(kMaxNewsChars);
+    OnUi(self, [&](TForm1 &f) { f.ShowNewsLine(text); });
+}
+
+void TForm1::ShowNewsLine(const QString &text)
+{
+    kayanyazi->SetActive(false);
+    kayanyazi->Items()->Clear();
+    // The whole text is one item, shown with its surrounding blanks.
+    if (HasVisibleText(text)) {
+        TMarqueeItem *item = kayanyazi->Items()->Add();
+        item->SetText(text);
+        item->SetStyle(msHTML);
+    }
+    kayanyazi->SetActive(true);
+}
+
+void TForm1::BannerREsimAl(const QPointer<TForm1> &self)
+{
+    DownloadBanner(self, &TServerMethods1Client::BannerResimVer, nullptr,
+                   [](TForm1 &f, const QByteArray &gif) { f.ShowBannerTop(gif); });
+}
+
+void TForm1::ShowBannerTop(const QByteArray &gif)
+{
+    QMovie *movie = GifMovie(gif, RxGIFAnimator1);
+    if (!movie)
+        return;
+    FHeaderAnimation->stop();
+    if (RxGIFAnimator1Movie)
+        RxGIFAnimator1Movie->stop();
+    RxGIFAnimator1->hide();
+    RxGIFAnimator1->setEnabled(false);
+    movie->setScaledSize(kHeaderBannerSize);
+    RxGIFAnimator1->setMovie(movie);
+    delete RxGIFAnimator1Movie;
+    RxGIFAnimator1Movie = movie;
+    movie->start();
+    RxGIFAnimator1->show();
+    RxGIFAnimator1->setEnabled(true);
+}
+
+void TForm1::BannerREsimAlUst(const QPointer<TForm1> &self)
+{
+    DownloadBanner(self, &TServerMethods1Client::BannerResimVer2, [](TForm1 &f) { f.ClearBannerStrip(); },
+                   [](TForm1 &f, const QByteArray &gif) { f.ShowBannerStrip(gif); });
+}
+
+void TForm1::ClearBannerStrip()
+{
+    RxGIFAnimator2->clear();
+    delete RxGIFAnimator2Movie;
+    RxGIFAnimator2Movie = nullptr;
+    RxGIFAnimator2->setFixedHeight(0);
+}
+
+int TForm1::BannerRoom() const
+{
+    const QScreen *s = screen();
+    if (!s)
+        return std::numeric_limits<int>::max();
+    int height = s->availableGeometry().height();
+    // The window manager's frame; an allowance for a title bar until the window has been framed.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    height -= frame.isNull() ? kTitleBarAllowance : frame.top() + frame.bottom();
+    const int banners = RxGIFAnimator2->minimumHeight() + TickerMarquee1->minimumHeight();
+    const int others = centralWidget()->layout()->minimumSize().height() - banners;
+    return std::max(0, height - others);
+}
+
+void TForm1::ShowBannerStrip(const QByteArray &gif)
+{
+    QMovie *movie = GifMovie(gif, RxGIFAnimator2);
+    if (!movie)
+        return;
+    // The strip takes the height of its picture, scaled down when the window would otherwise
+    // not fit its screen.
+    const QSize picture = movie->currentImage().size();
+    const int height = std::min(picture.height(), BannerRoom() - TickerMarquee1->minimumHeight());
+    if (height <= 0) {
+        delete movie;
+        return;
+    }
+    if (height < picture.height())
+        movie->setScaledSize(picture.scaled(picture.width(), height, Qt::KeepAspectRatio));
+    RxGIFAnimator2->setMovie(movie);
+    delete RxGIFAnimator2Movie;
+    RxGIFAnimator2Movie = movie;
+    RxGIFAnimator2->setFixedHeight(height);
+    movie->start();
+}
+
+void TForm1::BannerREsimAlAlt(const QPointer<TForm1> &self)
+{
+    DownloadBanner(self, &TServerMethods1Client::BannerResimVer3,
+                   [](TForm1 &f) { f.Panel5->setFixedHeight(kNewsLineHeight); },
+                   [](TForm1 &f, const QByteArray &picture) { f.ShowBannerBottom(picture); });
+}
+
+void TForm1::ShowBannerBottom(const QByteArray &picture)
+{
+    QImage image;
+    if (!BottomBannerPicture(picture, image))
+        return;
+    // The banner takes the height of its picture, scaled down when the window would otherwise not
+    // fit its screen: the status legend and the news line under it stay in sight.
+    const int room = BannerRoom() - RxGIFAnimator2->minimumHeight();
+    if (room <= 0)
+        return;
+    if (image.height() > room)
+        image = image.scaledToHeight(room, Qt::SmoothTransformation);
+    Image3->setPixmap(QPixmap::fromImage(image));
+    {
+        std::lock_guard lock(FBannerBottom->Lock);
+        FBannerBottom->Picture = image;
+    }
+    // The owner-drawn item renders again with the new picture.
+    TMarqueeCollection *items = TickerMarquee1->Items();
+    items->BeginUpdate();
+    items->UnprepareAll();
+    items->EndUpdate();
+    TickerMarquee1->setVisible(true);
+    TickerMarquee1->SetActive(true);
+    TickerMarquee1->setFixedHeight(image.height());
+    Panel5->setFixedHeight(image.height() + kNewsLineHeight);
+}
+
+void TForm1::AcilisReklamAdetAl(const QPointer<TForm1> &self)
+{
+    OnUi(self, [](TForm1 &f) { f._acilisadet = 0; });
+    const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
+    if (!clone)
+        return;
+    TConnectionGuard closer(clone.get());
+    try {
+        TServerMethods1Client proxy(clone->DBXConnection());
+        const int adet = proxy.AcilisReklamAdet();
+        OnUi(self, [adet](TForm1 &f) {
+            f._acilisadet = adet;
+            f.sPageControl1->setTabText(f.sPageControl1->indexOf(f.sTabSheetduyuru),
+                                        QString::number(adet) + QStringLiteral("=Duyurular"));
+        });
+    } catch (...) {
+        OnUi(self, [](TForm1 &f) { f._acilisadet = 0; });
+    }
+}
+
+void TForm1::BalonYaz(const QPointer<TForm1> &self)
+{
+    TSonucBilgisi copy;
+    OnUi(self, [&](TForm1 &f) { copy.Kopyala(*f.sbilgi); });
+    const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
+    if (!clone)
+        return;
+    TConnectionGuard closer(clone.get());
+    TServerMethods1Client proxy(clone->DBXConnection());
+    const std::unique_ptr<TClientDataSet> reader = proxy.BalonGetir(&copy);
+    if (!reader)
+        return;
+    for (int row = 0; row < reader->RecordCount(); ++row) {
+        const int sepet = CounterAt(*reader, row, 0);
+        const int yeniler = CounterAt(*reader, row, 1);
+        const int kampanyali = CounterAt(*reader, row, 2);
+        // Position 3 (announcements) is not written: that badge is the opening-advert count.
+        const double bakiyeler = reader->GetDouble(row, 4);
+        OnUi(self, [&](TForm1 &f) { f.WriteCounters(sepet, yeniler, kampanyali, bakiyeler); });
+    }
+}
+
+void TForm1::WriteCounters(int sepet, int yeniler, int kampanyali, double bakiyeler)
+{
+    auto badge = [this](QWidget *tab, const QString &count, const QString &title) {
+        sPageControl1->setTabText(sPageControl1->indexOf(tab), count + u'=' + title);
+    };
+    badge(ssepet, QString::number(sepet), QStringLiteral("Sepet"));
+    badge(syeniler, QString::number(yeniler), QStringLiteral("Yeni Stoklar"));
+    badge(skampanyali, QString::number(kampanyali), QStringLiteral("Kampanyalı"));
+    badge(sbakiyeler, BalanceCountText(bakiyeler), QStringLiteral("Bakiyeler"));
+}

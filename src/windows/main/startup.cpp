@@ -1,0 +1,66 @@
+#include "main/startup.h"
+
+#include "main/Unit1.h"
+#include "common/selvora.h"
+#include "uiservices.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <unistd.h>
+
+int RunTolvarB2B(int argc, char **argv)
+{
+    // The embedded browser shares its OpenGL context with the windows; it refuses to start as
+    // root unless its sandbox is off.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    QApplication app(argc, argv);
+    return RunApplication(app);
+}
+
+bool LoadQtTranslations(QApplication &app)
+{
+    // The program speaks Turkish whatever the system's language: Qt's own texts too (the file
+    // dialog, the standard buttons, the context menus of edit boxes).
+    auto *qt = new QTranslator(&app);
+    if (!qt->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    return true;
+}
+
+void UseIconTheme()
+{
+    // Without a desktop the platform names no icon theme and Qt's dialogs would show empty tool
+    // buttons: Debian's Adwaita theme supplies them.
+    if (!QIcon::hasThemeIcon(QStringLiteral("go-up")))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
+int RunApplication(QApplication &app)
+{
+    LoadQtTranslations(app);
+    UseIconTheme();
+    QString error;
+    if (!TrySetStyle(app, QStringLiteral("Selvora"), &error))
+        ShowErrorBox(error);  // the program goes on with the default look
+
+    // The main window's creation runs the login; it is shown only after a successful one.
+    TForm1 form;
+    if (!form.FormCreate())
+        return 0;
+    SetMainWindow(&form);
+    form.showMaximized();
+    const int code = app.exec();
+    SetMainWindow(nullptr);
+    return code;
+}
