@@ -13,6 +13,7 @@
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "main/Unit1.h"
+#include "stock/stocktab.h"
 #include "gridview.h"
 #include "standinprocess.h"
 #include "tolvarconfig.h"
@@ -106,14 +107,14 @@ TSearchFigures SearchInWindow(QApplication &app, TForm1 &form, const QString &wo
     beat.start();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(form.araedit, &press);
-    while (form.StockSearchRunning())
+    while (form.sstoklistesi->StockSearchRunning())
         app.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    form.cxGrid1DBTableView1->TableView()->viewport()->repaint();
+    form.sstoklistesi->cxGrid1DBTableView1->TableView()->viewport()->repaint();
     fig.Ms = t.nsecsElapsed() / 1e6;
     beat.stop();
     fig.LongestStallMs = std::max(longest, gap.nsecsElapsed() / 1e6);
     fig.PeakKiB = StatusKiB("VmHWM:");
-    fig.Rows = form.cxGrid1DBTableView1->ShownRecordCount();
+    fig.Rows = form.sstoklistesi->cxGrid1DBTableView1->ShownRecordCount();
     return fig;
 }
 

@@ -36,6 +36,13 @@ class TSonucBilgisi final : public TRecordObject {
     TOLVAR_RECORD_KOPYALA(TSonucBilgisi, TSONUCBILGISI_FIELDS)
 };
 
+// Customer types 1 and 2 are the distributor's representatives: they choose the customer they
+// work for and see stock levels and order counts.
+inline bool IsRepresentative(int musteriTipi)
+{
+    return musteriTipi == 1 || musteriTipi == 2;
+}
+
 // The footer of one order: eight texts, empty at creation.
 #define TSIPARISDIPAYRINTI_FIELDS(X) \
     X(QString, SizinMesaj, )         \

@@ -7,7 +7,15 @@
 #include "layoutcheck.h"
 
 #include "TickerMarquee.h"
+#include "basket/addtobasket.h"
+#include "basket/basket.h"
+#include "basket/baskettab.h"
+#include "history/historytab.h"
 #include "main/Unit1.h"
+#include "main/announcementtab.h"
+#include "main/mainbanners.h"
+#include "stock/promotiontab.h"
+#include "stock/stocktab.h"
 #include "main/acilisreklamu.h"
 #include "history/ayrinti_faturau.h"
 #include "history/ayrinti_siparisu.h"
@@ -241,7 +249,7 @@ void CheckMain(TForm1 &f, const QString &name, const QStringList &named = {})
                << QStringLiteral("SpeedButton2") << QStringLiteral("SpeedButton1") << QStringLiteral("sPageControl1")
                << QStringLiteral("Panel3") << QStringLiteral("Panel5");
     spec.Widgets = {{"kullanicilbl", f.kullanicilbl}, {"cariadilbl", f.cariadilbl}, {"saticilbl", f.saticilbl},
-                    {"kayanyazi", f.kayanyazi}};
+                    {"kayanyazi", f.Banners->kayanyazi}};
     if (f.CustomerType() == 1 || f.CustomerType() == 2)
         spec.Named << QStringLiteral("musteritus");
     gCheck->Check(&f, spec);
@@ -348,7 +356,7 @@ void SearchAndCheckStockList(TForm1 &f, const QString &prefix)
 {
     Type(f.araedit, QStringLiteral("FREN"));
     QTest::keyClick(f.araedit, Qt::Key_Return);
-    WaitFor([&] { return !f.StockSearchRunning(); }, 20000);
+    WaitFor([&] { return !f.sstoklistesi->StockSearchRunning(); }, 20000);
     QTest::qWait(300);
     CheckMain(f, prefix + QStringLiteral("stock-list"));
 }
@@ -361,17 +369,17 @@ void WalkMain(TForm1 &f, const QString &tag, bool representative)
     SearchAndCheckStockList(f, p);
     // The dearest stock of the list: the add-to-basket dialog's largest totals.
     int dearest = 0;
-    if (f.stok) {
+    if (f.sstoklistesi->stok) {
         double most = -1;
-        for (int r = 0; r < f.stok->RecordCount(); ++r) {
-            f.stok->SetRecNo(r + 1);
-            if (const double v = f.stok->FieldByName(u"KDVDAHIL").AsFloat(); v > most) {
+        for (int r = 0; r < f.sstoklistesi->stok->RecordCount(); ++r) {
+            f.sstoklistesi->stok->SetRecNo(r + 1);
+            if (const double v = f.sstoklistesi->stok->FieldByName(u"KDVDAHIL").AsFloat(); v > most) {
                 most = v;
                 dearest = r;
             }
         }
     }
-    f.cxGrid1DBTableView1->SetFocusedRecord(dearest);
+    f.sstoklistesi->cxGrid1DBTableView1->SetFocusedRecord(dearest);
     Expect<Tstokayarinti>({QStringLiteral("add-to-basket-") + tag, TPlacement::Screen, {}, {}},
                           [tag](Tstokayarinti *d) {
                               // The largest totals of a representative's order: every amount still whole.
@@ -399,79 +407,79 @@ void WalkMain(TForm1 &f, const QString &tag, bool representative)
                                               {"geneltutar", d->geneltutar}, {"ParcaliTus1", d->ParcaliTus1},
                                               {"ParcaliTus2", d->ParcaliTus2}};
                           });
-    f.S2->trigger();
+    f.sstoklistesi->S2->trigger();
     WaitFor([] { return gPending == 0; }, 20000);
-    f.cxGrid1DBTableView1->SetFocusedRecord(0);
+    f.sstoklistesi->cxGrid1DBTableView1->SetFocusedRecord(0);
     Expect<Ttumsiparisler>({QStringLiteral("order-lines-of-stock-") + tag, TPlacement::Free, {},
                             {QStringLiteral("Button1"), QStringLiteral("Button2")}},
                            [](Ttumsiparisler *d) { d->Button1->click(); });
-    f.Siparisgoster1->trigger();
+    f.sstoklistesi->Siparisgoster1->trigger();
     Expect<Thareket_stok>({QStringLiteral("stock-movements-") + tag, TPlacement::Owner, {},
                            {QStringLiteral("Button1")}},
                           [](Thareket_stok *d) { d->Button1->click(); });
-    f.Stokhareketleri1->trigger();
+    f.sstoklistesi->Stokhareketleri1->trigger();
 
     // Basket and the order confirmation.
-    ShowTab(f, f.ssepet, [&] { return f.BasketLoading(); });
+    ShowTab(f, f.ssepet, [&] { return f.ssepet->BasketLoading(); });
     CheckMain(f, p + QStringLiteral("basket"),
               {QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("Button4"),
                QStringLiteral("Button5")});
-    f.Button4->click();
+    f.ssepet->Button4->click();
     QTest::qWait(200);
     Expect<TONAYSIP>({QStringLiteral("order-confirmation-") + tag, TPlacement::Owner, {},
                       {QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Button1"),
                        QStringLiteral("Button2")}, true},
                      [](TONAYSIP *d) { d->Button2->click(); });
-    f.Button1->click();
+    f.ssepet->Button1->click();
 
     // Previous orders with the order detail and the order-line history of every stock.
-    ShowTab(f, f.sonceki, [&] { return f.PreviousOrdersLoading(); });
+    ShowTab(f, f.sonceki, [&] { return f.sonceki->Loading(); });
     CheckMain(f, p + QStringLiteral("previous-orders"));
-    f.cxGridDBTableView2->SetFocusedRecord(0);
+    f.sonceki->cxGridDBTableView2->SetFocusedRecord(0);
     Expect<Tayrinti_siparis>({QStringLiteral("order-detail-") + tag, TPlacement::Owner, {}, {}},
                              [](Tayrinti_siparis *d) { d->close(); });
-    f.S1->trigger();
+    f.sonceki->S1->trigger();
     Expect<Ttumsiparisler>({QStringLiteral("order-lines-all-") + tag, TPlacement::Free, {}, {}},
                            [](Ttumsiparisler *d) { d->Button1->click(); });
-    f.T1->trigger();
+    f.sonceki->T1->trigger();
     if (representative) {
         Expect<Tbakiyesiparisler>({QStringLiteral("balances-of-orders-") + tag, TPlacement::Owner, {}, {}},
                                   [](Tbakiyesiparisler *d) { d->Button1->click(); }, 8000);
-        f.SipariBakiyeleriniz1->trigger();
+        f.sonceki->SipariBakiyeleriniz1->trigger();
     }
 
     // Statement with an invoice and a collection.
-    ShowTab(f, f.sccariekstre, [&] { return f.StatementLoading(); });
+    ShowTab(f, f.sccariekstre, [&] { return f.sccariekstre->Loading(); });
     CheckMain(f, p + QStringLiteral("statement"));
-    if (f.EKSTRE) {
+    if (f.sccariekstre->EKSTRE) {
         for (int kind : {2, 1}) {
-            TClientDataSet &ds = *f.EKSTRE;
+            TClientDataSet &ds = *f.sccariekstre->EKSTRE;
             int row = -1;
             for (int r = 0; r < ds.RecordCount() && row < 0; ++r) {
                 ds.SetRecNo(r + 1);
-                if (TForm1::ClassifyStatementRow(ds.FieldByName(u"TURADI").AsString()) == kind)
+                if (TStatementTab::ClassifyStatementRow(ds.FieldByName(u"TURADI").AsString()) == kind)
                     row = r;
             }
             if (row < 0)
                 continue;
-            f.cxGridDBTableView4->SetFocusedRecord(row);
+            f.sccariekstre->cxGridDBTableView4->SetFocusedRecord(row);
             if (kind == 2)
                 Expect<Tayrinti_fatura>({QStringLiteral("invoice-detail-") + tag, TPlacement::Owner, {}, {}},
                                         [](Tayrinti_fatura *d) { d->close(); });
             else
                 Expect<Tayrinti_tahsilat>({QStringLiteral("collection-detail-") + tag, TPlacement::Owner, {}, {}},
                                           [](Tayrinti_tahsilat *d) { d->close(); });
-            f.H1->trigger();
+            f.sccariekstre->H1->trigger();
         }
     }
 
-    ShowTab(f, f.syeniler, [&] { return f.NewStocksLoading(); });
+    ShowTab(f, f.syeniler, [&] { return f.syeniler->Loading(); });
     CheckMain(f, p + QStringLiteral("new-stocks"));
     if (f.sPageControl1->indexOf(f.skampanyali) >= 0 && f.sPageControl1->isTabVisible(f.sPageControl1->indexOf(f.skampanyali))) {
-        ShowTab(f, f.skampanyali, [&] { return f.CampaignStocksLoading(); });
+        ShowTab(f, f.skampanyali, [&] { return f.skampanyali->Loading(); });
         CheckMain(f, p + QStringLiteral("campaign-stocks"));
     }
-    ShowTab(f, f.sTabSheetduyuru, [&] { return f.AnnouncementsLoading(); });
+    ShowTab(f, f.sTabSheetduyuru, [&] { return f.sTabSheetduyuru->AnnouncementsLoading(); });
     CheckMain(f, p + QStringLiteral("announcements"));
     ShowTab(f, f.sbakiyeler, [] { return false; });
     QTest::qWait(500);
@@ -515,12 +523,12 @@ void TabsOnly(TForm1 &f, const QString &tag)
 {
     const QString p = QStringLiteral("main-") + tag + u'-';
     SearchAndCheckStockList(f, p);
-    ShowTab(f, f.ssepet, [&] { return f.BasketLoading(); });
+    ShowTab(f, f.ssepet, [&] { return f.ssepet->BasketLoading(); });
     CheckMain(f, p + QStringLiteral("basket"));
-    ShowTab(f, f.syeniler, [&] { return f.NewStocksLoading(); });
+    ShowTab(f, f.syeniler, [&] { return f.syeniler->Loading(); });
     CheckMain(f, p + QStringLiteral("new-stocks"));
     if (f.sPageControl1->isTabVisible(f.sPageControl1->indexOf(f.skampanyali))) {
-        ShowTab(f, f.skampanyali, [&] { return f.CampaignStocksLoading(); });
+        ShowTab(f, f.skampanyali, [&] { return f.skampanyali->Loading(); });
         CheckMain(f, p + QStringLiteral("campaign-stocks"));
     }
     ShowTab(f, f.sbakiyeler, [] { return false; });

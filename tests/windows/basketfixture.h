@@ -1,7 +1,6 @@
 #pragma once
 // The main window logged in against a stand-in server whose data file the test reads and writes:
 // a known basket for the dealer (customer 1001), the grid's cells to click, the call log.
-#include "main/Unit1.h"
 #include "baglantiu.h"
 #include "mainformfixture.h"
 #include "gridview.h"
@@ -153,7 +152,7 @@ inline bool ShowBasketTab(TForm1 &form)
     if (form.sPageControl1->currentWidget() == form.ssepet)
         form.sPageControl1->setCurrentWidget(form.sstoklistesi);
     form.sPageControl1->setCurrentWidget(form.ssepet);
-    return QTest::qWaitFor([&] { return !form.BasketLoading(); }, 10000);
+    return QTest::qWaitFor([&] { return !form.ssepet->BasketLoading(); }, 10000);
 }
 
 // Double-clicks the cell of a table row in the column of a field.
@@ -185,13 +184,13 @@ inline bool ChooseFromCellMenu(TGridView *grid, int record, const QString &field
 
 inline int Sec(const TForm1 &form, int record)
 {
-    return int(form.sepet->GetInt(record, form.sepet->ColumnIndex(u"SEC")));
+    return int(form.Basket->sepet->GetInt(record, form.Basket->sepet->ColumnIndex(u"SEC")));
 }
 
 inline QStringList Totals(const TForm1 &form)
 {
-    return {form.aratoplaml->text(), form.indiriml->text(), form.nettutarl->text(), form.vergil->text(),
-            form.geneltoplaml->text()};
+    return {form.ssepet->aratoplaml->text(), form.ssepet->indiriml->text(), form.ssepet->nettutarl->text(), form.ssepet->vergil->text(),
+            form.ssepet->geneltoplaml->text()};
 }
 
 }  // namespace basket

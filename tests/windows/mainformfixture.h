@@ -2,7 +2,15 @@
 // A main window logged in against the stand-in server, for the tests of its tabs: the login
 // window is answered with a user's name and password as a user types them, and the screen width
 // that three width rules look at is the test's to choose.
+#include "basket/addtobasket.h"
+#include "basket/basket.h"
+#include "basket/baskettab.h"
+#include "history/historytab.h"
 #include "main/Unit1.h"
+#include "main/announcementtab.h"
+#include "main/mainbanners.h"
+#include "stock/promotiontab.h"
+#include "stock/stocktab.h"
 #include "login/girisformu.h"
 
 #include <QApplication>

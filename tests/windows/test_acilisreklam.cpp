@@ -260,19 +260,19 @@ private slots:
         };
         clickPage(1);
         QCOMPARE(form.sPageControl1->currentWidget(), form.skampanyali);
-        QVERIFY(QTest::qWaitFor([&] { return !form.CampaignStocksLoading(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !form.skampanyali->Loading(); }, 10000));
         QCOMPARE(FData.Server.Calls(QStringLiteral("KampanyaliVer2")).size(), 1);
 
         clickPage(2);
-        QVERIFY(QTest::qWaitFor([&] { return !form.StockSearchRunning(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !form.sstoklistesi->StockSearchRunning(); }, 10000));
         QCOMPARE(form.sPageControl1->currentWidget(), form.sstoklistesi);
         QCOMPARE(form.araedit->text(), QStringLiteral("FREN"));
         QCOMPARE(FData.Server.Calls(QStringLiteral("Tolvar")).size(), 1);
-        QVERIFY(form.cxGrid1DBTableView1->ShownRecordCount() > 0);
+        QVERIFY(form.sstoklistesi->cxGrid1DBTableView1->ShownRecordCount() > 0);
 
         // A blank word closes the window without action.
         form.sPageControl1->setCurrentWidget(form.ssepet);
-        QVERIFY(QTest::qWaitFor([&] { return !form.BasketLoading(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !form.ssepet->BasketLoading(); }, 10000));
         clickPage(3);
         QCOMPARE(form.sPageControl1->currentWidget(), form.ssepet);
         QVERIFY(FData.Server.Calls(QStringLiteral("Tolvar")).isEmpty());
@@ -293,7 +293,7 @@ private slots:
         });
         form.OpenAdverts();
         QCOMPARE(form.sPageControl1->currentWidget(), form.skampanyali);
-        QVERIFY(QTest::qWaitFor([&] { return !form.CampaignStocksLoading(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !form.skampanyali->Loading(); }, 10000));
     }
 
     void failedConnectionLeavesTheWindowUsable()

@@ -234,7 +234,7 @@ private slots:
 
         Tayrinti_tahsilat w(&form);
         int n = -1;
-        QVERIFY(form.LoadCollection(w.TAH, idno, n));
+        QVERIFY(form.sccariekstre->LoadCollection(w.TAH, idno, n));
         QCOMPARE(n, pos);
         w.EnIyile();
         w.con = form.bagc.get();
@@ -299,7 +299,7 @@ private slots:
                 headers << w->cxGrid2->Column(c).HeaderText();
             w->Kapat->click();
         });
-        form.ShowCollection(idno);
+        form.sccariekstre->ShowCollection(idno);
         QVERIFY(!pdf);
         QCOMPARE(rows, 1);
         QCOMPARE(headers, (QStringList{"Tarih", "Türü", "Cins", "Vade", "Tutar", "Açıklama"}));
@@ -314,7 +314,7 @@ private slots:
         form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
         bool shown = false;
         OnModal<Tayrinti_siparis>([&shown](Tayrinti_siparis *w) { shown = true; w->close(); }, 500);
-        form.ShowOrder(idno);
+        form.sonceki->ShowOrder(idno);
         QVERIFY(!shown);
         // One opener's attempts and its closing dialog: the footer is not tried after the lines failed.
         QCOMPARE(ui.Messages().size(), 12);
@@ -329,7 +329,7 @@ private slots:
         FData.Server.SetFault(QStringLiteral("FaturaGetir"), StandinFault::Error, QStringLiteral("Fatura bulunamadı"));
         bool shown = false;
         OnModal<Tayrinti_fatura>([&shown](Tayrinti_fatura *w) { shown = true; w->close(); }, 500);
-        QVERIFY_THROWS_EXCEPTION(std::exception, form.ShowInvoice(1));
+        QVERIFY_THROWS_EXCEPTION(std::exception, form.sccariekstre->ShowInvoice(1));
         QTest::qWait(600);
         QVERIFY(!shown);
         QVERIFY(!form.bagc->Connected());

@@ -98,27 +98,27 @@ private slots:
         QCOMPARE(bil.value("fields").toObject().value("FCARINO").toInt(), 1001);
 
         // News line: the whole HTML text as one item, scrolling.
-        QVERIFY(form.kayanyazi->Active());
-        QCOMPARE(form.kayanyazi->Items()->Count(), 1);
-        TMarqueeItem *item = form.kayanyazi->Items()->GetItems(0);
+        QVERIFY(form.Banners->kayanyazi->Active());
+        QCOMPARE(form.Banners->kayanyazi->Items()->Count(), 1);
+        TMarqueeItem *item = form.Banners->kayanyazi->Items()->GetItems(0);
         QCOMPARE(item->Style(), msHTML);
         QCOMPARE(item->Text(), FData.Scalar("SELECT DEGER FROM ayar WHERE ANAHTAR = 'HABER'").toString());
-        QCOMPARE(form.kayanyazi->height(), 40);
+        QCOMPARE(form.Banners->kayanyazi->height(), 40);
 
         // The header banner and the strip animate the server's GIFs; the strip takes its height.
-        QVERIFY(form.RxGIFAnimator1Movie);
-        QCOMPARE(form.RxGIFAnimator1Movie->state(), QMovie::Running);
-        QVERIFY(form.RxGIFAnimator1Movie->frameCount() > 1);
-        QVERIFY(form.RxGIFAnimator2Movie);
-        QCOMPARE(form.RxGIFAnimator2Movie->state(), QMovie::Running);
+        QVERIFY(form.Banners->RxGIFAnimator1Movie);
+        QCOMPARE(form.Banners->RxGIFAnimator1Movie->state(), QMovie::Running);
+        QVERIFY(form.Banners->RxGIFAnimator1Movie->frameCount() > 1);
+        QVERIFY(form.Banners->RxGIFAnimator2Movie);
+        QCOMPARE(form.Banners->RxGIFAnimator2Movie->state(), QMovie::Running);
         QCOMPARE(form.RxGIFAnimator2->height(), 40);
 
         // The bottom banner scrolls above the news line.
-        QVERIFY(form.TickerMarquee1->isVisible());
-        QVERIFY(form.TickerMarquee1->Active());
-        QCOMPARE(form.TickerMarquee1->height(), 50);
+        QVERIFY(form.Banners->TickerMarquee1->isVisible());
+        QVERIFY(form.Banners->TickerMarquee1->Active());
+        QCOMPARE(form.Banners->TickerMarquee1->height(), 50);
         QCOMPARE(form.Panel5->height(), 90);
-        QTRY_VERIFY(HasRedPixel(form.TickerMarquee1->Frame()));
+        QTRY_VERIFY(HasRedPixel(form.Banners->TickerMarquee1->Frame()));
 
         // Two opening adverts in the demo data; the counters from the data.
         QCOMPARE(form._acilisadet, 2);
@@ -136,7 +136,7 @@ private slots:
         TBannerForm form;
         form.resize(1200, 800);
         QVERIFY(LogInAndShow(form));
-        QVERIFY(!form.RxGIFAnimator1Movie);
+        QVERIFY(!form.Banners->RxGIFAnimator1Movie);
         QLabel *header = form.RxGIFAnimator1;
         QCOMPARE(header->size(), QSize(409, 100));
         const QRect placed(header->mapTo(form.Panel1, QPoint(0, 0)), header->size());
@@ -156,12 +156,12 @@ private slots:
         TRecordingUi ui;
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
-        QVERIFY(form.RxGIFAnimator1Movie);
-        QCOMPARE(form.RxGIFAnimator1->movie(), form.RxGIFAnimator1Movie);
+        QVERIFY(form.Banners->RxGIFAnimator1Movie);
+        QCOMPARE(form.RxGIFAnimator1->movie(), form.Banners->RxGIFAnimator1Movie);
         // The own animation has stopped: it does not take the place back.
         QTest::qWait(300);
-        QCOMPARE(form.RxGIFAnimator1->movie(), form.RxGIFAnimator1Movie);
-        QCOMPARE(form.RxGIFAnimator1Movie->state(), QMovie::Running);
+        QCOMPARE(form.RxGIFAnimator1->movie(), form.Banners->RxGIFAnimator1Movie);
+        QCOMPARE(form.Banners->RxGIFAnimator1Movie->state(), QMovie::Running);
     }
 
     void newsText_data()
@@ -185,10 +185,10 @@ private slots:
         const bool loggedIn = LogInAndShow(form);
         SetSetting("HABER", old);
         QVERIFY(loggedIn);
-        QVERIFY(form.kayanyazi->Active());
-        QCOMPARE(form.kayanyazi->Items()->Count(), items);
+        QVERIFY(form.Banners->kayanyazi->Active());
+        QCOMPARE(form.Banners->kayanyazi->Items()->Count(), items);
         if (items)
-            QCOMPARE(form.kayanyazi->Items()->GetItems(0)->Text(), text);
+            QCOMPARE(form.Banners->kayanyazi->Items()->GetItems(0)->Text(), text);
     }
 
     // An oversized news text is cut; an oversized picture is not shown.
@@ -202,9 +202,9 @@ private slots:
         const bool loggedIn = LogInAndShow(form);
         SetSetting("HABER", old);
         QVERIFY(loggedIn);
-        QCOMPARE(form.kayanyazi->Items()->Count(), 1);
-        QCOMPARE(form.kayanyazi->Items()->GetItems(0)->Text(), QString(64 * 1024, u'x'));
-        QVERIFY(!form.TickerMarquee1->isVisible());
+        QCOMPARE(form.Banners->kayanyazi->Items()->Count(), 1);
+        QCOMPARE(form.Banners->kayanyazi->Items()->GetItems(0)->Text(), QString(64 * 1024, u'x'));
+        QVERIFY(!form.Banners->TickerMarquee1->isVisible());
         QCOMPARE(form.Panel5->height(), 40);
         QVERIFY(ui.Messages().isEmpty());
     }
@@ -217,10 +217,10 @@ private slots:
         TRecordingUi ui;
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
-        QVERIFY(!form.RxGIFAnimator1Movie);
-        QVERIFY(!form.RxGIFAnimator2Movie);
+        QVERIFY(!form.Banners->RxGIFAnimator1Movie);
+        QVERIFY(!form.Banners->RxGIFAnimator2Movie);
         QCOMPARE(form.RxGIFAnimator2->height(), 0);
-        QVERIFY(!form.TickerMarquee1->isVisible());
+        QVERIFY(!form.Banners->TickerMarquee1->isVisible());
         QCOMPARE(form.Panel5->height(), 40);
         QVERIFY(ui.Messages().isEmpty());
     }
@@ -241,9 +241,9 @@ private slots:
         TRecordingUi ui;
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
-        QCOMPARE(form.TickerMarquee1->height(), height);
+        QCOMPARE(form.Banners->TickerMarquee1->height(), height);
         QCOMPARE(form.Panel5->height(), height + 40);
-        QCOMPARE(form.kayanyazi->height(), 40);
+        QCOMPARE(form.Banners->kayanyazi->height(), 40);
         QCOMPARE(form.RxGIFAnimator2->height(), 30);
     }
 
@@ -254,7 +254,7 @@ private slots:
         TRecordingUi ui;
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
-        QVERIFY(form.RxGIFAnimator1Movie && form.RxGIFAnimator2Movie);
+        QVERIFY(form.Banners->RxGIFAnimator1Movie && form.Banners->RxGIFAnimator2Movie);
         form.resize(1000, 700);
         QTRY_COMPARE(form.width(), 1000);
         QCOMPARE(form.RxGIFAnimator2->height(), 40);
@@ -289,16 +289,16 @@ private slots:
         form.showMaximized();
         QTRY_VERIFY(form.isMaximized() && form.height() <= screenHeight);
         QTest::qWait(50);
-        for (QWidget *region : {static_cast<QWidget *>(form.Panel3), static_cast<QWidget *>(form.kayanyazi)}) {
+        for (QWidget *region : {static_cast<QWidget *>(form.Panel3), static_cast<QWidget *>(form.Banners->kayanyazi)}) {
             const QRect r(region->mapTo(&form, QPoint(0, 0)), region->size());
             QVERIFY2(form.rect().contains(r), qPrintable(region->objectName()));
         }
-        QCOMPARE(form.kayanyazi->height(), 40);
+        QCOMPARE(form.Banners->kayanyazi->height(), 40);
         const int shownStrip = form.RxGIFAnimator2->height();
         QVERIFY(shownStrip > 0 && shownStrip <= stripHeight);
         if (shownStrip < stripHeight)
-            QCOMPARE(form.RxGIFAnimator2Movie->scaledSize().height(), shownStrip);
-        const int shownBottom = form.TickerMarquee1->isVisible() ? form.TickerMarquee1->height() : 0;
+            QCOMPARE(form.Banners->RxGIFAnimator2Movie->scaledSize().height(), shownStrip);
+        const int shownBottom = form.Banners->TickerMarquee1->isVisible() ? form.Banners->TickerMarquee1->height() : 0;
         QVERIFY(shownBottom <= bottomHeight);
         QVERIFY(shownStrip < stripHeight || shownBottom < bottomHeight);
         QCOMPARE(form.Panel5->height(), shownBottom + 40);
@@ -329,10 +329,10 @@ private slots:
         TRecordingUi ui;
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
-        QVERIFY(!form.RxGIFAnimator1Movie);
-        QVERIFY(!form.RxGIFAnimator2Movie);
+        QVERIFY(!form.Banners->RxGIFAnimator1Movie);
+        QVERIFY(!form.Banners->RxGIFAnimator2Movie);
         QCOMPARE(form.RxGIFAnimator2->height(), 0);
-        QVERIFY(!form.TickerMarquee1->isVisible());
+        QVERIFY(!form.Banners->TickerMarquee1->isVisible());
         QCOMPARE(form.Panel5->height(), 40);
         QVERIFY(ui.Messages().isEmpty());
         QCOMPARE(FData.Server.Calls("BalonGetir").size(), 1);
@@ -345,8 +345,8 @@ private slots:
         TRecordingUi ui;
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
-        QVERIFY(!form.RxGIFAnimator1Movie);
-        QVERIFY(!form.RxGIFAnimator2Movie);
+        QVERIFY(!form.Banners->RxGIFAnimator1Movie);
+        QVERIFY(!form.Banners->RxGIFAnimator2Movie);
         QCOMPARE(form.RxGIFAnimator2->height(), 0);
         QVERIFY(ui.Messages().isEmpty());
     }
@@ -404,8 +404,8 @@ private slots:
         QVERIFY(LogIn(form, QStringLiteral("BAYI"), QStringLiteral("BAYI1")));
         form.show();
         QVERIFY(QTest::qWaitFor([&] { return form.LoadsFinished(); }, 30000));
-        QVERIFY(!form.kayanyazi->Active());
-        QCOMPARE(form.kayanyazi->Items()->Count(), 0);
+        QVERIFY(!form.Banners->kayanyazi->Active());
+        QCOMPARE(form.Banners->kayanyazi->Items()->Count(), 0);
         QCOMPARE(FData.Server.Calls("KayanYaziGetir").size(), 0);
         QVERIFY(ui.Texts().contains(ConnectionFailedMessage()));
         QCOMPARE(form._acilisadet, 2);

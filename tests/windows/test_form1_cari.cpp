@@ -1,7 +1,15 @@
 // The main window with the customer chooser: a representative logs in and chooses the customer,
 // "Başka Cari Seç" switches to another one, and the "Bakiyeler" tab holds the balances window
 // while it is shown.
+#include "basket/addtobasket.h"
+#include "basket/basket.h"
+#include "basket/baskettab.h"
+#include "history/historytab.h"
 #include "main/Unit1.h"
+#include "main/announcementtab.h"
+#include "main/mainbanners.h"
+#include "stock/promotiontab.h"
+#include "stock/stocktab.h"
 #include "customer/bakiyesiparisler.h"
 #include "baglantiu.h"
 #include "login/girisformu.h"
@@ -169,7 +177,7 @@ private slots:
         w->araedit->setFocus();
         QTest::keyClicks(w->araedit, QStringLiteral("FREN"));
         QTest::keyClick(w->araedit, Qt::Key_Return);
-        QTRY_VERIFY(w->stok && w->stok->RecordCount() > 0);
+        QTRY_VERIFY(w->sstoklistesi->stok && w->sstoklistesi->stok->RecordCount() > 0);
         QTRY_VERIFY(w->sPageControl1->tabText(0) != QStringLiteral("Stok Listesi"));
         FServer.ClearCallLog();
 
@@ -178,15 +186,15 @@ private slots:
         const QList<StandinCall> baskets = FServer.Calls(QStringLiteral("SepetVer2"));
         QCOMPARE(baskets.size(), 1);
         QCOMPARE(baskets[0].Inputs, QJsonArray{1001});
-        QVERIFY(w->sepet);
+        QVERIFY(w->Basket->sepet);
         auto con = std::make_unique<TSQLConnection>();
         con->Open();
         TServerMethods1Client proxy(con->DBXConnection());
         const int lines = proxy.SepetVer2(1001)->RecordCount();
         QVERIFY(lines > 0);
-        QCOMPARE(w->sepet->RecordCount(), lines);
-        QCOMPARE(w->stok->RecordCount(), 0);
-        QCOMPARE(w->cxGrid1DBTableView1->RowCount(), 0);
+        QCOMPARE(w->Basket->sepet->RecordCount(), lines);
+        QCOMPARE(w->sstoklistesi->stok->RecordCount(), 0);
+        QCOMPARE(w->sstoklistesi->cxGrid1DBTableView1->RowCount(), 0);
         QCOMPARE(w->sPageControl1->tabText(0), QStringLiteral("0=Stok Listesi"));
 
         // Closed by its title bar: the basket is loaded again all the same.
@@ -243,11 +251,11 @@ private slots:
         TRecordingUi ui;
         QString name;
         auto w = LoggedIn(1001, &name);
-        QWidget *page = campaign ? w->skampanyali : w->syeniler;
-        TGridView *view = campaign ? w->cxGridDBTableViewkampanyali : w->cxGridDBTableView5;
-        const TClientDataSetPtr &data = campaign ? w->kampstok : w->YENILER;
+        TPromotionTab *page = campaign ? static_cast<TPromotionTab *>(w->skampanyali) : w->syeniler;
+        TGridView *view = campaign ? w->skampanyali->cxGridDBTableViewkampanyali : w->syeniler->cxGridDBTableView5;
+        const TClientDataSetPtr &data = campaign ? w->skampanyali->kampstok : w->syeniler->YENILER;
         const QString operation = campaign ? QStringLiteral("KampanyaliVer2") : QStringLiteral("YenilerVer2");
-        auto loading = [&] { return campaign ? w->CampaignStocksLoading() : w->NewStocksLoading(); };
+        auto loading = [&] { return page->Loading(); };
         auto show = [&] {
             w->sPageControl1->setCurrentWidget(w->sstoklistesi);
             w->sPageControl1->setCurrentWidget(page);

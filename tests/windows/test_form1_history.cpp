@@ -31,10 +31,10 @@ class TestForm1History : public QObject {
     // Focuses the stock list's row of stokno.
     static bool FocusStock(TForm1 &form, int stokno)
     {
-        TClientDataSet &ds = *form.stok;
+        TClientDataSet &ds = *form.sstoklistesi->stok;
         for (int r = 0; r < ds.RecordCount(); ++r)
             if (ds.GetInt(r, ds.ColumnIndex(u"STOK_STOKNO")) == stokno) {
-                form.cxGrid1DBTableView1->SetFocusedRecord(r);
+                form.sstoklistesi->cxGrid1DBTableView1->SetFocusedRecord(r);
                 return true;
             }
         return false;
@@ -97,7 +97,7 @@ private slots:
 
     void menuItems()
     {
-        const QList<QAction *> items = FForm->popstok->actions();
+        const QList<QAction *> items = FForm->sstoklistesi->popstok->actions();
         QStringList texts;
         for (QAction *a : items)
             if (!a->isSeparator())
@@ -108,14 +108,14 @@ private slots:
     void nothingWithoutAFocusedRow()
     {
         // Before the first search the list is empty.
-        QVERIFY(!FForm->stok);
+        QVERIFY(!FForm->sstoklistesi->stok);
         bool opened = false;
         CloseNext<Ttumsiparisler>(&opened, 300);
         CloseNext<Thareket_stok>(&opened, 300);
         QTest::ignoreMessage(QtWarningMsg, "OnModal: no modal window of the expected class appeared");
         QTest::ignoreMessage(QtWarningMsg, "OnModal: no modal window of the expected class appeared");
-        FForm->Siparisgoster1->trigger();
-        FForm->Stokhareketleri1->trigger();
+        FForm->sstoklistesi->Siparisgoster1->trigger();
+        FForm->sstoklistesi->Stokhareketleri1->trigger();
         QTest::qWait(400);
         QVERIFY(!opened);
         QVERIFY(FServer.CallLog().isEmpty());
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(stokno > 0);
         FForm->araedit->setText(QString());
         QTest::keyClick(FForm->araedit, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->sstoklistesi->StockSearchRunning(), 20000);
         QVERIFY(FocusStock(*FForm, stokno));
         FServer.ClearCallLog();
 
@@ -140,7 +140,7 @@ private slots:
             QCOMPARE(w->parentWidget(), FForm.get());
             QTest::mouseClick(w->Button1, Qt::LeftButton);
         });
-        FForm->Siparisgoster1->trigger();
+        FForm->sstoklistesi->Siparisgoster1->trigger();
         QVERIFY(opened);
         QVERIFY(rows > 0);
         QCOMPARE(FServer.Calls(QStringLiteral("TumSiparislerVer")).size(), 1);
@@ -148,7 +148,7 @@ private slots:
 
         opened = false;
         CloseNext<Thareket_stok>(&opened);
-        FForm->Stokhareketleri1->trigger();
+        FForm->sstoklistesi->Stokhareketleri1->trigger();
         QVERIFY(opened);
         QCOMPARE(FServer.Calls(QStringLiteral("StokHareketVer")).size(), 1);
         QCOMPARE(FServer.Calls(QStringLiteral("StokHareketVer"))[0].Inputs, (QJsonArray{1001, stokno}));
@@ -157,12 +157,12 @@ private slots:
 
     void movementsWithoutAConnectionEndSilently()
     {
-        QVERIFY(FForm->stok && FForm->cxGrid1DBTableView1->FocusedRecord() >= 0);
+        QVERIFY(FForm->sstoklistesi->stok && FForm->sstoklistesi->cxGrid1DBTableView1->FocusedRecord() >= 0);
         FServer.SetFault(QStringLiteral("connect"), StandinFault::Error, QStringLiteral("Sunucu kapalı"));
         bool opened = false;
         CloseNext<Thareket_stok>(&opened, 300);
         QTest::ignoreMessage(QtWarningMsg, "OnModal: no modal window of the expected class appeared");
-        FForm->Stokhareketleri1->trigger();
+        FForm->sstoklistesi->Stokhareketleri1->trigger();
         QTest::qWait(400);
         QVERIFY(!opened);
         QVERIFY(FServer.Calls(QStringLiteral("StokHareketVer")).isEmpty());
@@ -181,17 +181,17 @@ private slots:
         const int r = t->AppendRow();
         t->SetString(r, 1, QStringLiteral("NUMARASIZ"));
         t->Open();
-        FForm->stok = t;
-        FForm->cxGrid1DBTableView1->SetDataSet(t);
-        FForm->cxGrid1DBTableView1->SetFocusedRecord(0);
+        FForm->sstoklistesi->stok = t;
+        FForm->sstoklistesi->cxGrid1DBTableView1->SetDataSet(t);
+        FForm->sstoklistesi->cxGrid1DBTableView1->SetFocusedRecord(0);
 
         bool opened = false;
         CloseNext<Ttumsiparisler>(&opened, 300);
         CloseNext<Thareket_stok>(&opened, 300);
         QTest::ignoreMessage(QtWarningMsg, "OnModal: no modal window of the expected class appeared");
         QTest::ignoreMessage(QtWarningMsg, "OnModal: no modal window of the expected class appeared");
-        FForm->Siparisgoster1->trigger();
-        FForm->Stokhareketleri1->trigger();
+        FForm->sstoklistesi->Siparisgoster1->trigger();
+        FForm->sstoklistesi->Stokhareketleri1->trigger();
         QTest::qWait(400);
         QVERIFY(!opened);
         QVERIFY(FServer.CallLog().isEmpty());

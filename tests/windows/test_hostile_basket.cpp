@@ -30,7 +30,7 @@ class TestHostileBasket : public QObject {
             if (d->isVisible())
                 d->reject();
         });
-        QTest::mouseClick(Form().Button1, Qt::LeftButton);
+        QTest::mouseClick(Form().ssepet->Button1, Qt::LeftButton);
         delete waiting.data();
         return shown;
     }
@@ -93,8 +93,8 @@ private slots:
     void basketTab()
     {
         QVERIFY(ShowBasketTab(Form()));
-        QVERIFY(Form().sepet);
-        const int columns = Form().sepet->ColumnCount();
+        QVERIFY(Form().Basket->sepet);
+        const int columns = Form().Basket->sepet->ColumnCount();
         const QStringList faults = EveryCase([&](const QString &mutation, quint32 seed) {
             const TOutcome o = S.Run(
                 QStringLiteral("SepetVer2"), mutation, seed, [&] { ShowBasketTab(Form()); },
@@ -104,7 +104,7 @@ private slots:
                 return why;
             if (o.MustReport && o.Messages.isEmpty())
                 return QStringLiteral("a refused answer showed nothing");
-            if (o.MustReport && (!Form().sepet || Form().sepet->ColumnCount() != columns))
+            if (o.MustReport && (!Form().Basket->sepet || Form().Basket->sepet->ColumnCount() != columns))
                 return QStringLiteral("a refused basket is shown");
             return QString();
         });
@@ -132,7 +132,7 @@ private slots:
                 return why;
             if (!o.Messages.isEmpty())
                 return QStringLiteral("the warning reported %1").arg(o.Messages.join(u'/'));
-            if (o.Refused && !Form().lbluyarbakiye->text().isEmpty())
+            if (o.Refused && !Form().ssepet->lbluyarbakiye->text().isEmpty())
                 return QStringLiteral("a refused warning is shown");
             return QString();
         });
@@ -168,7 +168,7 @@ private slots:
                         ChooseCarrier(d);
                         QTest::mouseClick(d->Button1, Qt::LeftButton);
                     });
-                    if (!QTest::qWaitFor([&] { return !Form().BasketLoading(); }, 10000))
+                    if (!QTest::qWaitFor([&] { return !Form().ssepet->BasketLoading(); }, 10000))
                         qWarning("the basket did not load");
                 },
                 [&](TServerMethods1Client &p, const QJsonArray &in) {

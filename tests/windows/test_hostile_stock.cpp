@@ -23,14 +23,14 @@ class TestHostileStock : public QObject {
     {
         Form().araedit->setText(text);
         QTest::keyClick(Form().araedit, Qt::Key_Return);
-        if (!QTest::qWaitFor([&] { return !Form().StockSearchRunning(); }, 30000))
+        if (!QTest::qWaitFor([&] { return !Form().sstoklistesi->StockSearchRunning(); }, 30000))
             qWarning("the search did not end");
     }
 
     // A record of the stock list whose stock is not in the basket.
     int FreeRecord()
     {
-        TClientDataSet &ds = *Form().stok;
+        TClientDataSet &ds = *Form().sstoklistesi->stok;
         const QList<int> basket = S.Data.Ints(QStringLiteral("SELECT STOKNO FROM sepet WHERE CARINO = 1001"));
         const int no = ds.ColumnIndex(u"STOK_STOKNO");
         for (int r = 0; r < ds.RecordCount(); ++r)
@@ -42,7 +42,7 @@ class TestHostileStock : public QObject {
     // Opens the add-to-basket dialog of a free stock by double click; act answers it.
     bool OpenDialog(const std::function<void(Tstokayarinti *)> &act)
     {
-        TGridView *g = Form().cxGrid1DBTableView1;
+        TGridView *g = Form().sstoklistesi->cxGrid1DBTableView1;
         const int record = FreeRecord();
         if (record < 0)
             return false;
@@ -84,7 +84,7 @@ private slots:
                 return why;
             if (o.MustReport && !o.Messages.contains(ConnectionFailedMessage()))
                 return QStringLiteral("a refused answer showed %1").arg(o.Messages.join(u'/'));
-            if (o.MustReport && Form().cxGrid1DBTableView1->ShownRecordCount() != 0)
+            if (o.MustReport && Form().sstoklistesi->cxGrid1DBTableView1->ShownRecordCount() != 0)
                 return QStringLiteral("rows of a refused answer are shown");
             return QString();
         });
@@ -96,7 +96,7 @@ private slots:
     void dialogPicture()
     {
         Search(QStringLiteral("FREN"));
-        QVERIFY(Form().stok && Form().stok->RecordCount() > 0);
+        QVERIFY(Form().sstoklistesi->stok && Form().sstoklistesi->stok->RecordCount() > 0);
         const QStringList faults = EveryCase([&](const QString &mutation, quint32 seed) {
             bool opened = false, picture = false;
             const TOutcome o = S.Run(

@@ -34,7 +34,7 @@ bool ShowTab(TForm1 &form, QWidget *tab)
     if (form.sPageControl1->currentWidget() == tab)
         form.sPageControl1->setCurrentWidget(form.sstoklistesi);
     form.sPageControl1->setCurrentWidget(tab);
-    return QTest::qWaitFor([&] { return !form.PreviousOrdersLoading() && !form.StatementLoading(); }, 15000);
+    return QTest::qWaitFor([&] { return !form.sonceki->Loading() && !form.sccariekstre->Loading(); }, 15000);
 }
 
 QStringList Column(TGridView *grid, const QString &field)
@@ -114,20 +114,20 @@ private slots:
         QVERIFY(ShowTab(form, form.sonceki));
         const int orders = FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt();
         QVERIFY(orders > 0);
-        QCOMPARE(form.cxGridDBTableView2->ShownRecordCount(), orders);
+        QCOMPARE(form.sonceki->cxGridDBTableView2->ShownRecordCount(), orders);
         QCOMPARE(FData.Server.Calls(QStringLiteral("OncekiSiparisler")).size(), 1);
         QCOMPARE(FData.Server.Calls(QStringLiteral("OncekiSiparisler"))[0].Inputs, QJsonArray{1001});
-        QCOMPARE(VisibleCaptions(form.cxGridDBTableView2),
+        QCOMPARE(VisibleCaptions(form.sonceki->cxGridDBTableView2),
                  (QStringList{"Sipariş No", "Tarih", "Kargo Türü", "Teslim", "Veren", "Vergi Tutarı", "Net Tutar",
                               "Tutar", "Durum", "Kargo Adı", "Verenin Notu", "Alanın Notu"}));
-        QCOMPARE(form.cxGridDBTableView2->ColumnWidth(form.cxGridDBTableView2->FindColumn(u"VERENINNOTU")), 200);
-        QCOMPARE(form.cxGridDBTableView2->ColumnWidth(form.cxGridDBTableView2->FindColumn(u"ALANNOTU")), 200);
-        QVERIFY(!form.cxGridDBTableView2->ColumnOffered(form.cxGridDBTableView2->FindColumn(u"KUR")));
-        QVERIFY(form.cxGridDBTableView2->isEnabled());
-        QVERIFY(!form.gifoncekiler->Running());
+        QCOMPARE(form.sonceki->cxGridDBTableView2->ColumnWidth(form.sonceki->cxGridDBTableView2->FindColumn(u"VERENINNOTU")), 200);
+        QCOMPARE(form.sonceki->cxGridDBTableView2->ColumnWidth(form.sonceki->cxGridDBTableView2->FindColumn(u"ALANNOTU")), 200);
+        QVERIFY(!form.sonceki->cxGridDBTableView2->ColumnOffered(form.sonceki->cxGridDBTableView2->FindColumn(u"KUR")));
+        QVERIFY(form.sonceki->cxGridDBTableView2->isEnabled());
+        QVERIFY(!form.sonceki->gifoncekiler->Running());
         QVERIFY(ui.Messages().isEmpty());
         // Money columns show two decimals.
-        QVERIFY(Column(form.cxGridDBTableView2, QStringLiteral("TUTAR"))[0].contains(u','));
+        QVERIFY(Column(form.sonceki->cxGridDBTableView2, QStringLiteral("TUTAR"))[0].contains(u','));
 
         QVERIFY(ShowTab(form, form.sonceki));
         QCOMPARE(FData.Server.Calls(QStringLiteral("OncekiSiparisler")).size(), 2);
@@ -139,22 +139,22 @@ private slots:
         TTestForm1 form;
         QVERIFY(LogInAndShow(form));
         QVERIFY(ShowTab(form, form.sonceki));
-        const int rows = form.cxGridDBTableView2->ShownRecordCount();
+        const int rows = form.sonceki->cxGridDBTableView2->ShownRecordCount();
         FData.Server.SetFault(QStringLiteral("OncekiSiparisler"), StandinFault::Error);
         QVERIFY(ShowTab(form, form.sonceki));
         QCOMPARE(ui.Texts(), QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")});
         QCOMPARE(ui.Messages()[0].Kind, mtError);
-        QCOMPARE(form.cxGridDBTableView2->ShownRecordCount(), rows);
-        QVERIFY(form.cxGridDBTableView2->isEnabled());
+        QCOMPARE(form.sonceki->cxGridDBTableView2->ShownRecordCount(), rows);
+        QVERIFY(form.sonceki->cxGridDBTableView2->isEnabled());
 
         // A statement that never loaded stays empty and its grid usable.
         ui.ClearMessages();
         FData.Server.SetFault(QStringLiteral("CariEkstreVerClevrin"), StandinFault::Error);
         QVERIFY(ShowTab(form, form.sccariekstre));
         QCOMPARE(ui.Texts(), QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")});
-        QVERIFY(!form.EKSTRE);
-        QCOMPARE(form.cxGridDBTableView4->ShownRecordCount(), 0);
-        QVERIFY(form.cxGridDBTableView4->isEnabled());
+        QVERIFY(!form.sccariekstre->EKSTRE);
+        QCOMPARE(form.sccariekstre->cxGridDBTableView4->ShownRecordCount(), 0);
+        QVERIFY(form.sccariekstre->cxGridDBTableView4->isEnabled());
     }
 
     void statementRunningBalance()
@@ -166,14 +166,14 @@ private slots:
         FData.Server.ClearCallLog();
         QVERIFY(ShowTab(form, form.sccariekstre));
         QCOMPARE(FData.Server.Calls(QStringLiteral("CariEkstreVerClevrin"))[0].Inputs, QJsonArray{1001});
-        QCOMPARE(Column(form.cxGridDBTableView4, QStringLiteral("BAKIYE")), (QStringList{"100,00", "70,00", "0,00"}));
-        QCOMPARE(Column(form.cxGridDBTableView4, QStringLiteral("D")), (QStringList{"B", "B", " "}));
-        QCOMPARE(form.cxGridDBTableView4->FooterText(0), QStringLiteral("100,00"));
-        QCOMPARE(form.cxGridDBTableView4->FooterText(1), QStringLiteral("100,00"));
-        QVERIFY(!form.cxGridDBTableView4->SortingEnabled());
+        QCOMPARE(Column(form.sccariekstre->cxGridDBTableView4, QStringLiteral("BAKIYE")), (QStringList{"100,00", "70,00", "0,00"}));
+        QCOMPARE(Column(form.sccariekstre->cxGridDBTableView4, QStringLiteral("D")), (QStringList{"B", "B", " "}));
+        QCOMPARE(form.sccariekstre->cxGridDBTableView4->FooterText(0), QStringLiteral("100,00"));
+        QCOMPARE(form.sccariekstre->cxGridDBTableView4->FooterText(1), QStringLiteral("100,00"));
+        QVERIFY(!form.sccariekstre->cxGridDBTableView4->SortingEnabled());
         // Every date shows whole, year included, in the grid's font; the description gives up what
         // the date column needs beyond its 84 pixels.
-        TGridView *g = form.cxGridDBTableView4;
+        TGridView *g = form.sccariekstre->cxGridDBTableView4;
         const int tarih = g->ColumnWidth(g->FindColumn(u"TARIH"));
         for (const QString &date : Column(g, QStringLiteral("TARIH"))) {
             QVERIFY(date.endsWith(QStringLiteral(".2023")));
@@ -185,12 +185,12 @@ private slots:
         SetStatement(0, {50});
         QVERIFY(ShowTab(form, form.sccariekstre));
         QCOMPARE(FData.Server.Calls(QStringLiteral("CariEkstreVerClevrin")).size(), 2);
-        QCOMPARE(Column(form.cxGridDBTableView4, QStringLiteral("BAKIYE")), QStringList{"-50,00"});
-        QCOMPARE(Column(form.cxGridDBTableView4, QStringLiteral("D")), QStringList{"A"});
+        QCOMPARE(Column(form.sccariekstre->cxGridDBTableView4, QStringLiteral("BAKIYE")), QStringList{"-50,00"});
+        QCOMPARE(Column(form.sccariekstre->cxGridDBTableView4, QStringLiteral("D")), QStringList{"A"});
 
         SetStatement(0, {});
         QVERIFY(ShowTab(form, form.sccariekstre));
-        QCOMPARE(form.cxGridDBTableView4->ShownRecordCount(), 0);
+        QCOMPARE(form.sccariekstre->cxGridDBTableView4->ShownRecordCount(), 0);
         QVERIFY(ui.Messages().isEmpty());
     }
 
@@ -211,12 +211,12 @@ private slots:
         QTest::qWait(100);
         SetStatement(0, {40});
         QVERIFY(ShowTab(form, form.sccariekstre));
-        QCOMPARE(Column(form.cxGridDBTableView4, QStringLiteral("BAKIYE")), QStringList{"-40,00"});
+        QCOMPARE(Column(form.sccariekstre->cxGridDBTableView4, QStringLiteral("BAKIYE")), QStringList{"-40,00"});
         QTRY_COMPARE(FData.Server.Calls(QStringLiteral("CariEkstreVerClevrin")).size(), 2);
         QTest::qWait(900);
-        QCOMPARE(Column(form.cxGridDBTableView4, QStringLiteral("BAKIYE")), QStringList{"-40,00"});
-        QVERIFY(form.cxGridDBTableView4->isEnabled());
-        QVERIFY(!form.gifekstre->Running());
+        QCOMPARE(Column(form.sccariekstre->cxGridDBTableView4, QStringLiteral("BAKIYE")), QStringList{"-40,00"});
+        QVERIFY(form.sccariekstre->cxGridDBTableView4->isEnabled());
+        QVERIFY(!form.sccariekstre->gifekstre->Running());
         QVERIFY(ui.Messages().isEmpty());
     }
 
@@ -244,7 +244,7 @@ private slots:
         QFETCH(QList<double>, balances);
         QFETCH(QStringList, signs);
         TClientDataSetPtr ds = StatementTable(rows);
-        TForm1::ComputeRunningBalance(*ds);
+        TStatementTab::ComputeRunningBalance(*ds);
         for (int r = 0; r < ds->RecordCount(); ++r) {
             QCOMPARE(ds->GetDouble(r, 2), balances[r]);
             // Exactly the rounded amount, not merely close to it.
@@ -271,7 +271,7 @@ private slots:
     {
         QFETCH(QString, turadi);
         QFETCH(int, kind);
-        QCOMPARE(TForm1::ClassifyStatementRow(turadi), kind);
+        QCOMPARE(TStatementTab::ClassifyStatementRow(turadi), kind);
     }
 
     void statementRowsOpenTheirDocuments()
@@ -289,13 +289,13 @@ private slots:
             caption = w->windowTitle();
             w->Kapat->click();
         });
-        DoubleClickCell(form.cxGridDBTableView4, 0, QStringLiteral("TURADI"));
+        DoubleClickCell(form.sccariekstre->cxGridDBTableView4, 0, QStringLiteral("TURADI"));
         QTRY_COMPARE(caption, QStringLiteral("Evrak Ayrıntısı"));
         QCOMPARE(FData.Server.Calls(QStringLiteral("FaturaGetir"))[0].Inputs, (QJsonArray{1001, ids[0]}));
         QCOMPARE(FData.Server.Calls(QStringLiteral("FaturaAltGetir"))[0].Inputs, QJsonArray{ids[0]});
 
         // "Hareket İncele" on the collection row: the collection window with "PDF Al".
-        form.cxGridDBTableView4->SetFocusedRecord(1);
+        form.sccariekstre->cxGridDBTableView4->SetFocusedRecord(1);
         bool pdfShown = false;
         OnModal<Tayrinti_tahsilat>([&](Tayrinti_tahsilat *w) {
             caption = w->windowTitle();
@@ -303,7 +303,7 @@ private slots:
             QCOMPARE(w->sirano, 7001);
             w->Kapat->click();
         });
-        form.H1->trigger();
+        form.sccariekstre->H1->trigger();
         QCOMPARE(caption, QStringLiteral("Evrak Ayrıntı"));
         QVERIFY(pdfShown);
         QCOMPARE(FData.Server.Calls(QStringLiteral("Tahsilat"))[0].Inputs, QJsonArray{ids[1]});
@@ -318,21 +318,21 @@ private slots:
         QVERIFY(LogInAndShow(form));
         QVERIFY(ShowTab(form, form.sonceki));
         FData.Server.ClearCallLog();
-        const int idno = form.cxGridDBTableView2->DataSet()->GetInt(0, form.ONCEKILER->ColumnIndex(u"IDNO"));
+        const int idno = form.sonceki->cxGridDBTableView2->DataSet()->GetInt(0, form.sonceki->ONCEKILER->ColumnIndex(u"IDNO"));
         QString state;
         OnModal<Tayrinti_siparis>([&state](Tayrinti_siparis *w) {
             state = w->_sipdurun->text();
             w->Button1->click();
         });
-        DoubleClickCell(form.cxGridDBTableView2, 0, QStringLiteral("TARIH"));
+        DoubleClickCell(form.sonceki->cxGridDBTableView2, 0, QStringLiteral("TARIH"));
         QTRY_VERIFY(!state.isEmpty());
         QCOMPARE(FData.Server.Calls(QStringLiteral("SiparisAyrintisi2"))[0].Inputs, (QJsonArray{1001, idno}));
         QCOMPARE(FData.Server.Calls(QStringLiteral("SiparisAytintisiDip"))[0].Inputs, (QJsonArray{0, idno}));
-        QCOMPARE(state, form.ONCEKILER->GetString(0, form.ONCEKILER->ColumnIndex(u"DURUM")));
+        QCOMPARE(state, form.sonceki->ONCEKILER->GetString(0, form.sonceki->ONCEKILER->ColumnIndex(u"DURUM")));
 
         // The popup: its items in order, and "Tüm Siparişler" asks for every stock.
         QStringList items;
-        for (QAction *a : form.poponceki->actions())
+        for (QAction *a : form.sonceki->poponceki->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(items, (QStringList{"Siparişi İncele", "-", "Sipariş Bakiyeleriniz", "-", "Tüm Siparişler"}));
         bool balances = false;
@@ -340,7 +340,7 @@ private slots:
             balances = true;
             w->close();
         });
-        form.SipariBakiyeleriniz1->trigger();
+        form.sonceki->SipariBakiyeleriniz1->trigger();
         QVERIFY(balances);
         bool orderLines = false;
         OnModal<Ttumsiparisler>([&orderLines](Ttumsiparisler *w) {
@@ -348,7 +348,7 @@ private slots:
             w->close();
         });
         FData.Server.ClearCallLog();
-        form.T1->trigger();
+        form.sonceki->T1->trigger();
         QVERIFY(orderLines);
         const QList<StandinCall> calls = FData.Server.Calls(QStringLiteral("TumSiparislerVer"));
         QCOMPARE(calls.size(), 1);
@@ -364,8 +364,8 @@ private slots:
         SetStatement(0, {});
         QVERIFY(ShowTab(form, form.sccariekstre));
         FData.Server.ClearCallLog();
-        form.H1->trigger();
-        form.S1->trigger();   // the orders tab was never loaded
+        form.sccariekstre->H1->trigger();
+        form.sonceki->S1->trigger();   // the orders tab was never loaded
         QTest::qWait(50);
         QVERIFY(FData.Server.CallLog().isEmpty());
         QVERIFY(!QApplication::activeModalWidget());

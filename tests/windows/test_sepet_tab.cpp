@@ -27,7 +27,7 @@ QStringList VisibleCaptions(TGridView *grid)
 
 QString Barkod(const TForm1 &form, int record)
 {
-    return form.sepet->DisplayText(record, form.sepet->ColumnIndex(u"BARKOD"));
+    return form.Basket->sepet->DisplayText(record, form.Basket->sepet->ColumnIndex(u"BARKOD"));
 }
 
 QString TabText(TForm1 &form)
@@ -69,23 +69,23 @@ private slots:
         QVERIFY(LogInAndShow(form));
         FData.Server.ClearCallLog();
         QVERIFY(ShowBasketTab(form));
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 3);
         QCOMPARE(TabText(form), QStringLiteral("3=Sepet"));
         QCOMPARE(Totals(form), (QStringList{"120,00", "12,00", "108,00", "21,60", "129,60"}));
-        QVERIFY(!form.GroupBoxMesaj->isVisible());
-        QVERIFY(form.cxGridDBTableView1->isEnabled());
-        QVERIFY(!form.gifsepet->Running());
+        QVERIFY(!form.ssepet->GroupBoxMesaj->isVisible());
+        QVERIFY(form.ssepet->cxGridDBTableView1->isEnabled());
+        QVERIFY(!form.ssepet->gifsepet->Running());
         QCOMPARE(FData.Server.Calls(QStringLiteral("SepetVer2")).size(), 1);
         QCOMPARE(FData.Server.Calls(QStringLiteral("SepetVer2"))[0].Inputs, QJsonArray{1001});
         QTRY_COMPARE(FData.Server.Calls(QStringLiteral("CariVadeGunGecmismiBul")).size(), 1);
         QCOMPARE(FData.Server.Calls(QStringLiteral("CariVadeGunGecmismiBul"))[0].Inputs, QJsonArray{1001});
-        QCOMPARE(form.lbluyarbakiye->text(), QString());
+        QCOMPARE(form.ssepet->lbluyarbakiye->text(), QString());
         // The dealer sees "Durum" but not "Kalan"; money columns show two decimals.
-        QCOMPARE(VisibleCaptions(form.cxGridDBTableView1),
+        QCOMPARE(VisibleCaptions(form.ssepet->cxGridDBTableView1),
                  (QStringList{"Seç", "Sipariş Tarihi", "Ürün Kodu", "OEMNo", "Stok Açıklama", "Miktar", "Birim Fiyat",
                               "Tutar", "İndirim Oran", "Net Fiyat", "KDV", "Vergi Tutarı", "Net Tutar", "Veren",
                               "Durum"}));
-        QCOMPARE(form.sepet->DisplayText(0, form.sepet->ColumnIndex(u"TUTAR")), QStringLiteral("100,00"));
+        QCOMPARE(form.Basket->sepet->DisplayText(0, form.Basket->sepet->ColumnIndex(u"TUTAR")), QStringLiteral("100,00"));
         QVERIFY(ui.Messages().isEmpty());
 
         // Every show loads again.
@@ -102,17 +102,17 @@ private slots:
         QVERIFY(LogInAndShow(form));
         FData.SetWarning(1001, QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
         QVERIFY(ShowBasketTab(form));
-        QTRY_COMPARE(form.lbluyarbakiye->text(), QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
+        QTRY_COMPARE(form.ssepet->lbluyarbakiye->text(), QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
 
         // An empty warning leaves the label empty; it is emptied at once when the tab shows.
         FData.SetWarning(1001, QString());
         FData.Server.SetFault(QStringLiteral("CariVadeGunGecmismiBul"), StandinFault::Delay, QString(), 300);
         form.sPageControl1->setCurrentWidget(form.sstoklistesi);
         form.sPageControl1->setCurrentWidget(form.ssepet);
-        QCOMPARE(form.lbluyarbakiye->text(), QString());
+        QCOMPARE(form.ssepet->lbluyarbakiye->text(), QString());
         QTRY_COMPARE(FData.Server.Calls(QStringLiteral("CariVadeGunGecmismiBul")).size(), 2);
         QTest::qWait(400);
-        QCOMPARE(form.lbluyarbakiye->text(), QString());
+        QCOMPARE(form.ssepet->lbluyarbakiye->text(), QString());
         QVERIFY(ui.Messages().isEmpty());
     }
 
@@ -128,7 +128,7 @@ private slots:
         form.sbilgi->SetCARINO(1005);
         QTRY_COMPARE(FData.Server.Calls(QStringLiteral("CariVadeGunGecmismiBul")).size(), 1);
         QTest::qWait(900);
-        QCOMPARE(form.lbluyarbakiye->text(), QString());
+        QCOMPARE(form.ssepet->lbluyarbakiye->text(), QString());
     }
 
     void doubleClickTogglesOnlyInTheSelectionColumn()
@@ -138,14 +138,14 @@ private slots:
         QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         FData.Server.ClearCallLog();
-        DoubleClickCell(form.cxGridDBTableView1, 1, QStringLiteral("SEC"));
+        DoubleClickCell(form.ssepet->cxGridDBTableView1, 1, QStringLiteral("SEC"));
         QCOMPARE(Sec(form, 1), 1);
         QCOMPARE(FData.Operations(), QStringList{"SepetSecimGuncelle"});
         QCOMPARE(FData.Server.CallLog()[0].Inputs, (QJsonArray{FLines[1], 1}));
         QCOMPARE(FData.Selections(), (QList<int>{1, 1, 1}));
         QCOMPARE(Totals(form), (QStringList{"170,00", "12,00", "158,00", "31,60", "189,60"}));
 
-        DoubleClickCell(form.cxGridDBTableView1, 0, QStringLiteral("SEC"));
+        DoubleClickCell(form.ssepet->cxGridDBTableView1, 0, QStringLiteral("SEC"));
         QCOMPARE(Sec(form, 0), 0);
         QCOMPARE(Totals(form), (QStringList{"70,00", "2,00", "68,00", "13,60", "81,60"}));
 
@@ -157,12 +157,12 @@ private slots:
         };
         FData.Server.ClearCallLog();
         WhenShown<Tstokayarinti>(cancel);
-        DoubleClickCell(form.cxGridDBTableView1, 2, QStringLiteral("STOKADI"));
+        DoubleClickCell(form.ssepet->cxGridDBTableView1, 2, QStringLiteral("STOKADI"));
         QCOMPARE(opened, QStringList{Barkod(form, 2)});
         // "Satır Değiştir" from the popup acts as a double click on the cell that was right-clicked:
         // a line opens for change from any other column ...
         WhenShown<Tstokayarinti>(cancel);
-        QVERIFY(ChooseFromCellMenu(form.cxGridDBTableView1, 1, QStringLiteral("BARKOD"), form.PopupMenu1, form.Deitir1));
+        QVERIFY(ChooseFromCellMenu(form.ssepet->cxGridDBTableView1, 1, QStringLiteral("BARKOD"), form.ssepet->PopupMenu1, form.ssepet->Deitir1));
         QCOMPARE(opened, (QStringList{Barkod(form, 2), Barkod(form, 1)}));
         QCOMPARE(Sec(form, 1), 1);
         QVERIFY(!FData.Operations().contains(QStringLiteral("SepetSecimGuncelle")));
@@ -170,7 +170,7 @@ private slots:
 
         // ... and from the "Seç" column it toggles the selection, stores it and opens nothing.
         FData.Server.ClearCallLog();
-        QVERIFY(ChooseFromCellMenu(form.cxGridDBTableView1, 1, QStringLiteral("SEC"), form.PopupMenu1, form.Deitir1));
+        QVERIFY(ChooseFromCellMenu(form.ssepet->cxGridDBTableView1, 1, QStringLiteral("SEC"), form.ssepet->PopupMenu1, form.ssepet->Deitir1));
         QCOMPARE(Sec(form, 1), 0);
         QCOMPARE(opened.size(), 2);
         QCOMPARE(FData.Operations(), QStringList{"SepetSecimGuncelle"});
@@ -187,7 +187,7 @@ private slots:
         QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         FData.Server.SetFault(QStringLiteral("SepetSecimGuncelle"), StandinFault::Error, QStringLiteral("Seçim kaydedilemedi"));
-        DoubleClickCell(form.cxGridDBTableView1, 0, QStringLiteral("SEC"));
+        DoubleClickCell(form.ssepet->cxGridDBTableView1, 0, QStringLiteral("SEC"));
         QCOMPARE(Sec(form, 0), 1);
         QCOMPARE(Totals(form), (QStringList{"120,00", "12,00", "108,00", "21,60", "129,60"}));
         QCOMPARE(ui.Texts(), QStringList{"Seçim kaydedilemedi"});
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         FData.Server.ClearCallLog();
-        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        QTest::mouseClick(form.ssepet->Button4, Qt::LeftButton);
         QList<StandinCall> calls = FData.Server.CallLog();
         QCOMPARE(calls.size(), 3);
         for (int i = 0; i < 3; ++i) {
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(form.focusWidget(), static_cast<QWidget *>(form.araedit));
 
         FData.Server.ClearCallLog();
-        QTest::mouseClick(form.Button5, Qt::LeftButton);
+        QTest::mouseClick(form.ssepet->Button5, Qt::LeftButton);
         calls = FData.Server.CallLog();
         QCOMPARE(calls.size(), 3);
         for (int i = 0; i < 3; ++i)
@@ -233,7 +233,7 @@ private slots:
         FData.Exec(QStringLiteral("DELETE FROM sepet WHERE SIRANO = ?"), {FLines[1]});   // gone on the server
         FData.Exec(QStringLiteral("UPDATE sepet SET SEC = 1 WHERE SIRANO = ?"), {FLines[0]});
         FData.Server.ClearCallLog();
-        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        QTest::mouseClick(form.ssepet->Button4, Qt::LeftButton);
         const QList<StandinCall> calls = FData.Server.CallLog();
         QCOMPARE(calls.size(), 2);
         QCOMPARE(calls[0].Inputs, (QJsonArray{FLines[0], 1}));
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(ShowBasketTab(form));
         FData.Server.SetFault(StandinFault{QStringLiteral("SepetSecimGuncelle"), StandinFault::Drop, QString(), 0, 1});
         FData.Server.ClearCallLog();
-        DoubleClickCell(form.cxGridDBTableView1, 1, QStringLiteral("SEC"));
+        DoubleClickCell(form.ssepet->cxGridDBTableView1, 1, QStringLiteral("SEC"));
         QCOMPARE(FData.Operations(), (QStringList{"SepetSecimGuncelle", "SepetVer2"}));
         QCOMPARE(FData.Selections(), (QList<int>{1, 1, 1}));
         QCOMPARE((QList<int>{Sec(form, 0), Sec(form, 1), Sec(form, 2)}), (QList<int>{1, 1, 1}));
@@ -266,7 +266,7 @@ private slots:
         // differs from the first one, so that the server sees a changed faults file.)
         FData.Server.SetFault(StandinFault{QStringLiteral("SepetSecimGuncelle"), StandinFault::Drop, QString(), 1, 1});
         FData.Server.ClearCallLog();
-        QTest::mouseClick(form.Button5, Qt::LeftButton);
+        QTest::mouseClick(form.ssepet->Button5, Qt::LeftButton);
         QCOMPARE(FData.Operations(), (QStringList{"SepetSecimGuncelle", "SepetVer2"}));
         QCOMPARE(FData.Selections(), (QList<int>{0, 1, 1}));
         QCOMPARE((QList<int>{Sec(form, 0), Sec(form, 1), Sec(form, 2)}), (QList<int>{0, 1, 1}));
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
         PointAtNothing(form);
-        QTest::mouseClick(form.Button5, Qt::LeftButton);
+        QTest::mouseClick(form.ssepet->Button5, Qt::LeftButton);
         QCOMPARE(ui.Messages().size(), 12);
         QCOMPARE(ui.Messages().last().Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
         QCOMPARE((QList<int>{Sec(form, 0), Sec(form, 1), Sec(form, 2)}), (QList<int>{1, 0, 1}));
@@ -296,13 +296,13 @@ private slots:
         TTestForm1 form;
         QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
-        form.cxGridDBTableView1->SetFocusedRecord(1);
-        const QString barkod = form.sepet->GetString(1, form.sepet->ColumnIndex(u"BARKOD"));
-        const QString stokadi = form.sepet->GetString(1, form.sepet->ColumnIndex(u"STOKADI"));
+        form.ssepet->cxGridDBTableView1->SetFocusedRecord(1);
+        const QString barkod = form.Basket->sepet->GetString(1, form.Basket->sepet->ColumnIndex(u"BARKOD"));
+        const QString stokadi = form.Basket->sepet->GetString(1, form.Basket->sepet->ColumnIndex(u"STOKADI"));
         FData.Server.ClearCallLog();
 
         // Enter answers the default, No: nothing is deleted.
-        form.SatrSil1->trigger();
+        form.ssepet->SatrSil1->trigger();
         QCOMPARE(ui.Messages().size(), 1);
         const TRecordedMessage question = ui.Messages()[0];
         QCOMPARE(question.Text, QStringLiteral("Satırı silmek istiyor musunuz "));
@@ -320,7 +320,7 @@ private slots:
                 callsAtMessage = FData.Operations();
         });
         ui.QueueAnswer(mrYes);
-        form.SatrSil1->trigger();
+        form.ssepet->SatrSil1->trigger();
         QCOMPARE(ui.Texts(), (QStringList{"Satırı silmek istiyor musunuz ", "Satır silindi !"}));
         QCOMPARE(ui.Messages()[1].Kind, mtInformation);
         QCOMPARE(callsAtMessage, (QStringList{"SepetSatirSil", "SepetVer2"}));
@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(del.Inputs[1].toInt(), FLines[1]);
         QCOMPARE(del.Inputs[2].toString(), barkod + QLatin1Char('-') + stokadi);
         QCOMPARE(FData.Basket(), (QList<int>{FLines[0], FLines[2]}));
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 2);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 2);
         QCOMPARE(Totals(form), (QStringList{"120,00", "12,00", "108,00", "21,60", "129,60"}));
     }
 
@@ -340,12 +340,12 @@ private slots:
         TTestForm1 form;
         QVERIFY(LogInAndShow(form));
         // Not loaded yet: nothing is asked.
-        form.HepsiniSil1->trigger();
+        form.ssepet->HepsiniSil1->trigger();
         QVERIFY(ui.Messages().isEmpty());
         QVERIFY(ShowBasketTab(form));
         FData.Server.ClearCallLog();
 
-        form.HepsiniSil1->trigger();   // No by default
+        form.ssepet->HepsiniSil1->trigger();   // No by default
         QCOMPARE(ui.Texts(), QStringList{"Tüm Sepeti Silmek İstiyor musunuz "});
         QCOMPARE(ui.Messages()[0].DefaultButton, mbNo);
         QCOMPARE(FData.Operations(), QStringList{});
@@ -357,17 +357,17 @@ private slots:
                 callsAtMessage = FData.Operations();
         });
         ui.QueueAnswer(mrYes);
-        form.HepsiniSil1->trigger();
+        form.ssepet->HepsiniSil1->trigger();
         QCOMPARE(ui.Texts(), (QStringList{"Tüm Sepeti Silmek İstiyor musunuz ", "Sepet Silindi !"}));
         QCOMPARE(callsAtMessage, QStringList{"SepetHepsiniSil"});
         QCOMPARE(FData.Operations(), (QStringList{"SepetHepsiniSil", "SepetVer2"}));
         QCOMPARE(FData.Basket(), QList<int>{});
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 0);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 0);
         QCOMPARE(Totals(form), (QStringList{"0,00", "0,00", "0,00", "0,00", "0,00"}));
 
         // An empty basket asks nothing.
         ui.ClearMessages();
-        form.HepsiniSil1->trigger();
+        form.ssepet->HepsiniSil1->trigger();
         QVERIFY(ui.Messages().isEmpty());
     }
 
@@ -377,13 +377,13 @@ private slots:
         TTestForm1 form;
         QVERIFY(LogInAndShow(form));
         QVERIFY(ShowBasketTab(form));
-        form.cxGridDBTableView1->SetFocusedRecord(0);
+        form.ssepet->cxGridDBTableView1->SetFocusedRecord(0);
         PointAtNothing(form);
         ui.QueueAnswer(mrYes);
-        form.SatrSil1->trigger();
+        form.ssepet->SatrSil1->trigger();
         QCOMPARE(ui.Messages().size(), 13);   // the question, eleven attempts, the closing dialog
         QVERIFY(!ui.Texts().contains(QStringLiteral("Satır silindi !")));
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 3);
         QCOMPARE(FData.Basket(), FLines);
     }
 
@@ -401,11 +401,11 @@ private slots:
         QCOMPARE(ui.Texts().count(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")), 1);
         for (const TRecordedMessage &m : ui.Messages())
             QVERIFY(m.OnUiThread);
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 3);
         QCOMPARE(TabText(form), QStringLiteral("3=Sepet"));
-        QVERIFY(form.cxGridDBTableView1->isEnabled());
-        QVERIFY(!form.gifsepet->Running());
-        QCOMPARE(form.lbluyarbakiye->text(), QString());
+        QVERIFY(form.ssepet->cxGridDBTableView1->isEnabled());
+        QVERIFY(!form.ssepet->gifsepet->Running());
+        QCOMPARE(form.ssepet->lbluyarbakiye->text(), QString());
     }
 
     void excelExport()
@@ -417,7 +417,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("sepet"));
         ui.QueueFileName(file);
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QTest::mouseClick(form.ssepet->Button2, Qt::LeftButton);
         QCOMPARE(ui.SaveRequests().size(), 1);
         QCOMPARE(ui.SaveRequests()[0].Filter, QStringLiteral("Excel|*.xls*"));
         QVERIFY(QFileInfo(file + QStringLiteral(".xlsx")).size() > 0);
@@ -436,33 +436,33 @@ private slots:
         FData.Server.ClearCallLog();
         form.sPageControl1->setCurrentWidget(form.sstoklistesi);
         form.sPageControl1->setCurrentWidget(form.ssepet);
-        QVERIFY(form.BasketLoading());
-        QVERIFY(!form.cxGridDBTableView1->isEnabled());
-        QVERIFY(form.gifsepet->Running());
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 0);
+        QVERIFY(form.ssepet->BasketLoading());
+        QVERIFY(!form.ssepet->cxGridDBTableView1->isEnabled());
+        QVERIFY(form.ssepet->gifsepet->Running());
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 0);
         bool changeOpened = false;
         QPointer<QTimer> watch = WhenShown<Tstokayarinti>([&changeOpened](Tstokayarinti *d) {
             changeOpened = true;
             d->reject();
         });
         int deferred = 0;
-        form.WhenBasketLoaded([&] {
-            QVERIFY(!form.BasketLoading());
-            QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
+        form.Basket->WhenBasketLoaded([&] {
+            QVERIFY(!form.ssepet->BasketLoading());
+            QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 3);
             ++deferred;
         });
         ui.QueueAnswer(mrYes);
         ui.QueueAnswer(mrYes);
         ui.QueueFileName(QStringLiteral("/tmp/never.xlsx"));
-        for (QPushButton *b : {form.Button4, form.Button5, form.Button1, form.Button2}) {
+        for (QPushButton *b : {form.ssepet->Button4, form.ssepet->Button5, form.ssepet->Button1, form.ssepet->Button2}) {
             QVERIFY(!b->isEnabled());
             QTest::mouseClick(b, Qt::LeftButton);
         }
-        for (QAction *a : {form.Deitir1, form.SatrSil1, form.HepsiniSil1})
+        for (QAction *a : {form.ssepet->Deitir1, form.ssepet->SatrSil1, form.ssepet->HepsiniSil1})
             a->trigger();
-        DoubleClickCell(form.cxGridDBTableView1, 0, QStringLiteral("SEC"));
+        DoubleClickCell(form.ssepet->cxGridDBTableView1, 0, QStringLiteral("SEC"));
         QCOMPARE(deferred, 0);
-        QVERIFY(QTest::qWaitFor([&] { return !form.BasketLoading(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !form.ssepet->BasketLoading(); }, 10000));
         QCOMPARE(deferred, 1);
         QVERIFY(ui.Messages().isEmpty());
         QVERIFY(ui.SaveRequests().isEmpty());
@@ -470,10 +470,10 @@ private slots:
         delete watch.data();
         QVERIFY(!FData.Operations().contains(QStringLiteral("SepetSecimGuncelle")));
         QCOMPARE(FData.Basket(), FLines);
-        for (QPushButton *b : {form.Button4, form.Button5, form.Button1, form.Button2})
+        for (QPushButton *b : {form.ssepet->Button4, form.ssepet->Button5, form.ssepet->Button1, form.ssepet->Button2})
             QVERIFY(b->isEnabled());
         // Without a load the add path runs at once.
-        form.WhenBasketLoaded([&] { ++deferred; });
+        form.Basket->WhenBasketLoaded([&] { ++deferred; });
         QCOMPARE(deferred, 2);
     }
 
@@ -486,19 +486,19 @@ private slots:
         QVERIFY(LogInAndShow(form));
         form.araedit->setText(QString());
         QTest::keyClick(form.araedit, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.StockSearchRunning(), 20000);
-        TGridView *stocks = form.cxGrid1DBTableView1;
-        QVERIFY(form.stok->Locate(u"STOK_STOKNO", 10002));
-        stocks->SetFocusedRecord(form.stok->CurrentRow());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.sstoklistesi->StockSearchRunning(), 20000);
+        TGridView *stocks = form.sstoklistesi->cxGrid1DBTableView1;
+        QVERIFY(form.sstoklistesi->stok->Locate(u"STOK_STOKNO", 10002));
+        stocks->SetFocusedRecord(form.sstoklistesi->stok->CurrentRow());
 
         FData.Server.SetFault(QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 600);
         form.sPageControl1->setCurrentWidget(form.ssepet);
-        QVERIFY(form.BasketLoading());
+        QVERIFY(form.ssepet->BasketLoading());
         form.sPageControl1->setCurrentWidget(form.sstoklistesi);
         bool loadingWhenOpened = true;
         QString opened;
         WhenShown<Tstokayarinti>([&](Tstokayarinti *d) {
-            loadingWhenOpened = form.BasketLoading();
+            loadingWhenOpened = form.ssepet->BasketLoading();
             opened = d->barkod->text();
             d->reject();
         });
@@ -507,7 +507,7 @@ private slots:
         QVERIFY(opened.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 10000);
         QVERIFY(!loadingWhenOpened);
-        QCOMPARE(opened, form.stok->GetString(record, form.stok->ColumnIndex(u"BARKOD")));
+        QCOMPARE(opened, form.sstoklistesi->stok->GetString(record, form.sstoklistesi->stok->ColumnIndex(u"BARKOD")));
         QVERIFY(ui.Messages().isEmpty());
     }
 
@@ -520,7 +520,7 @@ private slots:
         FData.Server.SetFault(QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 400);
         FData.Server.SetFault(QStringLiteral("CariVadeGunGecmismiBul"), StandinFault::Delay, QString(), 400);
         form->sPageControl1->setCurrentWidget(form->ssepet);
-        QVERIFY(form->BasketLoading());
+        QVERIFY(form->ssepet->BasketLoading());
         form.reset();
         QTest::qWait(700);
         QVERIFY(ui.Messages().isEmpty());
@@ -539,9 +539,9 @@ private slots:
         FData.SetBasket({{10004, 3, 10, 0, 1}});
         form.sPageControl1->setCurrentWidget(form.sstoklistesi);
         form.sPageControl1->setCurrentWidget(form.ssepet);
-        QVERIFY(QTest::qWaitFor([&] { return !form.BasketLoading(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !form.ssepet->BasketLoading(); }, 10000));
         QTest::qWait(800);   // the first, slow answer arrives now and is dropped
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 1);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 1);
         QCOMPARE(TabText(form), QStringLiteral("1=Sepet"));
         QCOMPARE(Totals(form), (QStringList{"30,00", "0,00", "30,00", "6,00", "36,00"}));
     }
@@ -553,7 +553,7 @@ private slots:
             FData.Server.ExportClientEnvironment(QStringLiteral("DEMO-PC-3"));
             TTestForm1 form;
             QVERIFY(LogInAndShow(form, QStringLiteral("KISITLI"), QStringLiteral("KISITLI3")));
-            TGridView *g = form.cxGridDBTableView1;
+            TGridView *g = form.ssepet->cxGridDBTableView1;
             QVERIFY(!g->ColumnVisible(g->FindColumn(u"DURUM")));
             QVERIFY(!g->ColumnOffered(g->FindColumn(u"DURUM")));
             QVERIFY(!g->ColumnVisible(g->FindColumn(u"KALAN")));
@@ -569,7 +569,7 @@ private slots:
             const bool loggedIn = LogInAndShow(form, QStringLiteral("TEMSILCI"), QStringLiteral("TEMSILCI1"));
             Tgirisform::SetCustomerChooser(nullptr);
             QVERIFY(loggedIn);
-            TGridView *g = form.cxGridDBTableView1;
+            TGridView *g = form.ssepet->cxGridDBTableView1;
             QVERIFY(g->ColumnVisible(g->FindColumn(u"KALAN")));
             QVERIFY(g->ColumnOffered(g->FindColumn(u"KALAN")));
             QVERIFY(g->ColumnVisible(g->FindColumn(u"DURUM")));

@@ -1,7 +1,7 @@
 // The totals of the basket's selected lines.
 #include <QtTest>
 
-#include "basket/Unit1_sepet.h"
+#include "basket/basket.h"
 #include "errors.h"
 #include "testsupport.h"
 

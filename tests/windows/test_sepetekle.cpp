@@ -69,7 +69,7 @@ void TypeQuantity(Tstokayarinti *d, const QString &text)
 
 void DoubleClickRecord(TForm1 &form, int record)
 {
-    TGridView *g = form.cxGrid1DBTableView1;
+    TGridView *g = form.sstoklistesi->cxGrid1DBTableView1;
     QTableView *t = g->TableView();
     const QModelIndex index = t->model()->index(record, g->FindColumn(u"ADI"));
     t->scrollTo(index);
@@ -107,7 +107,7 @@ class TestSepetEkle : public QObject {
     {
         form.araedit->setText(text);
         QTest::keyClick(form.araedit, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.StockSearchRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.sstoklistesi->StockSearchRunning(), 20000);
     }
 
     static std::unique_ptr<TTestForm1> LoggedIn(StandinServer &server, const char *pc, const char *name,
@@ -128,7 +128,7 @@ class TestSepetEkle : public QObject {
     // A record of the stock list that matches, not in the basket of the account.
     int FindRecord(TForm1 &form, const std::function<bool(TClientDataSet &, int)> &match, QSet<int> skip = {})
     {
-        TClientDataSet &ds = *form.stok;
+        TClientDataSet &ds = *form.sstoklistesi->stok;
         const int no = ds.ColumnIndex(u"STOK_STOKNO");
         for (int r = 0; r < ds.RecordCount(); ++r)
             if (!skip.contains(int(ds.GetInt(r, no))) && match(ds, r))
@@ -139,11 +139,11 @@ class TestSepetEkle : public QObject {
     QSet<int> BasketStocks(TForm1 &form)
     {
         QSet<int> s;
-        if (!form.sepet) {
-            form.LoadBasket();
+        if (!form.Basket->sepet) {
+            form.Basket->LoadBasket();
         }
-        for (int r = 0; r < form.sepet->RecordCount(); ++r)
-            s << int(form.sepet->GetInt(r, form.sepet->ColumnIndex(u"STOKNO")));
+        for (int r = 0; r < form.Basket->sepet->RecordCount(); ++r)
+            s << int(form.Basket->sepet->GetInt(r, form.Basket->sepet->ColumnIndex(u"STOKNO")));
         return s;
     }
 
@@ -179,7 +179,7 @@ private slots:
     void addNewStock()
     {
         TForm1 &form = *FForm;
-        QVERIFY(!form.sepet);   // the first double click opens the basket
+        QVERIFY(!form.Basket->sepet);   // the first double click opens the basket
         // A stock with picture, discounts and no campaign; the basket is checked through the
         // server directly.
         {
@@ -197,7 +197,7 @@ private slots:
         }
         QVERIFY(FAdded >= 0);
         FServer.ClearCallLog();
-        TClientDataSet &ds = *form.stok;
+        TClientDataSet &ds = *form.sstoklistesi->stok;
         const int stokno = Int(ds, FAdded, u"STOK_STOKNO");
 
         TSeen seen;
@@ -229,8 +229,8 @@ private slots:
                                   Num(ds, FAdded, u"IND4")};
         QCOMPARE(AfterRecord(calls[2]), expected);
         QCOMPARE(calls[2].Inputs[0].toObject().value("fields").toObject().value("FCARINO").toInt(), 1001);
-        QVERIFY(form.sepet->Locate(u"STOKNO", stokno));
-        QCOMPARE(form.sepet->FieldByName(u"MIKTAR").AsFloat(), 3.0);
+        QVERIFY(form.Basket->sepet->Locate(u"STOKNO", stokno));
+        QCOMPARE(form.Basket->sepet->FieldByName(u"MIKTAR").AsFloat(), 3.0);
         QVERIFY(FUi->Messages().isEmpty());
     }
 
@@ -256,8 +256,8 @@ private slots:
             });
             if (way == 2) {
                 // The popup's "Sepete Ekle" does what the double click does.
-                form.cxGrid1DBTableView1->SetFocusedRecord(record);
-                form.S2->trigger();
+                form.sstoklistesi->cxGrid1DBTableView1->SetFocusedRecord(record);
+                form.sstoklistesi->S2->trigger();
             } else {
                 DoubleClickRecord(form, record);
             }
@@ -270,10 +270,10 @@ private slots:
     {
         QVERIFY(FAdded >= 0);
         TForm1 &form = *FForm;
-        TClientDataSet &ds = *form.stok;
+        TClientDataSet &ds = *form.sstoklistesi->stok;
         const int stokno = Int(ds, FAdded, u"STOK_STOKNO");
-        QVERIFY(form.sepet->Locate(u"STOKNO", stokno));
-        const int sirano = form.sepet->FieldByName(u"SIRANO").AsInteger();
+        QVERIFY(form.Basket->sepet->Locate(u"STOKNO", stokno));
+        const int sirano = form.Basket->sepet->FieldByName(u"SIRANO").AsInteger();
         FServer.ClearCallLog();
 
         TSeen seen;
@@ -298,8 +298,8 @@ private slots:
                                   form.sbilgi->Sirano(), sirano, Num(ds, FAdded, u"IND2"), Num(ds, FAdded, u"IND3"),
                                   Num(ds, FAdded, u"IND4")};
         QCOMPARE(AfterRecord(calls[1]), expected);
-        QVERIFY(form.sepet->Locate(u"SIRANO", sirano));
-        QCOMPARE(form.sepet->FieldByName(u"MIKTAR").AsFloat(), 5.0);
+        QVERIFY(form.Basket->sepet->Locate(u"SIRANO", sirano));
+        QCOMPARE(form.Basket->sepet->FieldByName(u"MIKTAR").AsFloat(), 5.0);
 
         // Cancelling the change sends nothing either.
         FServer.ClearCallLog();
@@ -311,7 +311,7 @@ private slots:
     void campaignAndEmptyCampaignFlag()
     {
         TForm1 &form = *FForm;
-        TClientDataSet &ds = *form.stok;
+        TClientDataSet &ds = *form.sstoklistesi->stok;
         const QSet<int> basket = BasketStocks(form);
         const int campaign = FindRecord(form, [](TClientDataSet &d, int r) { return Int(d, r, u"K") == 1; }, basket);
         QVERIFY(campaign >= 0);
@@ -374,7 +374,7 @@ private slots:
         QVERIFY(form);
         QCOMPARE(form->CustomerType(), 1);
         Search(*form, QStringLiteral("FREN"));
-        TClientDataSet &ds = *form->stok;
+        TClientDataSet &ds = *form->sstoklistesi->stok;
         const int record = FindRecord(*form, [](TClientDataSet &d, int r) { return Int(d, r, u"K") == 0; },
                                       BasketStocks(*form));
         QVERIFY(record >= 0);
@@ -401,8 +401,8 @@ private slots:
         QCOMPARE(adds[0].Inputs[9].toInt(), form->sbilgi->Sirano());
 
         // The change path: the price may change, the stored discounts are shown read-only and sent.
-        QVERIFY(form->sepet->Locate(u"STOKNO", stokno));
-        const double stored1 = form->sepet->FieldByName(u"INDIRIMORANI1").AsFloat();
+        QVERIFY(form->Basket->sepet->Locate(u"STOKNO", stokno));
+        const double stored1 = form->Basket->sepet->FieldByName(u"INDIRIMORANI1").AsFloat();
         FServer.ClearCallLog();
         OnDialog(seen, [](Tstokayarinti *d) {
             d->birimfiyat->selectAll();

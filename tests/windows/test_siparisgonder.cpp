@@ -56,7 +56,7 @@ TDialogSeen Send(TForm1 &form, const std::function<void(TONAYSIP *)> &answer)
         seen->Warning = d->Label3->text();
         answer(d);
     });
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(form.ssepet->Button1, Qt::LeftButton);
     delete waiting.data();   // no dialog came
     return *seen;
 }
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(LogInAndShow(form));
         FData.SetWarning(1001, QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
         QVERIFY(ShowBasketTab(form));
-        QTRY_COMPARE(form.lbluyarbakiye->text(), QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
+        QTRY_COMPARE(form.ssepet->lbluyarbakiye->text(), QStringLiteral("Vadesi geçmiş bakiyeniz bulunmaktadır."));
         FData.Server.ClearCallLog();
         QStringList callsAtMessage;
         ui.SetOnMessage([&](const TRecordedMessage &m) {
@@ -156,7 +156,7 @@ private slots:
 
         // The two selected lines left the basket; the unselected one stays.
         QCOMPARE(FData.Basket(), QList<int>{FLines[1]});
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 1);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 1);
         QCOMPARE(Totals(form), (QStringList{"0,00", "0,00", "0,00", "0,00", "0,00"}));
     }
 
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(ui.Texts(), QStringList{"Sipariş Göndermede Hata"});
         QCOMPARE(ui.Messages()[0].Kind, mtError);
         QCOMPARE(FData.Operations().last(), QStringLiteral("SiparisKaydet"));   // not reloaded
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 3);
         QCOMPARE(FData.Basket(), FLines);
     }
 
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(ui.Texts(), QStringList{"Sipariş Göndermede Hata"});
         QCOMPARE(ui.Messages()[0].Kind, mtError);
         QCOMPARE(FData.Operations().mid(3), (QStringList{"SiparisKaydet", "SepetVer2"}));
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 3);
     }
 
     // The server stored the order but its answer was lost: the error is reported, the basket shows
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(ui.Texts(), QStringList{"Sipariş Göndermede Hata"});
         QCOMPARE(FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt(), before + 1);
         QCOMPARE(FData.Basket(), QList<int>{FLines[1]});
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 1);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 1);
         QCOMPARE(Totals(form), (QStringList{"0,00", "0,00", "0,00", "0,00", "0,00"}));
 
         ui.ClearMessages();
@@ -262,7 +262,7 @@ private slots:
         QVERIFY(ui.Messages().isEmpty());
         QCOMPARE(FData.Operations(), (QStringList{"TeslimVer", "KargoVer", "KargolarVer"}));
         QCOMPARE(FData.Basket(), FLines);
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 3);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 3);
         // The dialog is gone.
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<TONAYSIP *>(w));
@@ -287,9 +287,9 @@ private slots:
                                       b.Sirano(), 0, 0, 0, 0), 1);
         }
         QVERIFY(ShowBasketTab(form));
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 2);
-        QTest::mouseClick(form.Button5, Qt::LeftButton);
-        DoubleClickCell(form.cxGridDBTableView1, 0, QStringLiteral("SEC"));
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 2);
+        QTest::mouseClick(form.ssepet->Button5, Qt::LeftButton);
+        DoubleClickCell(form.ssepet->cxGridDBTableView1, 0, QStringLiteral("SEC"));
         // 2 x 150 = 300, 10 % off = 30, VAT 20 % of 270 = 54.
         QCOMPARE(Totals(form), (QStringList{"300,00", "30,00", "270,00", "54,00", "324,00"}));
         const int before = FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt();
@@ -307,8 +307,8 @@ private slots:
         QCOMPARE(FData.Scalar(QStringLiteral("SELECT ACIKLAMA FROM siparis WHERE SIRANO = ?"), {order}).toString(),
                  QStringLiteral("Tek satır"));
         QCOMPARE(FData.Ints(QStringLiteral("SELECT STOKNO FROM sepet WHERE CARINO = 1001")), QList<int>{10012});
-        QCOMPARE(form.cxGridDBTableView1->ShownRecordCount(), 1);
-        QCOMPARE(form.sepet->GetInt(0, form.sepet->ColumnIndex(u"STOKNO")), 10012);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 1);
+        QCOMPARE(form.Basket->sepet->GetInt(0, form.Basket->sepet->ColumnIndex(u"STOKNO")), 10012);
     }
 };
 

@@ -48,7 +48,7 @@ QImage DrawPriceCell(const TForm1 &form, const TClientDataSet &ds, int position,
     cell.Font = style.Font;
     cell.DataSet = &ds;
     cell.Style = &style;
-    if (!form.cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(p, cell))
+    if (!form.sstoklistesi->cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(p, cell))
         image.fill(Qt::red);
     return image;
 }
@@ -91,7 +91,7 @@ class TestStockSearch : public QObject {
     {
         FForm->araedit->setText(text);
         QTest::keyClick(FForm->araedit, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->sstoklistesi->StockSearchRunning(), 20000);
     }
 
     // The server answers the next searches only after ms milliseconds; the call log starts anew.
@@ -163,19 +163,19 @@ private slots:
         QCOMPARE(FForm->araedit->text(), QStringLiteral("TRIGER"));
         QTest::keyClick(FForm->araedit, Qt::Key_Return);
         QCOMPARE(FForm->sPageControl1->currentWidget(), FForm->sstoklistesi);
-        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
-        QVERIFY(FForm->stok);
-        const int rows = FForm->stok->RecordCount();
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->sstoklistesi->StockSearchRunning(), 20000);
+        QVERIFY(FForm->sstoklistesi->stok);
+        const int rows = FForm->sstoklistesi->stok->RecordCount();
         QVERIFY(rows > 0);
         QCOMPARE(StockCaption(*FForm), QStringLiteral("%1=Stok Listesi").arg(rows));
-        QCOMPARE(FForm->cxGrid1DBTableView1->ShownRecordCount(), rows);
-        QCOMPARE(FForm->cxGrid1DBTableView1->DataSet(), FForm->stok);
+        QCOMPARE(FForm->sstoklistesi->cxGrid1DBTableView1->ShownRecordCount(), rows);
+        QCOMPARE(FForm->sstoklistesi->cxGrid1DBTableView1->DataSet(), FForm->sstoklistesi->stok);
         QVERIFY(FForm->araedit->isEnabled());
         QVERIFY(FForm->araedit->hasFocus());
         QCOMPARE(FForm->araedit->selectedText(), QStringLiteral("TRIGER"));
-        QVERIFY(!FForm->gifstokara->Running());
+        QVERIFY(!FForm->sstoklistesi->gifstokara->Running());
         // Float columns show two decimals.
-        QCOMPARE(FForm->stok->FieldByName(u"FIYAT").DisplayFormat(), QStringLiteral("#,###,##0.00"));
+        QCOMPARE(FForm->sstoklistesi->stok->FieldByName(u"FIYAT").DisplayFormat(), QStringLiteral("#,###,##0.00"));
 
         // The server got the text and a copy of the login record.
         const QList<StandinCall> calls = FServer.Calls(QStringLiteral("Tolvar"));
@@ -191,27 +191,27 @@ private slots:
     {
         FForm->araedit->setText(QStringLiteral("YOKBOYLEBIRPARCA"));
         QTest::mouseClick(FForm->SpeedButton2, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->sstoklistesi->StockSearchRunning(), 20000);
         QCOMPARE(StockCaption(*FForm), QStringLiteral("0=Stok Listesi"));
-        QCOMPARE(FForm->cxGrid1DBTableView1->RowCount(), 0);
+        QCOMPARE(FForm->sstoklistesi->cxGrid1DBTableView1->RowCount(), 0);
         // An empty box searches too; the server lists every stock.
         Search(QString());
-        QVERIFY(FForm->stok->RecordCount() > 300);
+        QVERIFY(FForm->sstoklistesi->stok->RecordCount() > 300);
         QCOMPARE(FServer.Calls(QStringLiteral("Tolvar")).size(), 2);
     }
 
     void keysAndButtonsWaitForTheRunningSearch()
     {
         Search(QStringLiteral("FREN"));
-        const int before = FForm->stok->RecordCount();
+        const int before = FForm->sstoklistesi->stok->RecordCount();
         SlowSearches(1500);
 
-        TGridView *grid = FForm->cxGrid1DBTableView1;
+        TGridView *grid = FForm->sstoklistesi->cxGrid1DBTableView1;
         FForm->araedit->setText(QStringLiteral("BALATA"));
         QTest::keyClick(FForm->araedit, Qt::Key_Return);
-        QVERIFY(FForm->StockSearchRunning());
+        QVERIFY(FForm->sstoklistesi->StockSearchRunning());
         QVERIFY(!FForm->araedit->isEnabled());
-        QVERIFY(FForm->gifstokara->Running());
+        QVERIFY(FForm->sstoklistesi->gifstokara->Running());
         QCOMPARE(grid->DataSet(), nullptr);
         QVector<int> widths;
         for (int c = 0; c < grid->ColumnCount(); ++c)
@@ -227,46 +227,46 @@ private slots:
             QCOMPARE(grid->ColumnWidth(c), widths[c]);
         QCOMPARE(FForm->araedit->text(), QStringLiteral("BALATA"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->sstoklistesi->StockSearchRunning(), 20000);
         QCOMPARE(FServer.Calls(QStringLiteral("Tolvar")).size(), 1);
-        QVERIFY(FForm->stok->RecordCount() <= before);
-        QCOMPARE(StockCaption(*FForm), QStringLiteral("%1=Stok Listesi").arg(FForm->stok->RecordCount()));
+        QVERIFY(FForm->sstoklistesi->stok->RecordCount() <= before);
+        QCOMPARE(StockCaption(*FForm), QStringLiteral("%1=Stok Listesi").arg(FForm->sstoklistesi->stok->RecordCount()));
         FForm->resize(1300, 800);
     }
 
     void searchForThePreviousCustomerIsDropped()
     {
         Search(QStringLiteral("FREN"));
-        const TClientDataSetPtr shown = FForm->stok;
+        const TClientDataSetPtr shown = FForm->sstoklistesi->stok;
         const int carino = FForm->sbilgi->CARINO();
         const auto restore = qScopeGuard([&] { FForm->sbilgi->SetCARINO(carino); });
         SlowSearches(1000);
 
         FForm->araedit->setText(QStringLiteral("BALATA"));
         QTest::keyClick(FForm->araedit, Qt::Key_Return);
-        QVERIFY(FForm->StockSearchRunning());
+        QVERIFY(FForm->sstoklistesi->StockSearchRunning());
         // Meanwhile another customer is chosen, which empties the list.
         FForm->sbilgi->SetCARINO(carino + 1);
-        FForm->stok->EmptyDataSet();
+        FForm->sstoklistesi->stok->EmptyDataSet();
         FForm->sPageControl1->setTabText(FForm->sPageControl1->indexOf(FForm->sstoklistesi),
                                          QStringLiteral("0=Stok Listesi"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!FForm->StockSearchRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!FForm->sstoklistesi->StockSearchRunning(), 20000);
         QCOMPARE(FServer.Calls(QStringLiteral("Tolvar")).size(), 1);
-        QCOMPARE(FForm->stok, shown);
-        QCOMPARE(FForm->stok->RecordCount(), 0);
-        QCOMPARE(FForm->cxGrid1DBTableView1->DataSet(), FForm->stok);
-        QCOMPARE(FForm->cxGrid1DBTableView1->RowCount(), 0);
+        QCOMPARE(FForm->sstoklistesi->stok, shown);
+        QCOMPARE(FForm->sstoklistesi->stok->RecordCount(), 0);
+        QCOMPARE(FForm->sstoklistesi->cxGrid1DBTableView1->DataSet(), FForm->sstoklistesi->stok);
+        QCOMPARE(FForm->sstoklistesi->cxGrid1DBTableView1->RowCount(), 0);
         QCOMPARE(StockCaption(*FForm), QStringLiteral("0=Stok Listesi"));
         QVERIFY(FForm->araedit->isEnabled());
-        QVERIFY(!FForm->gifstokara->Running());
+        QVERIFY(!FForm->sstoklistesi->gifstokara->Running());
         QVERIFY(FUi->Messages().isEmpty());
 
         // The next search is for the customer now chosen.
         FServer.ClearFaults();
         FServer.ClearCallLog();
         Search(QStringLiteral("FREN"));
-        QVERIFY(FForm->stok->RecordCount() > 0);
+        QVERIFY(FForm->sstoklistesi->stok->RecordCount() > 0);
         const QList<StandinCall> calls = FServer.Calls(QStringLiteral("Tolvar"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].Inputs[1].toObject().value("fields").toObject().value("FCARINO").toInt(), carino + 1);
@@ -275,7 +275,7 @@ private slots:
     void failedSearchEmptiesTheList()
     {
         Search(QStringLiteral("FREN"));
-        QVERIFY(FForm->stok->RecordCount() > 0);
+        QVERIFY(FForm->sstoklistesi->stok->RecordCount() > 0);
         FServer.SetFault(QStringLiteral("Tolvar"), StandinFault::Error, QStringLiteral("Sunucu hatası"));
         FUi->ClearMessages();
         Search(QStringLiteral("FREN"));
@@ -286,26 +286,26 @@ private slots:
         QCOMPARE(m.Kind, mtError);
         QCOMPARE(m.Buttons, TMsgDlgButtons({mbOK}));
         QCOMPARE(StockCaption(*FForm), QStringLiteral("Stok Listesi"));
-        QCOMPARE(FForm->stok->RecordCount(), 0);
-        QCOMPARE(FForm->cxGrid1DBTableView1->RowCount(), 0);
+        QCOMPARE(FForm->sstoklistesi->stok->RecordCount(), 0);
+        QCOMPARE(FForm->sstoklistesi->cxGrid1DBTableView1->RowCount(), 0);
         QVERIFY(FForm->araedit->isEnabled());
         QVERIFY(FForm->araedit->hasFocus());
         // The box works again at once.
         FServer.ClearFaults();
         Search(QStringLiteral("FREN"));
-        QVERIFY(FForm->stok->RecordCount() > 0);
+        QVERIFY(FForm->sstoklistesi->stok->RecordCount() > 0);
     }
 
     void temizle()
     {
         Search(QStringLiteral("FREN"));
         FForm->sPageControl1->setCurrentWidget(FForm->ssepet);
-        FForm->cxGrid1DBTableView1->SetColumnFilter(u"MARKA", {QStringLiteral("x")});
+        FForm->sstoklistesi->cxGrid1DBTableView1->SetColumnFilter(u"MARKA", {QStringLiteral("x")});
         QTest::mouseClick(FForm->SpeedButton1, Qt::LeftButton);
-        QCOMPARE(FForm->stok->RecordCount(), 0);
+        QCOMPARE(FForm->sstoklistesi->stok->RecordCount(), 0);
         QCOMPARE(StockCaption(*FForm), QStringLiteral("Stok Listesi"));
         QCOMPARE(FForm->sPageControl1->currentWidget(), FForm->sstoklistesi);
-        QVERIFY(!FForm->cxGrid1DBTableView1->IsFiltered());
+        QVERIFY(!FForm->sstoklistesi->cxGrid1DBTableView1->IsFiltered());
         QVERIFY(FForm->araedit->text().isEmpty());
         QVERIFY(FForm->araedit->hasFocus());
     }
@@ -317,25 +317,25 @@ private slots:
         form->sPageControl1->setTabText(0, QStringLiteral("Stok Listesi"));
         form->araedit->setText(QStringLiteral("ABC"));
         QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-        QVERIFY(!form->stok);
+        QVERIFY(!form->sstoklistesi->stok);
         QCOMPARE(StockCaption(*form), QStringLiteral("Stok Listesi"));
         QVERIFY(form->araedit->text().isEmpty());
     }
 
     void priceInformationText()
     {
-        QCOMPARE(TForm1::FiyatBilgisiText(1234.5, 0, 1000, 1200, true),
+        QCOMPARE(TStockTab::FiyatBilgisiText(1234.5, 0, 1000, 1200, true),
                  QStringLiteral("Liste Fiyatı: 1.234,50\r\nNetFiyat: 1.000,00\r\nKDV li Fiyat: 1.200,00\r\n"));
-        QCOMPARE(TForm1::FiyatBilgisiText(100, 85, 80.75, 96.9, true),
+        QCOMPARE(TStockTab::FiyatBilgisiText(100, 85, 80.75, 96.9, true),
                  QStringLiteral("Liste Fiyatı: 100,00\r\nKampanyalı Fiyat: 85,00\r\nNetFiyat: 80,75\r\n"
                                 "KDV li Fiyat: 96,90\r\n"));
-        QCOMPARE(TForm1::FiyatBilgisiText(100, -1, 80, 96, true).count(QStringLiteral("\r\n")), 3);
-        QCOMPARE(TForm1::FiyatBilgisiText(100, 85, 80, 96, false).count(QStringLiteral("\r\n")), 3);
+        QCOMPARE(TStockTab::FiyatBilgisiText(100, -1, 80, 96, true).count(QStringLiteral("\r\n")), 3);
+        QCOMPARE(TStockTab::FiyatBilgisiText(100, 85, 80, 96, false).count(QStringLiteral("\r\n")), 3);
     }
 
     void priceInformationCellAsDrawn()
     {
-        const TGridStyle &style = FForm->cxGrid1DBTableView1->Style();
+        const TGridStyle &style = FForm->sstoklistesi->cxGrid1DBTableView1->Style();
         auto campaign = PriceRow(100, 85, 80.75, 96.9);
         const QString four = QStringLiteral("Liste Fiyatı: 100,00\nKampanyalı Fiyat: 85,00\nNetFiyat: 80,75\n"
                                             "KDV li Fiyat: 96,90");
@@ -362,7 +362,7 @@ private slots:
         for (int c = 0; c < 4; ++c)
             ds->SetString(r, c, v[c]);
         ds->Open();
-        const TGridStyle &style = FForm->cxGrid1DBTableView1->Style();
+        const TGridStyle &style = FForm->sstoklistesi->cxGrid1DBTableView1->Style();
         QCOMPARE(DrawPriceCell(*FForm, *ds, 0, false, style),
                  ExpectedPriceCell(QStringLiteral("Liste Fiyatı: 100,00\nNetFiyat: 0,00\nKDV li Fiyat: 96,00"),
                                    QColor(239, 239, 239), style.Text, style));
@@ -371,7 +371,7 @@ private slots:
     void popupMenu()
     {
         QStringList items;
-        for (QAction *a : FForm->popstok->actions())
+        for (QAction *a : FForm->sstoklistesi->popstok->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(items, (QStringList{"Sepete Ekle", "-", "Sipariş Bakiyeleriniz", "-", "Siparişleri Göster", "-",
                                      "Stok Hareketleri"}));
@@ -379,7 +379,7 @@ private slots:
 
     void stockLayoutFollowsTheWindowWidth()
     {
-        TGridView *grid = FForm->cxGrid1DBTableView1;
+        TGridView *grid = FForm->sstoklistesi->cxGrid1DBTableView1;
         const QStringList prices{"LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT", "KDVDAHIL"};
         FForm->resize(1152, 800);
         QTRY_COMPARE(FForm->width(), 1152);
@@ -426,20 +426,20 @@ private slots:
 
     void otherGridsFollowTheScreenWidth()
     {
-        TGridView *basket = FForm->cxGridDBTableView1;
+        TGridView *basket = FForm->ssepet->cxGridDBTableView1;
         FForm->SetViewColumns(basket, {TGridColumn("STOKADI", "Stok Açıklama"), TGridColumn("BARKOD", "Ürün Kodu"),
                                        TGridColumn("MIKTAR", "Miktar"), TGridColumn("SIRANO")});
         FForm->sPageControl1->setCurrentWidget(FForm->ssepet);
         QTRY_VERIFY(basket->width() > 300);
         FForm->FakeScreenWidth = 1153;
-        FForm->FitBasketColumns();
+        FForm->ssepet->FitBasketColumns();
         const int f = (basket->width() - 30) / 6;   // weights 3, 2, 1 and 0
         QCOMPARE(basket->ColumnWidth(0), 3 * f);
         QCOMPARE(basket->ColumnWidth(1), 2 * f);
         QCOMPARE(basket->ColumnWidth(2), f);
         QCOMPARE(basket->ColumnWidth(3), 0);
         FForm->FakeScreenWidth = 1152;   // best fit instead
-        FForm->FitBasketColumns();
+        FForm->ssepet->FitBasketColumns();
         QVERIFY(basket->ColumnWidth(3) > 0);
 
         // A wide screen, but nothing to share out: only weightless columns, or a grid narrower
@@ -448,25 +448,25 @@ private slots:
         FForm->SetViewColumns(basket, {TGridColumn("SIRANO", "Sıra"), TGridColumn("STOKNO", "Stok No")});
         basket->SetColumnWidth(0, 0);
         basket->SetColumnWidth(1, 0);
-        FForm->FitBasketColumns();
+        FForm->ssepet->FitBasketColumns();
         QVERIFY(basket->ColumnWidth(0) > 0);
         QVERIFY(basket->ColumnWidth(1) > 0);
         FForm->SetViewColumns(basket, {TGridColumn("STOKADI", "Stok Açıklama"), TGridColumn("MIKTAR", "Miktar")});
         basket->setMaximumWidth(20);
         QTRY_VERIFY(basket->width() < 30);
-        FForm->FitBasketColumns();
+        FForm->ssepet->FitBasketColumns();
         QVERIFY(basket->ColumnWidth(0) > 0);
         QVERIFY(basket->ColumnWidth(1) > 0);
         basket->setMaximumWidth(QWIDGETSIZE_MAX);
         FForm->sPageControl1->setCurrentWidget(FForm->sstoklistesi);
 
-        QCOMPARE(TForm1::NewStockColumnWeight("ADI"), 3);
-        QCOMPARE(TForm1::NewStockColumnWeight("K"), 1);
-        QCOMPARE(TForm1::NewStockColumnWeight("RESIM"), 2);
-        QCOMPARE(TForm1::CampaignColumnWeight("RESIM"), 1);
-        QCOMPARE(TForm1::CampaignColumnWeight("FIYAT"), 2);
-        QCOMPARE(TForm1::BasketColumnWeight("INDIRIMORANI4"), 0);
-        QCOMPARE(TForm1::BasketColumnWeight("INDIRIMORANI1"), 1);
+        QCOMPARE(TNewStocksTab::NewStockColumnWeight("ADI"), 3);
+        QCOMPARE(TNewStocksTab::NewStockColumnWeight("K"), 1);
+        QCOMPARE(TNewStocksTab::NewStockColumnWeight("RESIM"), 2);
+        QCOMPARE(TCampaignTab::CampaignColumnWeight("RESIM"), 1);
+        QCOMPARE(TCampaignTab::CampaignColumnWeight("FIYAT"), 2);
+        QCOMPARE(TBasketTab::BasketColumnWeight("INDIRIMORANI4"), 0);
+        QCOMPARE(TBasketTab::BasketColumnWeight("INDIRIMORANI1"), 1);
     }
 
     void customerType4SeesNoCampaignPrices()
@@ -474,7 +474,7 @@ private slots:
         auto form = LoggedIn(FServer, "DEMO-PC-4", "SINIRLI", "SINIRLI4");
         QVERIFY(form);
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        TGridView *grid = form->cxGrid1DBTableView1;
+        TGridView *grid = form->sstoklistesi->cxGrid1DBTableView1;
         form->resize(1400, 800);
         QTRY_VERIFY(grid->ColumnVisible(grid->FindColumn(u"LISTEFIYAT1")));
         QVERIFY(!grid->ColumnVisible(grid->FindColumn(u"KAMPFIYAT")));

@@ -1,6 +1,14 @@
 // The main window against the stand-in server: the login inside its creation, the customer-type
 // matrix, the start-up loads, the general menu, the close question, and the program from its entry.
+#include "basket/addtobasket.h"
+#include "basket/basket.h"
+#include "basket/baskettab.h"
+#include "history/historytab.h"
 #include "main/Unit1.h"
+#include "main/announcementtab.h"
+#include "main/mainbanners.h"
+#include "stock/promotiontab.h"
+#include "stock/stocktab.h"
 #include "baglantiu.h"
 #include "errors.h"
 #include "login/girisformu.h"
@@ -226,29 +234,29 @@ private slots:
                      : QStringList({"Mail Gönder", "Şifre Değiştirme İsteği", QUrl(WebUrl()).host(), "Çıkış"}));
         QCOMPARE(form.sPageControl1->isTabVisible(form.sPageControl1->indexOf(form.skampanyali)), type != 4);
 
-        TGridView *stock = form.cxGrid1DBTableView1;
+        TGridView *stock = form.sstoklistesi->cxGrid1DBTableView1;
         for (const char *f : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"}) {
             QCOMPARE(ColumnState(stock, f), repCols);
-            QCOMPARE(ColumnState(form.cxGridDBTableView5, f), repCols);
-            QCOMPARE(ColumnState(form.cxGridDBTableViewkampanyali, f), repCols);
+            QCOMPARE(ColumnState(form.syeniler->cxGridDBTableView5, f), repCols);
+            QCOMPARE(ColumnState(form.skampanyali->cxGridDBTableViewkampanyali, f), repCols);
         }
-        QCOMPARE(ColumnState(form.cxGridDBTableView1, "KALAN"), repCols);
-        QCOMPARE(ColumnState(form.cxGridDBTableView1, "DURUM"), QString(type == 3 ? "hidden" : "shown"));
+        QCOMPARE(ColumnState(form.ssepet->cxGridDBTableView1, "KALAN"), repCols);
+        QCOMPARE(ColumnState(form.ssepet->cxGridDBTableView1, "DURUM"), QString(type == 3 ? "hidden" : "shown"));
         QCOMPARE(ColumnState(stock, "K"), QString(type == 4 ? "hidden" : "shown"));
         QCOMPARE(ColumnState(stock, "KAMPFIYAT"), QString(type == 4 ? "hidden" : "offered"));
-        QCOMPARE(ColumnState(form.cxGridDBTableView5, "K"), QString(type == 4 ? "hidden" : "shown"));
-        QCOMPARE(ColumnState(form.cxGridDBTableView5, "KAMPFIYAT"), QString(type == 4 ? "hidden" : "shown"));
+        QCOMPARE(ColumnState(form.syeniler->cxGridDBTableView5, "K"), QString(type == 4 ? "hidden" : "shown"));
+        QCOMPARE(ColumnState(form.syeniler->cxGridDBTableView5, "KAMPFIYAT"), QString(type == 4 ? "hidden" : "shown"));
         // The stock grid's "Merkez" status column stays for every type.
         QCOMPARE(ColumnState(stock, "DURUM"), QString("shown"));
         QCOMPARE(stock->Column(stock->FindColumn(u"DURUM")).Caption, QString("Merkez"));
 
         // Columns that a tab declares later get the same rules.
-        form.SetViewColumns(form.cxGridDBTableView1, {TGridColumn("STOKADI", "Stok Adı", 3),
+        form.SetViewColumns(form.ssepet->cxGridDBTableView1, {TGridColumn("STOKADI", "Stok Adı", 3),
                                                       TGridColumn("KALAN", "Kalan", 1).Hidden().NotOffered(),
                                                       TGridColumn("DURUM", "Durum", 1)});
-        QCOMPARE(ColumnState(form.cxGridDBTableView1, "KALAN"), repCols);
-        QCOMPARE(ColumnState(form.cxGridDBTableView1, "DURUM"), QString(type == 3 ? "hidden" : "shown"));
-        QCOMPARE(ColumnState(form.cxGridDBTableView1, "STOKADI"), QString("shown"));
+        QCOMPARE(ColumnState(form.ssepet->cxGridDBTableView1, "KALAN"), repCols);
+        QCOMPARE(ColumnState(form.ssepet->cxGridDBTableView1, "DURUM"), QString(type == 3 ? "hidden" : "shown"));
+        QCOMPARE(ColumnState(form.ssepet->cxGridDBTableView1, "STOKADI"), QString("shown"));
         QTRY_VERIFY(form.LoadsFinished());
     }
 

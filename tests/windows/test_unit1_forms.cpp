@@ -1,6 +1,14 @@
 // The general menu's windows opened from a representative's main window: the mail form, the
 // password-change request and the reports, each modal over the main window and gone after it.
+#include "basket/addtobasket.h"
+#include "basket/basket.h"
+#include "basket/baskettab.h"
+#include "history/historytab.h"
 #include "main/Unit1.h"
+#include "main/announcementtab.h"
+#include "main/mainbanners.h"
+#include "stock/promotiontab.h"
+#include "stock/stocktab.h"
 #include "baglantiu.h"
 #include "login/girisformu.h"
 #include "gridview.h"

@@ -36,18 +36,18 @@ bool ShowTab(TForm1 &form, QWidget *tab)
         form.sPageControl1->setCurrentWidget(form.sstoklistesi);
     form.sPageControl1->setCurrentWidget(tab);
     return QTest::qWaitFor(
-        [&] { return !form.NewStocksLoading() && !form.CampaignStocksLoading() && !form.AnnouncementsLoading(); },
+        [&] { return !form.syeniler->Loading() && !form.skampanyali->Loading() && !form.sTabSheetduyuru->AnnouncementsLoading(); },
         10000);
 }
 
 bool WaitForSearch(TForm1 &form)
 {
-    return QTest::qWaitFor([&] { return !form.StockSearchRunning(); }, 10000);
+    return QTest::qWaitFor([&] { return !form.sstoklistesi->StockSearchRunning(); }, 10000);
 }
 
 void DoubleClickAnnouncement(TForm1 &form, int row)
 {
-    QTableWidget *t = form.cxGridduyuru;
+    QTableWidget *t = form.sTabSheetduyuru->cxGridduyuru;
     const QModelIndex index = t->model()->index(row, 0);
     t->scrollTo(index);
     const QPoint centre = t->visualRect(index).center();
@@ -127,23 +127,23 @@ private slots:
         QVERIFY(LogInAndShow(form));
         FData.Server.ClearCallLog();
         QVERIFY(ShowTab(form, form.syeniler));
-        QCOMPARE(form.cxGridDBTableView5->ShownRecordCount(), 12);
+        QCOMPARE(form.syeniler->cxGridDBTableView5->ShownRecordCount(), 12);
         QCOMPARE(TabText(form, form.syeniler), QStringLiteral("12=Yeni Stoklar"));
         QCOMPARE(FData.Server.Calls(QStringLiteral("YenilerVer2")).size(), 1);
         QCOMPARE(FData.Server.Calls(QStringLiteral("YenilerVer2"))[0].Inputs, QJsonArray{1001});
-        QVERIFY(form.cxGridDBTableView5->isEnabled());
-        QVERIFY(!form.gifyeniler->Running());
-        QCOMPARE(VisibleCaptions(form.cxGridDBTableView5),
+        QVERIFY(form.syeniler->cxGridDBTableView5->isEnabled());
+        QVERIFY(!form.syeniler->gifyeniler->Running());
+        QCOMPARE(VisibleCaptions(form.syeniler->cxGridDBTableView5),
                  (QStringList{"Barkod", "Açıklama", "Finish Kod", "Birim", "Marka", "Model", "Kampanyalı",
                               "Liste Fiyatı", "Kampanyalı Fiyatı", "Indirim Oran", "Net Fiyatı", "KDV Dahil Fiyat"}));
-        const int price = form.YENILER->ColumnIndex(u"LISTEFIYAT1");
-        QVERIFY(form.YENILER->DisplayText(0, price).contains(QLatin1Char(',')));
+        const int price = form.syeniler->YENILER->ColumnIndex(u"LISTEFIYAT1");
+        QVERIFY(form.syeniler->YENILER->DisplayText(0, price).contains(QLatin1Char(',')));
         QVERIFY(ui.Messages().isEmpty());
 
         // Every show loads again.
         MarkStocks("YENI", 3);
         QVERIFY(ShowTab(form, form.syeniler));
-        QCOMPARE(form.cxGridDBTableView5->ShownRecordCount(), 3);
+        QCOMPARE(form.syeniler->cxGridDBTableView5->ShownRecordCount(), 3);
         QCOMPARE(TabText(form, form.syeniler), QStringLiteral("3=Yeni Stoklar"));
     }
 
@@ -154,16 +154,16 @@ private slots:
         QVERIFY(LogInAndShow(form));
         FData.Server.ClearCallLog();
         QVERIFY(ShowTab(form, form.skampanyali));
-        QCOMPARE(form.cxGridDBTableViewkampanyali->ShownRecordCount(), 0);
+        QCOMPARE(form.skampanyali->cxGridDBTableViewkampanyali->ShownRecordCount(), 0);
         QCOMPARE(TabText(form, form.skampanyali), QStringLiteral("0=Kampanyalı"));
         QCOMPARE(FData.Server.Calls(QStringLiteral("KampanyaliVer2"))[0].Inputs,
                  (QJsonArray{1001, form.sbilgi->MusteriTipi()}));
 
         MarkStocks("KAMPANYA", 5);
         QVERIFY(ShowTab(form, form.skampanyali));
-        QCOMPARE(form.cxGridDBTableViewkampanyali->ShownRecordCount(), 5);
+        QCOMPARE(form.skampanyali->cxGridDBTableViewkampanyali->ShownRecordCount(), 5);
         QCOMPARE(TabText(form, form.skampanyali), QStringLiteral("5=Kampanyalı"));
-        const QStringList captions = VisibleCaptions(form.cxGridDBTableViewkampanyali);
+        const QStringList captions = VisibleCaptions(form.skampanyali->cxGridDBTableViewkampanyali);
         QCOMPARE(captions.first(), QStringLiteral("Barkod"));
         QCOMPARE(captions.mid(captions.indexOf("Liste Fiyatı")),
                  (QStringList{"Liste Fiyatı", "Kampanyalı Fiyatı", "Yeni", "Kampanyalı", "İndirim Oran", "Net Fiyatı",
@@ -179,21 +179,21 @@ private slots:
         QVERIFY(LogInAndShow(form));
         QVERIFY(ShowTab(form, form.syeniler));
         QVERIFY(ShowTab(form, form.sTabSheetduyuru));
-        QCOMPARE(form.cxGridduyuru->rowCount(), 4);
+        QCOMPARE(form.sTabSheetduyuru->cxGridduyuru->rowCount(), 4);
         form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
         MarkStocks("YENI", 2);
-        for (QWidget *tab : {form.syeniler, form.skampanyali, form.sTabSheetduyuru}) {
+        for (QWidget *tab : std::initializer_list<QWidget *>{form.syeniler, form.skampanyali, form.sTabSheetduyuru}) {
             const int before = int(ui.Messages().size());
             QVERIFY(ShowTab(form, tab));
             // The opener's own messages come first; the load ends with the connection message.
             QVERIFY(ui.Messages().size() > before);
             QCOMPARE(ui.Messages().back().Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
         }
-        QCOMPARE(form.cxGridDBTableView5->ShownRecordCount(), 12);
+        QCOMPARE(form.syeniler->cxGridDBTableView5->ShownRecordCount(), 12);
         QCOMPARE(TabText(form, form.syeniler), QStringLiteral("12=Yeni Stoklar"));
-        QVERIFY(form.cxGridDBTableView5->isEnabled());
-        QCOMPARE(form.cxGridduyuru->rowCount(), 4);
-        QVERIFY(form.cxGridduyuru->isEnabled());
+        QVERIFY(form.syeniler->cxGridDBTableView5->isEnabled());
+        QCOMPARE(form.sTabSheetduyuru->cxGridduyuru->rowCount(), 4);
+        QVERIFY(form.sTabSheetduyuru->cxGridduyuru->isEnabled());
     }
 
     void serverErrorIsReportedAndKeepsRows_data()
@@ -224,11 +224,11 @@ private slots:
         QCOMPARE(ui.Messages().back().What, TRecordedMessage::Error);
         // The rows and the badge stay; the tab is usable again.
         if (tab == 0)
-            QCOMPARE(form.cxGridDBTableView5->ShownRecordCount(), 12);
+            QCOMPARE(form.syeniler->cxGridDBTableView5->ShownRecordCount(), 12);
         else if (tab == 1)
-            QCOMPARE(form.cxGridDBTableViewkampanyali->ShownRecordCount(), 5);
+            QCOMPARE(form.skampanyali->cxGridDBTableViewkampanyali->ShownRecordCount(), 5);
         else
-            QCOMPARE(form.cxGridduyuru->rowCount(), 4);
+            QCOMPARE(form.sTabSheetduyuru->cxGridduyuru->rowCount(), 4);
         QCOMPARE(TabText(form, page), badge);
         QVERIFY(page->findChild<QAbstractScrollArea *>() && page->findChild<QAbstractScrollArea *>()->isEnabled());
     }
@@ -241,7 +241,7 @@ private slots:
         FData.Server.ClearCallLog();
         QVERIFY(ShowTab(form, form.sTabSheetduyuru));
         QCOMPARE(FData.Server.Calls(QStringLiteral("AcilisEkranlarVer2")).size(), 1);
-        QTableWidget *t = form.cxGridduyuru;
+        QTableWidget *t = form.sTabSheetduyuru->cxGridduyuru;
         QCOMPARE(t->rowCount(), 4);
         QCOMPARE(t->rowHeight(0), 405);
         QCOMPARE(t->columnWidth(0), 605);
@@ -287,7 +287,7 @@ private slots:
             DoubleClickAnnouncement(form, row);
             return QTest::qWaitFor(
                 [&] {
-                    return !form.NewStocksLoading() && !form.CampaignStocksLoading() && !form.StockSearchRunning();
+                    return !form.syeniler->Loading() && !form.skampanyali->Loading() && !form.sstoklistesi->StockSearchRunning();
                 },
                 10000);
         };
@@ -328,7 +328,7 @@ private slots:
         QVERIFY(ShowTab(form, form.sTabSheetduyuru));
         FData.Server.ClearCallLog();
         DoubleClickAnnouncement(form, 0);
-        QVERIFY(QTest::qWaitFor([&] { return !form.CampaignStocksLoading(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !form.skampanyali->Loading(); }, 10000));
         QCOMPARE(form.sPageControl1->currentWidget(), form.skampanyali);
         QCOMPARE(FData.Server.Calls(QStringLiteral("KampanyaliVer2")).size(), 1);
     }
@@ -341,11 +341,11 @@ private slots:
         FData.Exec(QStringLiteral("UPDATE stok SET KAMPANYA = 1, KAMPFIYAT = FIYAT / 2 WHERE STOKNO = "
                                   "(SELECT STOKNO FROM stok WHERE YENI = 1 ORDER BY BARKOD LIMIT 1 OFFSET 1)"));
         QVERIFY(ShowTab(form, form.syeniler));
-        const int k = form.YENILER->ColumnIndex(u"K");
-        QCOMPARE(form.YENILER->GetInt(0, k), 0);
-        QCOMPARE(form.YENILER->GetInt(1, k), 1);
-        const int stokno = int(form.YENILER->GetInt(0, form.YENILER->ColumnIndex(u"STOK_STOKNO")));
-        const QString yazi = form.YENILER->DisplayText(0, form.YENILER->ColumnIndex(u"INDIRIMYAZI"));
+        const int k = form.syeniler->YENILER->ColumnIndex(u"K");
+        QCOMPARE(form.syeniler->YENILER->GetInt(0, k), 0);
+        QCOMPARE(form.syeniler->YENILER->GetInt(1, k), 1);
+        const int stokno = int(form.syeniler->YENILER->GetInt(0, form.syeniler->YENILER->ColumnIndex(u"STOK_STOKNO")));
+        const QString yazi = form.syeniler->YENILER->DisplayText(0, form.syeniler->YENILER->ColumnIndex(u"INDIRIMYAZI"));
 
         QStringList captions;
         auto answer = [&](bool ok) {
@@ -357,7 +357,7 @@ private slots:
         // Cancelled: nothing is sent.
         answer(false);
         FData.Server.ClearCallLog();
-        DoubleClickCell(form.cxGridDBTableView5, 0, QStringLiteral("ADI"));
+        DoubleClickCell(form.syeniler->cxGridDBTableView5, 0, QStringLiteral("ADI"));
         QTRY_VERIFY(!captions.isEmpty());
         QCOMPARE(captions, (QStringList{"Fiyat:", QStringLiteral("İndirim:  % ") + yazi}));
         QVERIFY(FData.Server.Calls(QStringLiteral("SepetEkle2")).isEmpty());
@@ -365,7 +365,7 @@ private slots:
         // Confirmed: the line goes to the basket with the row's stock number.
         captions.clear();
         answer(true);
-        DoubleClickCell(form.cxGridDBTableView5, 0, QStringLiteral("ADI"));
+        DoubleClickCell(form.syeniler->cxGridDBTableView5, 0, QStringLiteral("ADI"));
         QTRY_COMPARE(FData.Server.Calls(QStringLiteral("SepetEkle2")).size(), 1);
         QCOMPARE(FData.Server.Calls(QStringLiteral("SepetEkle2"))[0].Inputs[2].toInt(), stokno);
         QTRY_COMPARE(FData.Basket().size(), 1);
@@ -373,7 +373,7 @@ private slots:
         // The campaign row of the list gets the campaign captions.
         captions.clear();
         answer(false);
-        DoubleClickCell(form.cxGridDBTableView5, 1, QStringLiteral("ADI"));
+        DoubleClickCell(form.syeniler->cxGridDBTableView5, 1, QStringLiteral("ADI"));
         QTRY_VERIFY(!captions.isEmpty());
         QCOMPARE(captions[0], QStringLiteral("Kampanyalı Fiyat:"));
         QVERIFY(captions[1].startsWith(QStringLiteral("Kampanyalı ")));
@@ -385,7 +385,7 @@ private slots:
             d->reject();
         });
         FData.Server.ClearCallLog();
-        DoubleClickCell(form.cxGridDBTableView5, 0, QStringLiteral("ADI"));
+        DoubleClickCell(form.syeniler->cxGridDBTableView5, 0, QStringLiteral("ADI"));
         QTRY_VERIFY(changeDialog);
         QVERIFY(FData.Server.Calls(QStringLiteral("SepetEkle2")).isEmpty());
     }
@@ -415,7 +415,7 @@ private slots:
             panel = d->GridPanel2->isVisible();
             d->reject();
         });
-        DoubleClickCell(form.cxGridDBTableViewkampanyali, 0, QStringLiteral("ADI"));
+        DoubleClickCell(form.skampanyali->cxGridDBTableViewkampanyali, 0, QStringLiteral("ADI"));
         QTRY_VERIFY(seen);
         QCOMPARE(caption, QStringLiteral("Kampanyalı Fiyat:"));
         QVERIFY(priceWritable);

@@ -2,6 +2,7 @@
 
 #include "customer/bakiyedegistir.h"
 #include "baglantiu.h"
+#include "common/customertype.h"
 #include "currencyedit.h"
 #include "dsutils.h"
 #include "customer/fiyatdegistir.h"
@@ -290,24 +291,25 @@ void Tbakiyesiparisler::Guarded(F &&f)
 
 void Tbakiyesiparisler::ApplyColumnRules(TBakiyeOpener opener, int musteriTipi)
 {
-    const bool representative = musteriTipi == 1 || musteriTipi == 2;
+    constexpr TColumnRule K = TColumnRule::Keep, S = TColumnRule::Show, H = TColumnRule::Hide;
     const bool fromChooser = opener == TBakiyeOpener::CustomerChooser;
-    auto show = [this](const char *field, bool on) {
-        if (!on)
-            return;
-        cxGridDBTableView1->SetColumnVisible(QString::fromLatin1(field), true);
-        cxGridDBTableView1->SetColumnOffered(QString::fromLatin1(field), true);
+    // From the chooser every type sees the stock in hand and the order counts, and DURUM stays.
+    const TColumnRule eldeki[5] = {fromChooser ? S : K, S, S, fromChooser ? S : K, fromChooser ? S : K};
+    const TColumnRule orders = fromChooser ? S : K;
+    const TColumnRule ordersOfRepresentatives = fromChooser || opener == TBakiyeOpener::BakiyelerTab ? S : K;
+    const TColumnRule durum3 = fromChooser ? K : H;
+    const QString view = cxGridDBTableView1->objectName();
+    const QList<TCustomerTypeColumnRule> rules = {
+        {view, QString(), "ILKFIYAT", {K, K, S, K, K}},
+        {view, QString(), "ELDEKI", {eldeki[0], eldeki[1], eldeki[2], eldeki[3], eldeki[4]}},
+        {view, QString(), "ALINANSIPARIS",
+         {orders, ordersOfRepresentatives, ordersOfRepresentatives, orders, orders}},
+        {view, QString(), "VERILENSIPARIS",
+         {orders, ordersOfRepresentatives, ordersOfRepresentatives, orders, orders}},
+        {view, QString(), "DURUM", {K, K, K, durum3, K}},
     };
-    show("ILKFIYAT", musteriTipi == 2);
+    ::ApplyColumnRules(rules, musteriTipi, cxGridDBTableView1);
     F1->setVisible(musteriTipi == 2);
-    show("ELDEKI", representative || fromChooser);
-    const bool orders = fromChooser || (opener == TBakiyeOpener::BakiyelerTab && representative);
-    show("ALINANSIPARIS", orders);
-    show("VERILENSIPARIS", orders);
-    if (musteriTipi == 3 && !fromChooser) {
-        cxGridDBTableView1->SetColumnVisible(QStringLiteral("DURUM"), false);
-        cxGridDBTableView1->SetColumnOffered(QStringLiteral("DURUM"), false);
-    }
 }
 
 Tbakiyesiparisler *Tbakiyesiparisler::Embed(QWidget *tabSheet, TSQLConnection *bagc, TSonucBilgisi *sbilgi)

@@ -1,6 +1,7 @@
 #include "history/tumsiparisler.h"
 
 #include "baglantiu.h"
+#include "common/customertype.h"
 #include "common/dialogparts.h"
 #include "dsutils.h"
 #include "gridicons.h"
@@ -162,13 +163,13 @@ void Ttumsiparisler::ShowOrderLines(QWidget *owner, const TSQLConnection &bagc, 
 
 void Ttumsiparisler::ApplyCustomerType(int musteriTipi)
 {
-    if (musteriTipi == 1 || musteriTipi == 2) {
-        cxGridDBTableView1->SetColumnVisible(QStringLiteral("ELDEKI"), true);
-        cxGridDBTableView1->SetColumnOffered(QStringLiteral("ELDEKI"), true);
-    } else if (musteriTipi == 3) {
-        cxGridDBTableView1->SetColumnVisible(QStringLiteral("DURUM"), false);
-        cxGridDBTableView1->SetColumnOffered(QStringLiteral("DURUM"), false);
-    }
+    constexpr TColumnRule K = TColumnRule::Keep, S = TColumnRule::Show, H = TColumnRule::Hide;
+    const QString view = cxGridDBTableView1->objectName();
+    const QList<TCustomerTypeColumnRule> rules = {
+        {view, QString(), "ELDEKI", {K, S, S, K, K}},
+        {view, QString(), "DURUM", {K, K, K, H, K}},
+    };
+    ApplyColumnRules(rules, musteriTipi, cxGridDBTableView1);
 }
 
 void Ttumsiparisler::Getir()

@@ -318,7 +318,7 @@ void Tgirisform::Evaluate(bool dogrusonuc)
         RetryState();
         return;
     }
-    if ((Bilgim->MusteriTipi() == 1 || Bilgim->MusteriTipi() == 2) && !ChooseCustomerAtLogin())
+    if (IsRepresentative(Bilgim->MusteriTipi()) && !ChooseCustomerAtLogin())
         return;
     FRunning = false;
     accept();

@@ -1,13 +1,22 @@
 #include "main/Unit1.h"
 
 #include "baglantiu.h"
+#include "basket/addtobasket.h"
+#include "basket/basket.h"
+#include "basket/baskettab.h"
 #include "beklesinu.h"
-#include "common/busyanimation.h"
-#include "login/girisformu.h"
+#include "common/customertype.h"
+#include "common/selvora.h"
 #include "gridicons.h"
 #include "gridview.h"
-#include "common/selvora.h"
+#include "history/historytab.h"
+#include "login/girisformu.h"
+#include "main/acilisreklamu.h"
+#include "main/announcementtab.h"
+#include "main/mainbanners.h"
 #include "sqlconnection.h"
+#include "stock/promotiontab.h"
+#include "stock/stocktab.h"
 #include "tabbadgestyle.h"
 #include "tolvarconfig.h"
 #include "upperedit.h"
@@ -17,54 +26,102 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
+// The Turkish letters typed into the search box become their ASCII base letters (the box then
+// makes them upper case); ı becomes a capital I, not i.
+QChar FoldSearchKey(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x011F: return QLatin1Char('g');   // ğ
+    case 0x00FC: return QLatin1Char('u');   // ü
+    case 0x015F: return QLatin1Char('s');   // ş
+    case 0x00F6: return QLatin1Char('o');   // ö
+    case 0x00E7: return QLatin1Char('c');   // ç
+    case 0x011E: return QLatin1Char('G');   // Ğ
+    case 0x00DC: return QLatin1Char('U');   // Ü
+    case 0x015E: return QLatin1Char('S');   // Ş
+    case 0x0130: return QLatin1Char('I');   // İ
+    case 0x00D6: return QLatin1Char('O');   // Ö
+    case 0x00C7: return QLatin1Char('C');   // Ç
+    case 0x0131: return QLatin1Char('I');   // ı
+    default: return c;
+    }
+}
+
+// Hands every key press of the search box to TForm1::araeditKeyPress; a folded letter is typed
+// in place of the original one. Text that arrives otherwise (pasted, set) is not folded.
+class TSearchKeyFilter : public QObject {
+public:
+    explicit TSearchKeyFilter(TForm1 *form) : QObject(form), FForm(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            QChar enter(13);
+            FForm->araeditKeyPress(enter);
+            return false;   // the Enter key itself goes on unchanged
+        }
+        const QString text = key->text();
+        if (text.size() != 1)
+            return false;
+        QChar typed = text.front();
+        FForm->araeditKeyPress(typed);
+        if (typed == text.front())
+            return false;
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (edit && !edit->isReadOnly())
+            edit->insert(QString(typed));
+        return true;
+    }
+
+private:
+    TForm1 *FForm;
+};
+
 constexpr TColumnRule K = TColumnRule::Keep;
 constexpr TColumnRule S = TColumnRule::Show;
 constexpr TColumnRule H = TColumnRule::Hide;
 
-} // namespace
-
-TColumnRule TCustomerTypeColumnRule::For(int musteriTipi) const
-{
-    switch (musteriTipi) {
-    case 1:
-    case 2: return Type12;
-    case 3: return Type3;
-    case 4: return Type4;
-    default: return TColumnRule::Keep;
-    }
-}
-
+// The customer-type rules of the main window's grid columns, one per column, in the order they
+// are applied: types 0, 1, 2 (the representatives), 3 and 4.
 const QList<TCustomerTypeColumnRule> &CustomerTypeColumnRules()
 {
     static const QList<TCustomerTypeColumnRule> rules = {
-        {"cxGrid1DBTableView1", "cxGrid1DBTableView1KALAN", "KALAN", S, K, K},
-        {"cxGrid1DBTableView1", "cxGrid1DBTableView1ALINANSIPARIS", "ALINANSIPARIS", S, K, K},
-        {"cxGrid1DBTableView1", "cxGrid1DBTableView1VERILENSIPARIS", "VERILENSIPARIS", S, K, K},
-        {"cxGrid1DBTableView1", "cxGrid1DBTableView1K", "K", K, K, H},
-        {"cxGrid1DBTableView1", "cxGrid1DBTableView1KAMPFIYAT", "KAMPFIYAT", K, K, H},
-        {"cxGridDBTableView1", "cxGridDBTableView1KALAN", "KALAN", S, K, K},
-        {"cxGridDBTableView1", "cxGridDBTableView1DURUM", "DURUM", K, H, K},
-        {"cxGridDBTableView5", "cxGridDBColumn19", "KALAN", S, K, K},
-        {"cxGridDBTableView5", "cxGridDBColumn22", "ALINANSIPARIS", S, K, K},
-        {"cxGridDBTableView5", "cxGridDBColumn23", "VERILENSIPARIS", S, K, K},
-        {"cxGridDBTableView5", "cxGridDBTableView5K", "K", K, K, H},
-        {"cxGridDBTableView5", "cxGridDBTableView5KAMPFIYAT", "KAMPFIYAT", K, K, H},
-        {"cxGridDBTableViewkampanyali", "cxGridDBColumnKALAN", "KALAN", S, K, K},
-        {"cxGridDBTableViewkampanyali", "cxGridDBColumn49", "ALINANSIPARIS", S, K, K},
-        {"cxGridDBTableViewkampanyali", "cxGridDBColumn50", "VERILENSIPARIS", S, K, K},
+        {"cxGrid1DBTableView1", "cxGrid1DBTableView1KALAN", "KALAN", {K, S, S, K, K}},
+        {"cxGrid1DBTableView1", "cxGrid1DBTableView1ALINANSIPARIS", "ALINANSIPARIS", {K, S, S, K, K}},
+        {"cxGrid1DBTableView1", "cxGrid1DBTableView1VERILENSIPARIS", "VERILENSIPARIS", {K, S, S, K, K}},
+        {"cxGrid1DBTableView1", "cxGrid1DBTableView1K", "K", {K, K, K, K, H}},
+        {"cxGrid1DBTableView1", "cxGrid1DBTableView1KAMPFIYAT", "KAMPFIYAT", {K, K, K, K, H}},
+        {"cxGridDBTableView1", "cxGridDBTableView1KALAN", "KALAN", {K, S, S, K, K}},
+        {"cxGridDBTableView1", "cxGridDBTableView1DURUM", "DURUM", {K, K, K, H, K}},
+        {"cxGridDBTableView5", "cxGridDBColumn19", "KALAN", {K, S, S, K, K}},
+        {"cxGridDBTableView5", "cxGridDBColumn22", "ALINANSIPARIS", {K, S, S, K, K}},
+        {"cxGridDBTableView5", "cxGridDBColumn23", "VERILENSIPARIS", {K, S, S, K, K}},
+        {"cxGridDBTableView5", "cxGridDBTableView5K", "K", {K, K, K, K, H}},
+        {"cxGridDBTableView5", "cxGridDBTableView5KAMPFIYAT", "KAMPFIYAT", {K, K, K, K, H}},
+        {"cxGridDBTableViewkampanyali", "cxGridDBColumnKALAN", "KALAN", {K, S, S, K, K}},
+        {"cxGridDBTableViewkampanyali", "cxGridDBColumn49", "ALINANSIPARIS", {K, S, S, K, K}},
+        {"cxGridDBTableViewkampanyali", "cxGridDBColumn50", "VERILENSIPARIS", {K, S, S, K, K}},
     };
     return rules;
 }
+
+} // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
@@ -99,17 +156,20 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Panel5->setLayout(new QHBoxLayout);
     Panel5->layout()->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel5);
-    SetupStockTab();
-    SetupPromotionTabs();
+    Banners = new TMainBanners(this);
+    connect(Banners, &TMainBanners::AdvertCount, this, [this](int adet) {
+        _acilisadet = adet;
+        SetTabCaption(sTabSheetduyuru, QString::number(adet) + QStringLiteral("=Duyurular"));
+    });
+    connect(Banners, &TMainBanners::Counters, this, &TForm1::WriteCounters);
     ConnectCariParts();
-    SetupBanners();
 
     araedit->setFocus();
 }
 
 TForm1::~TForm1()
 {
-    StopBasketWork();
+    ssepet->StopBasketWork();
 }
 
 void TForm1::BuildHeader()
@@ -224,111 +284,54 @@ void TForm1::BuildSearchRow()
     musteritus->setObjectName(QStringLiteral("musteritus"));
     musteritus->setVisible(false);
     row->addWidget(musteritus);
-    gifstokara = new TBusyAnimation(Panel2, 24);
-    gifstokara->setObjectName(QStringLiteral("gifstokara"));
-    row->addWidget(gifstokara);
+    // The tabs' busy signs come here, before the closing stretch.
     row->addStretch(1);
-}
-
-QVector<TGridColumn> TForm1::StockColumns() const
-{
-    auto label = [](const QString &field, const QString &caption, int tag) {
-        return TGridColumn(field, caption, tag).Wrap();
-    };
-    auto hiddenLabel = [](const QString &field, int tag) {
-        return TGridColumn(field, QString(), tag).Hidden().NotOffered();
-    };
-    return {
-        TGridColumn::Picture("DURUM", "Merkez", 1, GridIcons::DurumItems()).Center(),
-        TGridColumn::Picture("TolvarDURUM", "Depo +1-2 Gün", 1, GridIcons::VarYokItems()),
-        label("OEM1", "Oem1", 2).Hidden(),
-        label("OEM2", "Oem2", 2).Hidden(),
-        label("OEM3", "Oem3", 2).Hidden(),
-        label("BARKOD", "Ürün Kodu", 2),
-        label("ADI", "Açıklama", 3),
-        label("OEM4", "Oem4", 2).Hidden(),
-        hiddenLabel("STOK_STOKNO", 1),
-        label("FINISHKOD", "Finish Kod", 2).Hidden(),
-        label("URETICIKODU", "Üretici Kod", 2).Hidden(),
-        TGridColumn::Picture("RESIM", "Resim", 1, GridIcons::ResimItems()),
-        hiddenLabel("BARKOD_BARKODNO", 1),
-        label("DIGERADI", "Diğer Adı", 3).Hidden(),
-        hiddenLabel("DPKOD", 2),
-        label("OEMNO", "Oem No", 2).Hidden(),
-        label("BIRIM", "Birim", 1).Hidden(),
-        label("MARKA", "Marka", 2),
-        label("MODEL", "Model", 2),
-        label("ANAGRUP", "Ana Grup", 2).Hidden(),
-        label("OZELKOD", "Özel Kod", 2),
-        hiddenLabel("KALAN", 1),
-        hiddenLabel("PKOD", 1),
-        TGridColumn("KDV", QString(), 1).Hidden(),
-        hiddenLabel("ALINANSIPARIS", 1),
-        hiddenLabel("VERILENSIPARIS", 1),
-        TGridColumn("LISTEFIYAT1", "Liste Fiyatı", 2).Hidden(),
-        TGridColumn("KAMPFIYAT", "Kampanyalı Fiyat", 2).Hidden(),
-        label("FIYAT", "Liste Fiyatı", 2).Hidden(),
-        TGridColumn::Picture("Y", "Yeni", 1, GridIcons::YesNoItems()).Center(),
-        TGridColumn::Picture("K", "Kampanyalı", 1, GridIcons::YesNoItems(QString())).Center(),
-        TGridColumn("INDIRIMYAZI", "İndirim Oran", 2).Center(),
-        label("NETFIYAT", "Net Fiyatı", 2).Hidden(),
-        label("KDVDAHIL", "KDV Dahil Fiyat", 3),
-        TGridColumn::Custom("Fiyat Bilgisi", 2,
-                            [this](QPainter &p, const TGridCellDraw &cell) {
-                                return cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(p, cell);
-                            }),
-    };
+    araedit->installEventFilter(new TSearchKeyFilter(this));
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
 }
 
 void TForm1::BuildTabs()
 {
     sPageControl1 = new TTabBadgeWidget(this);
     sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
-    auto page = [&](const QString &name, const QString &caption) {
-        auto *w = new QWidget(sPageControl1);
+    auto page = [&](QWidget *w, const QString &name, const QString &caption) {
         w->setObjectName(name);
-        w->setLayout(new QVBoxLayout);
-        w->layout()->setContentsMargins(0, 0, 0, 0);
         sPageControl1->addTab(w, caption);
         return w;
     };
-    auto grid = [&](QWidget *tab, const QString &name) {
-        auto *g = new TGridView(tab);
-        g->setObjectName(name);
-        tab->layout()->addWidget(g);
-        return g;
+    auto plain = [&](const QString &name, const QString &caption) {
+        auto *w = new QWidget(sPageControl1);
+        w->setLayout(new QVBoxLayout);
+        w->layout()->setContentsMargins(0, 0, 0, 0);
+        return page(w, name, caption);
     };
-    sstoklistesi = page(QStringLiteral("sstoklistesi"), QStringLiteral("Stok Listesi"));
-    ssepet = page(QStringLiteral("ssepet"), QStringLiteral("Sepet"));
-    sonceki = page(QStringLiteral("sonceki"), QStringLiteral("Önceki Siparişler"));
-    sccariekstre = page(QStringLiteral("sccariekstre"), QStringLiteral("Cari Ekstre"));
-    syeniler = page(QStringLiteral("syeniler"), QStringLiteral("Yeni Stoklar"));
-    skampanyali = page(QStringLiteral("skampanyali"), QStringLiteral("Kampanyalı Stoklar"));
-    sTabSheetduyuru = page(QStringLiteral("sTabSheetduyuru"), QStringLiteral("Duyurular"));
-    sbakiyeler = page(QStringLiteral("sbakiyeler"), QStringLiteral("Bakiyeler"));
-    ssanalpos = page(QStringLiteral("ssanalpos"), QStringLiteral("Sanal Pos"));
+    // The basket lines come first: the basket tab shows them and the stock tabs add to them.
+    Basket = new TBasket(bagc, sbilgi, this);
+    AddToBasket = std::make_unique<TAddToBasket>(this, Basket);
+    sstoklistesi = new TStockTab(this);
+    page(sstoklistesi, QStringLiteral("sstoklistesi"), QStringLiteral("Stok Listesi"));
+    ssepet = new TBasketTab(this);
+    page(ssepet, QStringLiteral("ssepet"), QStringLiteral("Sepet"));
+    sonceki = new TOrdersTab(this);
+    page(sonceki, QStringLiteral("sonceki"), QStringLiteral("Önceki Siparişler"));
+    sccariekstre = new TStatementTab(this);
+    page(sccariekstre, QStringLiteral("sccariekstre"), QStringLiteral("Cari Ekstre"));
+    syeniler = new TNewStocksTab(this);
+    page(syeniler, QStringLiteral("syeniler"), QStringLiteral("Yeni Stoklar"));
+    skampanyali = new TCampaignTab(this);
+    page(skampanyali, QStringLiteral("skampanyali"), QStringLiteral("Kampanyalı Stoklar"));
+    sTabSheetduyuru = new TAnnouncementTab(this);
+    page(sTabSheetduyuru, QStringLiteral("sTabSheetduyuru"), QStringLiteral("Duyurular"));
+    sbakiyeler = plain(QStringLiteral("sbakiyeler"), QStringLiteral("Bakiyeler"));
+    ssanalpos = plain(QStringLiteral("ssanalpos"), QStringLiteral("Sanal Pos"));
     sPageControl1->setTabVisible(sPageControl1->indexOf(ssanalpos), false);
-
-    cxGrid1DBTableView1 = grid(sstoklistesi, QStringLiteral("cxGrid1DBTableView1"));
-    cxGridDBTableView1 = grid(ssepet, QStringLiteral("cxGridDBTableView1"));
-    cxGridDBTableView5 = grid(syeniler, QStringLiteral("cxGridDBTableView5"));
-    cxGridDBTableViewkampanyali = grid(skampanyali, QStringLiteral("cxGridDBTableViewkampanyali"));
-
-    // The columns the customer-type rules look at; the tabs' own parts declare the rest.
-    SetViewColumns(cxGrid1DBTableView1, StockColumns());
-    BuildBasketTab();
-    BuildHistoryTabs();
-    SetViewColumns(cxGridDBTableView5, {TGridColumn("KALAN", QString(), 1).Hidden().NotOffered(),
-                                        TGridColumn("ALINANSIPARIS", QString(), 1).Hidden().NotOffered(),
-                                        TGridColumn("VERILENSIPARIS", QString(), 1).Hidden().NotOffered(),
-                                        TGridColumn("K", "Kampanyalı", 1),
-                                        TGridColumn("KAMPFIYAT", "Kampanyalı Fiyatı", 2)});
-    SetViewColumns(cxGridDBTableViewkampanyali,
-                   {TGridColumn("KALAN", QString(), 1).Hidden().NotOffered(),
-                    TGridColumn("ALINANSIPARIS", QString(), 1).Hidden().NotOffered(),
-                    TGridColumn("VERILENSIPARIS", QString(), 1).Hidden().NotOffered()});
-
     sPageControl1->setCurrentWidget(sstoklistesi);
+}
+
+void TForm1::SetTabCaption(QWidget *tab, const QString &caption)
+{
+    sPageControl1->setTabText(sPageControl1->indexOf(tab), caption);
 }
 
 void TForm1::BuildLegend()
@@ -369,30 +372,16 @@ void TForm1::BuildLegend()
     row->addStretch(1);
 }
 
-TGridView *TForm1::View(const QString &name) const
-{
-    for (TGridView *v : {cxGrid1DBTableView1, cxGridDBTableView1, cxGridDBTableView5, cxGridDBTableViewkampanyali})
-        if (v && v->objectName() == name)
-            return v;
-    return nullptr;
-}
-
 void TForm1::SetViewColumns(TGridView *view, QVector<TGridColumn> columns)
 {
-    FDeclaredColumns[view] = columns;
-    for (const TCustomerTypeColumnRule &rule : CustomerTypeColumnRules()) {
-        if (rule.View != view->objectName())
-            continue;
-        const TColumnRule r = rule.For(FCustomerType);
-        if (r == TColumnRule::Keep)
-            continue;
-        for (TGridColumn &c : columns)
-            if (c.FieldName == rule.Field) {
-                c.Visible = r == TColumnRule::Show;
-                c.Offered = c.Visible;
-            }
-    }
+    ApplyColumnRules(CustomerTypeColumnRules(), FCustomerType, view->objectName(), columns);
     view->SetColumns(columns);
+}
+
+int TForm1::ScreenWidth() const
+{
+    const QScreen *s = screen();
+    return s ? s->geometry().width() : 0;
 }
 
 bool TForm1::FormCreate()
@@ -442,16 +431,16 @@ bool TForm1::RunLogin()
 void TForm1::ApplyCustomerTypeRules()
 {
     FCustomerType = sbilgi->MusteriTipi();
-    const bool representative = FCustomerType == 1 || FCustomerType == 2;
-    if (representative) {
+    if (IsRepresentative(FCustomerType)) {
         musteritus->setVisible(true);
         R1->setVisible(true);
         N10->setVisible(true);
     }
     if (FCustomerType == 4)
         sPageControl1->setTabVisible(sPageControl1->indexOf(skampanyali), false);
-    for (auto it = FDeclaredColumns.cbegin(); it != FDeclaredColumns.cend(); ++it)
-        SetViewColumns(it.key(), it.value());
+    for (TGridView *view : {sstoklistesi->cxGrid1DBTableView1, ssepet->cxGridDBTableView1,
+                            syeniler->cxGridDBTableView5, skampanyali->cxGridDBTableViewkampanyali})
+        ApplyColumnRules(CustomerTypeColumnRules(), FCustomerType, view);
 }
 
 QList<TForm1::TStartupLoad> TForm1::StartupLoads()
@@ -459,13 +448,14 @@ QList<TForm1::TStartupLoad> TForm1::StartupLoads()
     // The loads run on the worker and may outlive the window: they reach it only through a guard
     // taken here, on the user-interface thread, and look at it only there.
     QPointer<TForm1> self(this);
+    QPointer<TMainBanners> banners(Banners);
     return {{QStringLiteral("AnaBilgiAl"), [self] { AnaBilgiAl(self); }},
-            {QStringLiteral("LoadNewsLine"), [self] { LoadNewsLine(self); }},
-            {QStringLiteral("BannerREsimAl"), [self] { BannerREsimAl(self); }},
-            {QStringLiteral("BannerREsimAlUst"), [self] { BannerREsimAlUst(self); }},
-            {QStringLiteral("BannerREsimAlAlt"), [self] { BannerREsimAlAlt(self); }},
-            {QStringLiteral("AcilisReklamAdetAl"), [self] { AcilisReklamAdetAl(self); }},
-            {QStringLiteral("BalonYaz"), [self] { BalonYaz(self); }}};
+            {QStringLiteral("LoadNewsLine"), [banners] { TMainBanners::LoadNewsLine(banners); }},
+            {QStringLiteral("BannerREsimAl"), [banners] { TMainBanners::BannerREsimAl(banners); }},
+            {QStringLiteral("BannerREsimAlUst"), [banners] { TMainBanners::BannerREsimAlUst(banners); }},
+            {QStringLiteral("BannerREsimAlAlt"), [banners] { TMainBanners::BannerREsimAlAlt(banners); }},
+            {QStringLiteral("AcilisReklamAdetAl"), [banners] { TMainBanners::AcilisReklamAdetAl(banners); }},
+            {QStringLiteral("BalonYaz"), [banners] { TMainBanners::BalonYaz(banners); }}};
 }
 
 void TForm1::StartLoads()
@@ -529,6 +519,88 @@ void TForm1::G1Click()
 void TForm1::websitesi1Click()
 {
     UrlOpener().OpenUrl(QUrl(WebUrl()));
+    FocusSearchBox();
+}
+
+void TForm1::FocusSearchBox()
+{
     araedit->selectAll();
     araedit->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search row
+
+void TForm1::araeditKeyPress(QChar &Key)
+{
+    Key = FoldSearchKey(Key);
+    if (Key != QChar(13))
+        return;
+    // A disabled box means a search is running; the box receives no keys then, but "Ara" and
+    // other callers come here too.
+    if (!araedit->isEnabled())
+        return;
+    sstoklistesi->StartStockSearch();
+}
+
+void TForm1::SpeedButton2Click()
+{
+    if (!araedit->isEnabled())
+        return;
+    QChar enter(13);
+    araeditKeyPress(enter);
+}
+
+void TForm1::SpeedButton1Click()
+{
+    if (!araedit->isEnabled())
+        return;
+    sstoklistesi->EmptyStockList();
+    if (sPageControl1->currentWidget() != sstoklistesi)
+        sPageControl1->setCurrentWidget(sstoklistesi);
+    sstoklistesi->cxGrid1DBTableView1->ClearFilter();
+    araedit->clear();
+    FocusSearchBox();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The start-up counters
+
+// The balances counter arrives as a floating-point number, while a badge shows whole counts.
+void TForm1::WriteCounters(int sepet, int yeniler, int kampanyali, const QString &bakiyeler)
+{
+    SetTabCaption(ssepet, QString::number(sepet) + QStringLiteral("=Sepet"));
+    SetTabCaption(syeniler, QString::number(yeniler) + QStringLiteral("=Yeni Stoklar"));
+    SetTabCaption(skampanyali, QString::number(kampanyali) + QStringLiteral("=Kampanyalı"));
+    SetTabCaption(sbakiyeler, bakiyeler + QStringLiteral("=Bakiyeler"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Announcements and opening adverts
+
+void TForm1::FollowAnnouncement(const QString &w)
+{
+    if (w == QStringLiteral("#KAMPANYA#")) {
+        sPageControl1->setCurrentWidget(skampanyali);
+    } else if (w == QStringLiteral("#YENİ#")) {
+        sPageControl1->setCurrentWidget(syeniler);
+    } else {
+        araedit->setText(w);
+        SpeedButton2Click();
+    }
+}
+
+void TForm1::ShowOpeningAdverts()
+{
+    // The window shows only when the server counted adverts.
+    if (_acilisadet == 0)
+        return;
+    QString arama;
+    {
+        Tacilisreklam adverts(this, bagc.get(), sbilgi.get());
+        if (adverts.exec() != QDialog::Accepted)
+            return;
+        arama = adverts.arama;
+    }
+    FollowAnnouncement(arama);
 }

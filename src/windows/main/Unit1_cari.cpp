@@ -1,9 +1,12 @@
 // The main window's customer choice ("Başka Cari Seç") and its "Bakiyeler" tab.
 #include "main/Unit1.h"
 
+#include "basket/basket.h"
 #include "customer/bakiyesiparisler.h"
 #include "customer/seccari.h"
 #include "gridview.h"
+#include "stock/promotiontab.h"
+#include "stock/stocktab.h"
 #include "tabbadgestyle.h"
 #include "uiservices.h"
 
@@ -34,21 +37,18 @@ void TForm1::ChooseOtherCustomer()
     ShowHeaderLabels();
     // Only the lines: the basket totals follow at the next showing of the basket tab.
     try {
-        LoadBasket();
+        Basket->LoadBasket();
     } catch (...) {
         ShowException(std::current_exception());
     }
-    // The stock list was searched for the previous customer's prices.
-    if (stok && stok->Active()) {
-        stok->EmptyDataSet();
-        cxGrid1DBTableView1->DataChanged();
-    }
-    SetStockTabCaption(QStringLiteral("0=Stok Listesi"));
-    ForgetCustomerStocks();   // the new-stock and campaign tabs too
+    // The stock list was searched for the previous customer's prices; the new-stock and campaign
+    // tabs were loaded for that customer too.
+    sstoklistesi->ForgetCustomerStocks();
+    syeniler->ForgetCustomerStocks();
+    skampanyali->ForgetCustomerStocks();
     if (sPageControl1->currentWidget() != sstoklistesi)
         sPageControl1->setCurrentWidget(sstoklistesi);
-    araedit->selectAll();
-    araedit->setFocus();
+    FocusSearchBox();
 }
 
 void TForm1::sTabbakiyelerShow()

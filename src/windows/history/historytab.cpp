@@ -2,18 +2,19 @@
 // rows in the background; the statement's running balance is computed after every load. Their
 // popup items (and double clicks) open the order, invoice and collection windows, which are
 // filled on this thread with calls on bagc.
-#include "main/Unit1.h"
+#include "history/historytab.h"
 
 #include "history/ayrinti_faturau.h"
 #include "history/ayrinti_siparisu.h"
 #include "history/ayrinti_tahsilatu.h"
 #include "baglantiu.h"
 #include "customer/bakiyesiparisler.h"
-#include "beklesinu.h"
 #include "common/busyanimation.h"
 #include "connectionguard.h"
 #include "dsutils.h"
 #include "gridview.h"
+#include "history/tumsiparisler.h"
+#include "main/Unit1.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -52,31 +54,72 @@ void SetReadOnlyView(TGridView *v)
 
 }  // namespace
 
-// ---------------------------------------------------------------- building
+// ---------------------------------------------------------------- loading
 
-void TForm1::BuildHistoryTabs()
+// One load: the rows of the tab.
+struct THistoryTab::THistoryLoadJob : TTabLoadJob {
+    TClientDataSetPtr Result;
+};
+
+THistoryTab::THistoryTab(TForm1 *form, bool statement, const QString &gridName, const QString &busyName,
+                         TClientDataSetPtr &rows)
+    : TRowsTab(form, gridName, busyName, TBusyPlace::SearchRow, rows), FStatement(statement)
 {
-    auto makeGrid = [](QWidget *tab, const QString &name) {
-        auto *g = new TGridView(tab);
-        g->setObjectName(name);
-        tab->layout()->addWidget(g);
-        return g;
-    };
-    auto makeGif = [this](const QString &name) {
-        auto *gif = new TBusyAnimation(Panel2, 24);
-        gif->setObjectName(name);
-        auto *searchRow = static_cast<QHBoxLayout *>(Panel2->layout());
-        searchRow->insertWidget(searchRow->count() - 1, gif);
-        return gif;
-    };
+    OnShow([this] { StartHistoryLoad(); });
+}
 
-    // Previous orders.
-    cxGridDBTableView2 = makeGrid(sonceki, QStringLiteral("cxGridDBTableView2"));
+void THistoryTab::StartHistoryLoad()
+{
+    FLoad.Start<THistoryLoadJob>(
+        this, *FForm->bagc, 0,
+        [statement = FStatement](TServerMethods1Client &proxy, THistoryLoadJob &job) {
+            TClientDataSetPtr table(statement ? proxy.CariEkstreVerClevrin(job.Carino)
+                                              : proxy.OncekiSiparisler(job.Carino));
+            if (!statement)
+                SetFloatDisplayFormats(*table);
+            job.Result = table;
+        },
+        [this](THistoryLoadJob &job) { HistoryLoadDone(job); });
+}
+
+void THistoryTab::HistoryLoadDone(THistoryLoadJob &job)
+{
+    // A failed load leaves the previous rows.
+    const TClientDataSetPtr table = job.Failed() ? nullptr : job.Result;
+    if (table)
+        FRows = table;
+    try {
+        if (FStatement && FRows) {
+            TStatementTab::ComputeRunningBalance(*FRows);
+            SetFloatDisplayFormats(*FRows);
+        }
+        if (FRows)
+            FGrid->SetDataSet(FRows);
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+    FLoad.Finish();
+    if (!FStatement) {
+        FGrid->BestFit();
+        FGrid->SetColumnWidth(u"VERENINNOTU", 200);
+        FGrid->SetColumnWidth(u"ALANNOTU", 200);
+    }
+    if (!table)
+        ShowMessageDialog(ConnectionFailedMessage(), mtError, {mbOK}, mbOK);
+}
+
+// ---------------------------------------------------------------- previous orders
+
+TOrdersTab::TOrdersTab(TForm1 *form)
+    : THistoryTab(form, false, QStringLiteral("cxGridDBTableView2"), QStringLiteral("gifoncekiler"), ONCEKILER),
+      cxGridDBTableView2(FGrid),
+      gifoncekiler(FBusy)
+{
     auto col = [](const char *field, const char *caption) { return TGridColumn(field, QString::fromUtf8(caption)); };
     auto key = [](const char *field, const char *caption = "") {
         return TGridColumn(field, QString::fromUtf8(caption)).Hidden().NotOffered();
     };
-    SetViewColumns(cxGridDBTableView2,
+    form->SetViewColumns(cxGridDBTableView2,
                    {key("CARINO"), col("IDNO", "Sipariş No"), col("TARIH", "Tarih"), key("KUR", "Kur"),
                     key("KURTL", "Kur TL"), key("VERENIDNO"), col("KARGO", "Kargo Türü"), col("TESLIM", "Teslim"),
                     col("VEREN", "Veren"), col("CARIKOD", "Cari Kod").Hidden(), col("CARIADI", "Cari Adı").Hidden(),
@@ -86,7 +129,6 @@ void TForm1::BuildHistoryTabs()
                     col("ALANNOTU", "Alanın Notu").Wrap().WithWidth(200)});
     cxGridDBTableView2->SetStyle(HistoryStyle(13, 40));
     SetReadOnlyView(cxGridDBTableView2);
-    gifoncekiler = makeGif(QStringLiteral("gifoncekiler"));
 
     poponceki = new QMenu(this);
     poponceki->setObjectName(QStringLiteral("poponceki"));
@@ -99,13 +141,25 @@ void TForm1::BuildHistoryTabs()
     T1 = poponceki->addAction(QStringLiteral("Tüm Siparişler"));
     T1->setObjectName(QStringLiteral("T1"));
     cxGridDBTableView2->SetPopupMenu(poponceki);
-    connect(S1, &QAction::triggered, this, &TForm1::S1Click);
-    connect(SipariBakiyeleriniz1, &QAction::triggered, this, &TForm1::SipariBakiyeleriniz1Click);
-    connect(T1, &QAction::triggered, this, &TForm1::T1Click);
+    connect(S1, &QAction::triggered, this, &TOrdersTab::S1Click);
+    connect(SipariBakiyeleriniz1, &QAction::triggered, this, &TOrdersTab::SipariBakiyeleriniz1Click);
+    connect(T1, &QAction::triggered, this, &TOrdersTab::T1Click);
     connect(cxGridDBTableView2, &TGridView::CellDoubleClicked, this, [this] { S1Click(); });
+}
 
-    // Statement: the rows keep the server's order, on which the running balance rests.
-    cxGridDBTableView4 = makeGrid(sccariekstre, QStringLiteral("cxGridDBTableView4"));
+void TOrdersTab::soncekiShow()
+{
+    StartHistoryLoad();
+}
+
+// ---------------------------------------------------------------- statement
+
+TStatementTab::TStatementTab(TForm1 *form)
+    : THistoryTab(form, true, QStringLiteral("cxGridDBTableView4"), QStringLiteral("gifekstre"), EKSTRE),
+      cxGridDBTableView4(FGrid),
+      gifekstre(FBusy)
+{
+    // The rows keep the server's order, on which the running balance rests.
     auto cell = [](const char *field, const char *caption, int width) {
         return TGridColumn(field, QString::fromUtf8(caption)).Left().WithWidth(width);
     };
@@ -115,7 +169,7 @@ void TForm1::BuildHistoryTabs()
     const TGridStyle statementStyle = HistoryStyle(15, 60);
     const int dateWidth =
         std::max(84, QFontMetrics(statementStyle.Font).horizontalAdvance(QStringLiteral("28.12.2000")) + 12);
-    SetViewColumns(cxGridDBTableView4,
+    form->SetViewColumns(cxGridDBTableView4,
                    {cell("CARINO", "", 84).Hidden().NotOffered(), cell("TARIH", "Tarih", dateWidth),
                     cell("TURADI", "Tür Adı", 244), cell("EVRAK", "Evrak No", 180), cell("BORC", "Borç", 130).Right(),
                     cell("ALACAK", "Alacak", 130).Right(), cell("KUR", "Kur", 57),
@@ -126,115 +180,22 @@ void TForm1::BuildHistoryTabs()
     cxGridDBTableView4->SetSortingEnabled(false);
     cxGridDBTableView4->SetFooterSummaries(
         {{TSummaryKind::Sum, QStringLiteral("BORC")}, {TSummaryKind::Sum, QStringLiteral("ALACAK")}});
-    gifekstre = makeGif(QStringLiteral("gifekstre"));
 
     popekstre = new QMenu(this);
     popekstre->setObjectName(QStringLiteral("popekstre"));
     H1 = popekstre->addAction(QStringLiteral("Hareket İncele"));
     H1->setObjectName(QStringLiteral("H1"));
     cxGridDBTableView4->SetPopupMenu(popekstre);
-    connect(H1, &QAction::triggered, this, &TForm1::H1Click);
+    connect(H1, &QAction::triggered, this, &TStatementTab::H1Click);
     connect(cxGridDBTableView4, &TGridView::CellDoubleClicked, this, [this] { H1Click(); });
-
-    connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-        if (sPageControl1->widget(index) == sonceki)
-            soncekiShow();
-        else if (sPageControl1->widget(index) == sccariekstre)
-            sccariekstreShow();
-    });
 }
 
-// ---------------------------------------------------------------- loading
-
-TClientDataSetPtr TForm1::FetchHistory(TSQLConnection &clone, int carino, bool statement)
+void TStatementTab::sccariekstreShow()
 {
-    // Null when the connection or the call failed.
-    if (!OpenConnection(&clone, 0))
-        return nullptr;
-    TConnectionGuard closer(&clone);
-    try {
-        TServerMethods1Client proxy(clone.DBXConnection());
-        TClientDataSetPtr table(statement ? proxy.CariEkstreVerClevrin(carino) : proxy.OncekiSiparisler(carino));
-        if (!statement)
-            SetFloatDisplayFormats(*table);
-        return table;
-    } catch (...) {
-        return nullptr;
-    }
+    StartHistoryLoad();
 }
 
-void TForm1::soncekiShow()
-{
-    // A repeated showing starts a new load; only the newest one fills the dataset and the grid.
-    const int loadNo = ++FOrdersLoadNo;
-    gifoncekiler->Start();
-    cxGridDBTableView2->setEnabled(false);
-    cxGridDBTableView2->DetachData();
-    if (!cxGridDBTableView2->IsUpdating())
-        cxGridDBTableView2->BeginUpdate();
-    const int carino = sbilgi->CARINO();
-    std::shared_ptr<TSQLConnection> clone(bagc->CloneConnection());
-    auto result = std::make_shared<TClientDataSetPtr>();
-    QPointer<TForm1> self(this);
-    CreateAwait([clone, carino, result] { *result = FetchHistory(*clone, carino, false); })->Await([self, loadNo, result] {
-        if (self)
-            self->HistoryLoadDone(false, loadNo, *result);
-    });
-}
-
-void TForm1::sccariekstreShow()
-{
-    const int loadNo = ++FStatementLoadNo;
-    gifekstre->Start();
-    cxGridDBTableView4->setEnabled(false);
-    cxGridDBTableView4->DetachData();
-    if (!cxGridDBTableView4->IsUpdating())
-        cxGridDBTableView4->BeginUpdate();
-    const int carino = sbilgi->CARINO();
-    std::shared_ptr<TSQLConnection> clone(bagc->CloneConnection());
-    auto result = std::make_shared<TClientDataSetPtr>();
-    QPointer<TForm1> self(this);
-    CreateAwait([clone, carino, result] { *result = FetchHistory(*clone, carino, true); })->Await([self, loadNo, result] {
-        if (self)
-            self->HistoryLoadDone(true, loadNo, *result);
-    });
-}
-
-void TForm1::HistoryLoadDone(bool statement, int loadNo, const TClientDataSetPtr &table)
-{
-    // An older load that ends after a newer one started is dropped.
-    if (loadNo != (statement ? FStatementLoadNo : FOrdersLoadNo))
-        return;
-    (statement ? FStatementShownNo : FOrdersShownNo) = loadNo;
-    TClientDataSetPtr &ds = statement ? EKSTRE : ONCEKILER;
-    if (table)
-        ds = table;   // a failed load leaves the previous rows
-    TGridView *view = statement ? cxGridDBTableView4 : cxGridDBTableView2;
-    try {
-        if (statement && ds) {
-            ComputeRunningBalance(*ds);
-            SetFloatDisplayFormats(*ds);
-        }
-        if (ds)
-            view->SetDataSet(ds);
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
-    view->EndUpdate();
-    view->setEnabled(true);
-    if (!statement) {
-        view->BestFit();
-        view->SetColumnWidth(u"VERENINNOTU", 200);
-        view->SetColumnWidth(u"ALANNOTU", 200);
-        gifoncekiler->Stop();
-    } else {
-        gifekstre->Stop();
-    }
-    if (!table)
-        ShowMessageDialog(ConnectionFailedMessage(), mtError, {mbOK}, mbOK);
-}
-
-void TForm1::ComputeRunningBalance(TClientDataSet &ds)
+void TStatementTab::ComputeRunningBalance(TClientDataSet &ds)
 {
     if (!ds.Active() || ds.RecordCount() == 0)
         return;
@@ -255,7 +216,7 @@ void TForm1::ComputeRunningBalance(TClientDataSet &ds)
     ds.First();
 }
 
-int TForm1::ClassifyStatementRow(const QString &TURADI)
+int TStatementTab::ClassifyStatementRow(const QString &TURADI)
 {
     if (TURADI == QStringLiteral("Tediye") || TURADI == QStringLiteral("Tahsilat"))
         return 1;
@@ -266,7 +227,7 @@ int TForm1::ClassifyStatementRow(const QString &TURADI)
 
 // ---------------------------------------------------------------- popup items
 
-void TForm1::S1Click()
+void TOrdersTab::S1Click()
 {
     if (cxGridDBTableView2->FocusedRecord() < 0)
         return;
@@ -277,21 +238,21 @@ void TForm1::S1Click()
     }
 }
 
-void TForm1::SipariBakiyeleriniz1Click()
+void TOrdersTab::SipariBakiyeleriniz1Click()
 {
-    Tbakiyesiparisler::ShowOrderBalances(this, bagc.get(), sbilgi.get());
+    Tbakiyesiparisler::ShowOrderBalances(FForm, FForm->bagc.get(), FForm->sbilgi.get());
 }
 
-void TForm1::T1Click()
+void TOrdersTab::T1Click()
 {
     try {
-        ShowOrderLinesOfStock(0);   // every stock of the customer
+        Ttumsiparisler::ShowOrderLines(FForm, *FForm->bagc, FForm->sbilgi.get(), 0);   // every stock of the customer
     } catch (...) {
         ShowException(std::current_exception());
     }
 }
 
-void TForm1::H1Click()
+void TStatementTab::H1Click()
 {
     if (cxGridDBTableView4->FocusedRecord() < 0)
         return;
@@ -315,87 +276,87 @@ void TForm1::H1Click()
 
 // ---------------------------------------------------------------- detail windows
 
-void TForm1::ShowOrder(int idno)
+void TOrdersTab::ShowOrder(int idno)
 {
     // Without its lines and footer the window would show nothing true: it is not shown then.
-    std::unique_ptr<Tayrinti_siparis> w(new Tayrinti_siparis(this));
+    std::unique_ptr<Tayrinti_siparis> w(new Tayrinti_siparis(FForm));
     if (!LoadOrderLines(w->sepet, idno) || !LoadOrderFooter(*w->asagi, idno))
         return;
     w->SepetHesapla();
     w->exec();
 }
 
-void TForm1::ShowInvoice(int idno)
+void TStatementTab::ShowInvoice(int idno)
 {
-    std::unique_ptr<Tayrinti_fatura> w(new Tayrinti_fatura(this));
+    std::unique_ptr<Tayrinti_fatura> w(new Tayrinti_fatura(FForm));
     if (!LoadInvoiceLines(w->fatura, idno) || !LoadInvoiceFooter(w->alt, idno))
         return;
     w->EnIyile();
     w->exec();
 }
 
-void TForm1::ShowCollection(int idno)
+void TStatementTab::ShowCollection(int idno)
 {
-    std::unique_ptr<Tayrinti_tahsilat> w(new Tayrinti_tahsilat(this));
+    std::unique_ptr<Tayrinti_tahsilat> w(new Tayrinti_tahsilat(FForm));
     int n = 0;
     LoadCollection(w->TAH, idno, n);   // without a connection the window opens empty
     w->EnIyile();
     w->belgeyaz->setVisible(n > 0);
-    w->con = bagc.get();
+    w->con = FForm->bagc.get();
     w->sirano = n;
     w->exec();
 }
 
-bool TForm1::LoadOrderLines(TClientDataSetPtr &into, int idno)
+bool TOrdersTab::LoadOrderLines(TClientDataSetPtr &into, int idno)
 {
-    if (!OpenConnection(bagc.get(), 1))
+    if (!OpenConnection(FForm->bagc.get(), 1))
         return false;
-    TConnectionGuard closer(bagc.get());
-    TServerMethods1Client proxy(bagc->DBXConnection());
-    into = TClientDataSetPtr(proxy.SiparisAyrintisi2(sbilgi->CARINO(), idno));
+    TConnectionGuard closer(FForm->bagc.get());
+    TServerMethods1Client proxy(FForm->bagc->DBXConnection());
+    into = TClientDataSetPtr(proxy.SiparisAyrintisi2(FForm->sbilgi->CARINO(), idno));
     SetFloatDisplayFormats(*into);
     return true;
 }
 
-bool TForm1::LoadOrderFooter(TSiparisDipAyrinti &into, int idno)
+bool TOrdersTab::LoadOrderFooter(TSiparisDipAyrinti &into, int idno)
 {
-    if (!OpenConnection(bagc.get(), 1))
+    if (!OpenConnection(FForm->bagc.get(), 1))
         return false;
-    TConnectionGuard closer(bagc.get());
-    TServerMethods1Client proxy(bagc->DBXConnection());
+    TConnectionGuard closer(FForm->bagc.get());
+    TServerMethods1Client proxy(FForm->bagc->DBXConnection());
     std::unique_ptr<TSiparisDipAyrinti> dip = proxy.SiparisAytintisiDip(0, idno);
     if (dip)   // a null footer leaves the fields empty
         into.Kopyala(*dip);
     return true;
 }
 
-bool TForm1::LoadInvoiceLines(TClientDataSetPtr &into, int idno)
+bool TStatementTab::LoadInvoiceLines(TClientDataSetPtr &into, int idno)
 {
-    if (!OpenConnection(bagc.get(), 1))
+    if (!OpenConnection(FForm->bagc.get(), 1))
         return false;
-    TConnectionGuard closer(bagc.get());
-    TServerMethods1Client proxy(bagc->DBXConnection());
-    into = TClientDataSetPtr(proxy.FaturaGetir(sbilgi->CARINO(), idno));
+    TConnectionGuard closer(FForm->bagc.get());
+    TServerMethods1Client proxy(FForm->bagc->DBXConnection());
+    into = TClientDataSetPtr(proxy.FaturaGetir(FForm->sbilgi->CARINO(), idno));
     return true;
 }
 
-bool TForm1::LoadInvoiceFooter(TClientDataSetPtr &into, int idno)
+bool TStatementTab::LoadInvoiceFooter(TClientDataSetPtr &into, int idno)
 {
-    if (!OpenConnection(bagc.get(), 1))
+    if (!OpenConnection(FForm->bagc.get(), 1))
         return false;
-    TConnectionGuard closer(bagc.get());
-    TServerMethods1Client proxy(bagc->DBXConnection());
+    TConnectionGuard closer(FForm->bagc.get());
+    TServerMethods1Client proxy(FForm->bagc->DBXConnection());
     into = TClientDataSetPtr(proxy.FaturaAltGetir(idno));
     return true;
 }
 
-bool TForm1::LoadCollection(TClientDataSetPtr &into, int idno, int &n)
+bool TStatementTab::LoadCollection(TClientDataSetPtr &into, int idno, int &n)
 {
     n = 0;
-    if (!OpenConnection(bagc.get(), 1))
+    if (!OpenConnection(FForm->bagc.get(), 1))
         return false;
-    TConnectionGuard closer(bagc.get());
-    TServerMethods1Client proxy(bagc->DBXConnection());
+    TConnectionGuard closer(FForm->bagc.get());
+    TServerMethods1Client proxy(FForm->bagc->DBXConnection());
     TClientDataSetPtr rows(proxy.Tahsilat(idno));
     n = proxy.SanalposSiranoVer(idno);
     into = rows;

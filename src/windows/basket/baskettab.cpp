@@ -1,24 +1,21 @@
 // The basket tab of the main window: the background load with the overdue-balance warning beside
 // it, the totals of the selected lines, selecting, changing and deleting lines, the Excel export
 // and sending the order.
-//
-// While the tab's background load runs, the grid is detached and disabled, and every command that
-// reads the basket is refused (the buttons and the popup are disabled, the handlers check) or, for
-// the add path of the stock grids, deferred until the load has been shown (WhenBasketLoaded).
-#include "basket/Unit1_sepet.h"
+#include "basket/baskettab.h"
 
-#include "main/Unit1.h"
 #include "baglantiu.h"
-#include "beklesinu.h"
+#include "basket/addtobasket.h"
+#include "basket/basket.h"
+#include "basket/onaysip.h"
 #include "common/busyanimation.h"
-#include "connectionguard.h"
+#include "common/gridwidths.h"
+#include "common/selvora.h"
 #include "dsutils.h"
 #include "errors.h"
 #include "gridicons.h"
 #include "gridview.h"
-#include "basket/onaysip.h"
+#include "main/Unit1.h"
 #include "proxim.h"
-#include "common/selvora.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
 #include "utils.h"
@@ -36,16 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-int RequiredColumn(const TClientDataSet &ds, const char *name)
-{
-    const QString field = QString::fromLatin1(name);
-    const int col = ds.ColumnIndex(field);
-    if (col < 0)
-        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field));
-    return col;
-}
-
 
 // The icons of the two selection buttons: a ticked and an empty box.
 QIcon SelectionIcon(bool ticked)
@@ -66,51 +53,9 @@ QIcon SelectionIcon(bool ticked)
 
 }  // namespace
 
-TBasketTotals BasketTotals(const TClientDataSet &sepet)
-{
-    TBasketTotals t;
-    if (sepet.RecordCount() > 0) {
-        const int sec = RequiredColumn(sepet, "SEC");
-        const int tutar = RequiredColumn(sepet, "TUTAR");
-        const int indirim = RequiredColumn(sepet, "INDIRIMTUTAR");
-        const int vergi = RequiredColumn(sepet, "VERGITUTARI");
-        for (int row = 0; row < sepet.RecordCount(); ++row) {
-            if (sepet.IsNull(row, sec) || sepet.GetDouble(row, sec) != 1.0)
-                continue;
-            t.Toplam = Round2(t.Toplam + sepet.GetDouble(row, tutar));
-            t.Indirim = Round2(t.Indirim + sepet.GetDouble(row, indirim));
-            t.Vergi = Round2(t.Vergi + sepet.GetDouble(row, vergi));
-        }
-    }
-    t.AraToplam = Round2(t.Toplam - t.Indirim);
-    t.GenelToplam = Round2(t.AraToplam + t.Vergi);
-    return t;
-}
-
-QString BasketAmountText(double value)
-{
-    return FormatFloat(FloatDisplayFormat, value);
-}
-
-TClientDataSetPtr FetchBasket(TSQLConnection &conn, int carino)
-{
-    if (!OpenConnection(&conn, 1))
-        return nullptr;
-    TConnectionGuard closer(&conn);
-    TServerMethods1Client proxy(conn.DBXConnection());
-    TClientDataSetPtr table(proxy.SepetVer2(carino));
-    // The fields the basket tab, its totals and the change dialog read.
-    RequireFields(*table, QStringLiteral("SepetVer2"),
-                  {u"SEC", u"SIRANO", u"STOKNO", u"BARKOD", u"STOKADI", u"MARKA", u"FINISHKOD", u"MODEL", u"MIKTAR",
-                   u"BIRIMFIYAT", u"TUTAR", u"INDIRIMTUTAR", u"KDV", u"VERGITUTARI", u"INDIRIMORANI1",
-                   u"INDIRIMORANI2", u"INDIRIMORANI3", u"INDIRIMORANI4"});
-    SetFloatDisplayFormats(*table);
-    return table;
-}
-
 // ---------------------------------------------------------------- building
 
-QVector<TGridColumn> TForm1::BasketColumns() const
+QVector<TGridColumn> TBasketTab::BasketColumns() const
 {
     // Weights of the width rule: 3 for the name, 2 for codes and the discount text, 0 for keys.
     auto col = [](const QString &field, const QString &caption, int tag) { return TGridColumn(field, caption, tag); };
@@ -171,10 +116,15 @@ QVector<TGridColumn> TForm1::BasketColumns() const
     };
 }
 
-void TForm1::BuildBasketTab()
+TBasketTab::TBasketTab(TForm1 *form)
+    : TTabSheet(form),
+      cxGridDBTableView1(AddGrid(QStringLiteral("cxGridDBTableView1"))),
+      gifsepet(AddSearchRowBusySign(QStringLiteral("gifsepet"))),
+      FBasket(form->Basket),
+      FLoad(gifsepet, cxGridDBTableView1, ChosenCustomer())
 {
     TGridView *grid = cxGridDBTableView1;
-    SetViewColumns(grid, BasketColumns());
+    form->SetViewColumns(grid, BasketColumns());
     grid->SetRowHeight(60);
     grid->SetHeaderHeight(40);
     grid->SetIncrementalSearch(true);
@@ -184,7 +134,7 @@ void TForm1::BuildBasketTab()
                               {TSummaryKind::Count, QStringLiteral("VERILISTARIHI")},
                               {TSummaryKind::Sum, QStringLiteral("MIKTAR")},
                               {TSummaryKind::Sum, QStringLiteral("NETTUTAR")}});
-    connect(grid, &TGridView::CellDoubleClicked, this, &TForm1::cxGridDBTableView1DblClick);
+    connect(grid, &TGridView::CellDoubleClicked, this, &TBasketTab::cxGridDBTableView1DblClick);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -197,12 +147,12 @@ void TForm1::BuildBasketTab()
     HepsiniSil1 = PopupMenu1->addAction(QStringLiteral("Hepsini Sil"));
     HepsiniSil1->setObjectName(QStringLiteral("HepsiniSil1"));
     grid->SetPopupMenu(PopupMenu1);
-    connect(Deitir1, &QAction::triggered, this, &TForm1::Deitir1Click);
-    connect(SatrSil1, &QAction::triggered, this, &TForm1::SatrSil1Click);
-    connect(HepsiniSil1, &QAction::triggered, this, &TForm1::HepsiniSil1Click);
+    connect(Deitir1, &QAction::triggered, this, &TBasketTab::Deitir1Click);
+    connect(SatrSil1, &QAction::triggered, this, &TBasketTab::SatrSil1Click);
+    connect(HepsiniSil1, &QAction::triggered, this, &TBasketTab::HepsiniSil1Click);
 
     // Under the grid: the selection buttons and the overdue-balance warning.
-    auto *selectionRow = new QWidget(ssepet);
+    auto *selectionRow = new QWidget(this);
     auto *row = new QHBoxLayout(selectionRow);
     row->setContentsMargins(4, 2, 4, 2);
     Button4 = new QPushButton(SelectionIcon(true), QStringLiteral("Hepsini Seç"), selectionRow);
@@ -224,12 +174,12 @@ void TForm1::BuildBasketTab()
     row->addWidget(Button4);
     row->addWidget(Button5);
     row->addWidget(lbluyarbakiye, 1);
-    ssepet->layout()->addWidget(selectionRow);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    layout()->addWidget(selectionRow);
+    connect(Button4, &QPushButton::clicked, this, &TBasketTab::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TBasketTab::Button5Click);
 
     // At the bottom: the totals (hidden) and, on the right, "Gönder" above "Excel Kaydet".
-    Panel4 = new QWidget(ssepet);
+    Panel4 = new QWidget(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     auto *bottom = new QHBoxLayout(Panel4);
     bottom->setContentsMargins(4, 2, 4, 2);
@@ -265,111 +215,75 @@ void TForm1::BuildBasketTab()
     sendColumn->addWidget(Button1);
     sendColumn->addWidget(Button2);
     bottom->addLayout(sendColumn);
-    ssepet->layout()->addWidget(Panel4);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    layout()->addWidget(Panel4);
+    connect(Button1, &QPushButton::clicked, this, &TBasketTab::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TBasketTab::Button2Click);
 
     // The busy animation of the tab sits in the search row, before its closing stretch.
-    gifsepet = new TBusyAnimation(Panel2, 24);
-    gifsepet->setObjectName(QStringLiteral("gifsepet"));
-    auto *searchRow = static_cast<QHBoxLayout *>(Panel2->layout());
-    searchRow->insertWidget(searchRow->count() - 1, gifsepet);
-
-    connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-        if (sPageControl1->widget(index) == ssepet)
-            ssepetShow();
+    OnShow([this] { ssepetShow(); });
+    // The grid keeps its widths while it loads (it is disabled then).
+    connect(grid, &TGridView::Resized, this, [this] {
+        if (cxGridDBTableView1->isEnabled())
+            FitBasketColumns();
     });
+    // A synchronous load shows at once; during a background load the grid stays detached, and
+    // that load's completion attaches it.
+    connect(FBasket, &TBasket::BasketLoaded, this, [this] {
+        if (!FBasket->BasketLoading())
+            cxGridDBTableView1->SetDataSet(FBasket->sepet);
+    });
+    connect(FBasket, &TBasket::TotalsComputed, this, &TBasketTab::ShowTotals);
 }
 
 // ---------------------------------------------------------------- loading
 
-void TForm1::ssepetShow()
-{
-    lbluyarbakiye->clear();
-    if (!FBasketLoading) {
-        gifsepet->Start();
-        cxGridDBTableView1->setEnabled(false);
-        SetBasketCommandsEnabled(false);
-        cxGridDBTableView1->DetachData();
-        cxGridDBTableView1->BeginUpdate();
-        FBasketLoading = true;
-    }
-    CariBakiyeUyariBak();
+// One background load: the number of its table among the basket's loads, and the lines.
+struct TBasketTab::TBasketLoadJob : TTabLoadJob {
+    int TableNo = 0;
+    TClientDataSetPtr Result;
+};
 
-    // The worker gets a clone with its own socket and the customer number; it builds a new table
-    // and never touches the one the grid shows.
-    const int loadNo = ++FBasketShowNo;
-    const int tableNo = ++FBasketTableNo;
-    const int carino = sbilgi->CARINO();
-    std::shared_ptr<TSQLConnection> clone(bagc->CloneConnection());
-    auto result = std::make_shared<TClientDataSetPtr>();
-    QPointer<TForm1> self(this);
-    CreateAwait([clone, carino, result] { *result = FetchBasket(*clone, carino); })->Await([self, loadNo, tableNo, result] {
-        if (self)
-            self->BasketLoadDone(loadNo, tableNo, *result);
-    });
+bool TBasketTab::BasketLoading() const
+{
+    return FBasket->BasketLoading();
 }
 
-void TForm1::BasketLoadDone(int loadNo, int tableNo, const TClientDataSetPtr &table)
+void TBasketTab::ssepetShow()
 {
-    // A table older than the one shown is dropped; the latest tab load ends the loading state.
-    const bool fresh = table && tableNo > FBasketShownNo;
-    if (fresh) {
-        FBasketShownNo = tableNo;
-        sepet = table;
-    }
-    if (loadNo != FBasketShowNo) {
-        if (fresh)
-            emit BasketLoaded();
-        return;
-    }
-    FBasketLoading = false;
-    sPageControl1->setTabText(sPageControl1->indexOf(ssepet),
-                              QStringLiteral("%1=Sepet").arg(sepet ? sepet->RecordCount() : 0));
+    lbluyarbakiye->clear();
+    SetBasketCommandsEnabled(false);
+    FBasket->SetBasketLoading(true);
+    CariBakiyeUyariBak();
+    auto job = std::make_shared<TBasketLoadJob>();
+    job->TableNo = FBasket->NextTableNo();
+    FLoad.Start<TBasketLoadJob>(
+        this, *FForm->bagc, 1,
+        [](TServerMethods1Client &proxy, TBasketLoadJob &job) { job.Result = FetchBasketLines(proxy, job.Carino); },
+        [this](TBasketLoadJob &job) { BasketLoadDone(job); }, job);
+}
+
+void TBasketTab::BasketLoadDone(TBasketLoadJob &job)
+{
+    // A table older than the one shown is dropped.
+    FBasket->Take(job.TableNo, job.Result);
+    const TClientDataSetPtr &sepet = FBasket->sepet;
+    FForm->SetTabCaption(this, QStringLiteral("%1=Sepet").arg(sepet ? sepet->RecordCount() : 0));
     try {
-        ComputeBasketTotals();
+        FBasket->ComputeBasketTotals();
     } catch (...) {
         ShowException(std::current_exception());
     }
     SetBasketCommandsEnabled(true);
-    cxGridDBTableView1->setEnabled(true);
     cxGridDBTableView1->SetDataSet(sepet);
-    cxGridDBTableView1->EndUpdate();
-    gifsepet->Stop();
-    if (fresh)
-        emit BasketLoaded();
-
-    const QList<std::function<void()>> waiting = std::exchange(FAfterBasketLoad, {});
-    for (const std::function<void()> &fn : waiting) {
-        try {
-            fn();
-        } catch (...) {
-            ShowException(std::current_exception());
-        }
-    }
+    FLoad.Finish();
+    FBasket->SetBasketLoading(false);
+    // A failed call is shown after the load has ended (the opener has spoken for a connection
+    // that did not open).
+    if (job.Error)
+        ShowException(job.Error);
 }
 
-void TForm1::WhenBasketLoaded(std::function<void()> fn)
-{
-    if (FBasketLoading)
-        FAfterBasketLoad.append(std::move(fn));
-    else
-        fn();
-}
-
-void TForm1::ShowBasket(const TClientDataSetPtr &table)
-{
-    // A synchronous load is the newest: a background load that started before it is dropped.
-    FBasketShownNo = ++FBasketTableNo;
-    sepet = table;
-    // During a background load the grid stays detached; that load's completion attaches it.
-    if (!FBasketLoading)
-        cxGridDBTableView1->SetDataSet(sepet);
-    ComputeBasketTotals();
-    emit BasketLoaded();
-}
-
-void TForm1::SetBasketCommandsEnabled(bool enabled)
+void TBasketTab::SetBasketCommandsEnabled(bool enabled)
 {
     for (QWidget *w : {static_cast<QWidget *>(Button4), static_cast<QWidget *>(Button5),
                        static_cast<QWidget *>(Button1), static_cast<QWidget *>(Button2)})
@@ -378,14 +292,14 @@ void TForm1::SetBasketCommandsEnabled(bool enabled)
         a->setEnabled(enabled);
 }
 
-void TForm1::CariBakiyeUyariBak()
+void TBasketTab::CariBakiyeUyariBak()
 {
     // Its own short-lived thread on its own clone. Only the answer of the latest request for the
     // customer still logged in reaches the label.
     const int warningNo = ++FWarningNo;
-    const int carino = sbilgi->CARINO();
-    std::shared_ptr<TSQLConnection> clone(bagc->CloneConnection());
-    QPointer<TForm1> self(this);
+    const int carino = FForm->sbilgi->CARINO();
+    std::shared_ptr<TSQLConnection> clone(FForm->bagc->CloneConnection());
+    QPointer<TBasketTab> self(this);
     QThread *thread = QThread::create([self, clone, carino, warningNo] {
         QString AL;
         if (OpenConnection(clone.get(), 0)) {
@@ -401,7 +315,8 @@ void TForm1::CariBakiyeUyariBak()
             QMetaObject::invokeMethod(
                 app,
                 [self, AL, carino, warningNo] {
-                    if (self && warningNo == self->FWarningNo && self->sbilgi && self->sbilgi->CARINO() == carino)
+                    if (self && warningNo == self->FWarningNo && self->FForm->sbilgi
+                        && self->FForm->sbilgi->CARINO() == carino)
                         self->lbluyarbakiye->setText(AL);
                 },
                 Qt::QueuedConnection);
@@ -412,7 +327,7 @@ void TForm1::CariBakiyeUyariBak()
     thread->start();
 }
 
-void TForm1::StopBasketWork()
+void TBasketTab::StopBasketWork()
 {
     // A warning thread may be waiting for a message box on this thread: keep serving events until
     // every one has ended.
@@ -424,11 +339,8 @@ void TForm1::StopBasketWork()
 
 // ---------------------------------------------------------------- totals
 
-void TForm1::ComputeBasketTotals()
+void TBasketTab::ShowTotals(const TBasketTotals &t)
 {
-    if (!sepet)
-        return;
-    const TBasketTotals t = BasketTotals(*sepet);
     aratoplaml->setText(BasketAmountText(t.Toplam));
     indiriml->setText(BasketAmountText(t.Indirim));
     nettutarl->setText(BasketAmountText(t.AraToplam));
@@ -438,31 +350,7 @@ void TForm1::ComputeBasketTotals()
 
 // ---------------------------------------------------------------- selection
 
-bool TForm1::StoreLineSelection(int sirano, int secim)
-{
-    return StoreSelection(sirano, secim) == TStoreOutcome::Stored;
-}
-
-TForm1::TStoreOutcome TForm1::StoreSelection(int sirano, int secim)
-{
-    std::unique_ptr<TSQLConnection> clone = bagc->CloneConnection();
-    if (!OpenConnection(clone.get(), 1))
-        return TStoreOutcome::NotStored;
-    TConnectionGuard closer(clone.get());
-    try {
-        TServerMethods1Client proxy(clone->DBXConnection());
-        proxy.SepetSecimGuncelle(sirano, secim);
-        return TStoreOutcome::Stored;
-    } catch (const EConnectionError &) {
-        ShowException(std::current_exception());
-        return TStoreOutcome::Unknown;
-    } catch (...) {
-        ShowException(std::current_exception());
-        return TStoreOutcome::NotStored;
-    }
-}
-
-void TForm1::WriteSelection(const TClientDataSetPtr &table, int record, const QVariant &secim)
+void TBasketTab::WriteSelection(const TClientDataSetPtr &table, int record, const QVariant &secim)
 {
     table->SetValue(record, RequiredColumn(*table, "SEC"), secim);
     // The opener's message boxes let events through: the grid may show a newer table by now.
@@ -470,9 +358,9 @@ void TForm1::WriteSelection(const TClientDataSetPtr &table, int record, const QV
         cxGridDBTableView1->RecordChanged(record);
 }
 
-void TForm1::ToggleLineSelection(int record)
+void TBasketTab::ToggleLineSelection(int record)
 {
-    const TClientDataSetPtr table = sepet;
+    const TClientDataSetPtr table = FBasket->sepet;
     const int sec = RequiredColumn(*table, "SEC");
     const int sirano = int(table->GetInt(record, RequiredColumn(*table, "SIRANO")));
     const QVariant old = table->GetValue(record, sec);
@@ -481,19 +369,19 @@ void TForm1::ToggleLineSelection(int record)
     // A selection the server did not store is taken back, so that what is shown is what will be
     // sent. When its answer was lost the server may have stored it: the basket is then shown as
     // the server has it.
-    const TStoreOutcome stored = StoreSelection(sirano, secim);
-    if (stored != TStoreOutcome::Stored)
+    const TBasket::TStoreOutcome stored = FBasket->StoreSelection(sirano, secim);
+    if (stored != TBasket::TStoreOutcome::Stored)
         WriteSelection(table, record, old);
-    if (stored == TStoreOutcome::Unknown)
-        LoadBasket();
-    ComputeBasketTotals();
+    if (stored == TBasket::TStoreOutcome::Unknown)
+        FBasket->LoadBasket();
+    FBasket->ComputeBasketTotals();
 }
 
-void TForm1::SetAllSelections(int secim)
+void TBasketTab::SetAllSelections(int secim)
 {
-    if (FBasketLoading || !sepet)
+    if (FBasket->BasketLoading() || !FBasket->sepet)
         return;
-    const TClientDataSetPtr table = sepet;
+    const TClientDataSetPtr table = FBasket->sepet;
     if (table->RecordCount() > 0) {
         const int sec = RequiredColumn(*table, "SEC");
         const int siranoCol = RequiredColumn(*table, "SIRANO");
@@ -503,23 +391,22 @@ void TForm1::SetAllSelections(int secim)
             // The first line the server did not store is taken back and ends the run: a server
             // that cannot be reached costs its messages once, not once per line. A lost answer
             // shows the basket as the server has it.
-            const TStoreOutcome stored = StoreSelection(int(table->GetInt(record, siranoCol)), secim);
-            if (stored != TStoreOutcome::Stored) {
+            const TBasket::TStoreOutcome stored =
+                FBasket->StoreSelection(int(table->GetInt(record, siranoCol)), secim);
+            if (stored != TBasket::TStoreOutcome::Stored) {
                 WriteSelection(table, record, old);
-                if (stored == TStoreOutcome::Unknown)
-                    LoadBasket();
+                if (stored == TBasket::TStoreOutcome::Unknown)
+                    FBasket->LoadBasket();
                 break;
             }
         }
     }
-    ComputeBasketTotals();
-    if (araedit->isEnabled()) {
-        araedit->selectAll();
-        araedit->setFocus();
-    }
+    FBasket->ComputeBasketTotals();
+    if (FForm->araedit->isEnabled())
+        FForm->FocusSearchBox();
 }
 
-void TForm1::Button4Click()
+void TBasketTab::Button4Click()
 {
     try {
         SetAllSelections(1);
@@ -528,7 +415,7 @@ void TForm1::Button4Click()
     }
 }
 
-void TForm1::Button5Click()
+void TBasketTab::Button5Click()
 {
     try {
         SetAllSelections(0);
@@ -537,20 +424,21 @@ void TForm1::Button5Click()
     }
 }
 
-void TForm1::cxGridDBTableView1DblClick(int record, int column)
+void TBasketTab::cxGridDBTableView1DblClick(int record, int column)
 {
     ChangeOrToggleLine(record, column);
 }
 
 // "Satır Değiştir" acts on the cell the right click focused, as a double click there would.
-void TForm1::Deitir1Click()
+void TBasketTab::Deitir1Click()
 {
     ChangeOrToggleLine(cxGridDBTableView1->FocusedRecord(), cxGridDBTableView1->FocusedColumn());
 }
 
-void TForm1::ChangeOrToggleLine(int record, int column)
+void TBasketTab::ChangeOrToggleLine(int record, int column)
 {
-    if (FBasketLoading || !sepet || record < 0 || record >= sepet->RecordCount())
+    const TClientDataSetPtr &sepet = FBasket->sepet;
+    if (FBasket->BasketLoading() || !sepet || record < 0 || record >= sepet->RecordCount())
         return;
     try {
         // Only the "Seç" column toggles; anywhere else the line opens for change.
@@ -559,7 +447,7 @@ void TForm1::ChangeOrToggleLine(int record, int column)
             return;
         }
         sepet->SetRecNo(record + 1);
-        EditBasketLine(int(sepet->FieldByName(u"SIRANO").AsInteger()));
+        FForm->AddToBasket->EditBasketLine(int(sepet->FieldByName(u"SIRANO").AsInteger()));
     } catch (...) {
         ShowException(std::current_exception());
     }
@@ -567,10 +455,11 @@ void TForm1::ChangeOrToggleLine(int record, int column)
 
 // ---------------------------------------------------------------- deleting
 
-void TForm1::SatrSil1Click()
+void TBasketTab::SatrSil1Click()
 {
     const int record = cxGridDBTableView1->FocusedRecord();
-    if (FBasketLoading || !sepet || record < 0 || record >= sepet->RecordCount())
+    const TClientDataSetPtr sepet = FBasket->sepet;
+    if (FBasket->BasketLoading() || !sepet || record < 0 || record >= sepet->RecordCount())
         return;
     try {
         // The line as it is now; the question does not change it.
@@ -581,41 +470,27 @@ void TForm1::SatrSil1Click()
         if (ShowMessageDialog(QStringLiteral("Satırı silmek istiyor musunuz "), mtConfirmation, {mbYes, mbNo}, mbNo, 0) !=
             mrYes)
             return;
-        if (!OpenConnection(bagc.get(), 1))
+        if (!FBasket->DeleteLine(sirano, aciklama))
             return;
-        {
-            TConnectionGuard closer(bagc.get());
-            TSonucBilgisi bilgi;
-            bilgi.Kopyala(*sbilgi);
-            TServerMethods1Client proxy(bagc->DBXConnection());
-            proxy.SepetSatirSil(&bilgi, sirano, aciklama);
-        }
-        LoadBasket();
+        FBasket->LoadBasket();
         ShowMessageDialog(QStringLiteral("Satır silindi !"), mtInformation, {mbOK}, mbOK, 0);
     } catch (...) {
         ShowException(std::current_exception());
     }
 }
 
-void TForm1::HepsiniSil1Click()
+void TBasketTab::HepsiniSil1Click()
 {
-    if (FBasketLoading || !sepet || !HasRecords(*sepet))
+    if (FBasket->BasketLoading() || !FBasket->sepet || !HasRecords(*FBasket->sepet))
         return;
     try {
         if (ShowMessageDialog(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), mtConfirmation, {mbYes, mbNo}, mbNo,
                               0) != mrYes)
             return;
-        if (!OpenConnection(bagc.get(), 1))
+        if (!FBasket->DeleteAll())
             return;
-        {
-            TConnectionGuard closer(bagc.get());
-            TSonucBilgisi bilgi;
-            bilgi.Kopyala(*sbilgi);
-            TServerMethods1Client proxy(bagc->DBXConnection());
-            proxy.SepetHepsiniSil(&bilgi);
-            ShowMessageDialog(QStringLiteral("Sepet Silindi !"), mtInformation, {mbOK}, mbOK, 0);
-        }
-        LoadBasket();
+        ShowMessageDialog(QStringLiteral("Sepet Silindi !"), mtInformation, {mbOK}, mbOK, 0);
+        FBasket->LoadBasket();
     } catch (...) {
         ShowException(std::current_exception());
     }
@@ -623,46 +498,35 @@ void TForm1::HepsiniSil1Click()
 
 // ---------------------------------------------------------------- Excel and sending
 
-void TForm1::Button2Click()
+void TBasketTab::Button2Click()
 {
-    if (FBasketLoading)
+    if (FBasket->BasketLoading())
         return;
     cxGridDBTableView1->SaveToExcel();
 }
 
-bool TForm1::SendOrder(int kargoyeni, int kargo, int teslim, const QString &aciklama)
+void TBasketTab::Button1Click()
 {
-    TSonucBilgisi bilgi;
-    bilgi.Kopyala(*sbilgi);
-    if (!OpenConnection(bagc.get(), 1))
-        return false;
-    TConnectionGuard closer(bagc.get());
-    TServerMethods1Client proxy(bagc->DBXConnection());
-    return proxy.SiparisKaydet(&bilgi, sbilgi->CARINO(), teslim, kargo, aciklama, sbilgi->Sirano(), kargoyeni);
-}
-
-void TForm1::Button1Click()
-{
-    if (FBasketLoading)
+    if (FBasket->BasketLoading())
         return;
     try {
-        if (!sepet || !AnyLineSelected(*sepet)) {
+        if (!FBasket->sepet || !AnyLineSelected(*FBasket->sepet)) {
             ShowMessageDialog(QStringLiteral("Gönderilecek Parça Yok "), mtWarning, {mbOK}, mbOK, 0);
             return;
         }
         std::unique_ptr<TONAYSIP> dialog =
-            TONAYSIP::Ac(this, bagc.get(), lbluyarbakiye->text(), sbilgi.get(), geneltoplaml->text());
+            TONAYSIP::Ac(FForm, FForm->bagc.get(), lbluyarbakiye->text(), FForm->sbilgi.get(), geneltoplaml->text());
         dialog->Label3->setText(lbluyarbakiye->text());
         if (dialog->exec() != QDialog::Accepted)
             return;
         bool sent = false;
         try {
-            sent = SendOrder(dialog->KN, dialog->kt, dialog->td, dialog->Aciklama());
+            sent = FBasket->SendOrder(dialog->KN, dialog->kt, dialog->td, dialog->Aciklama());
         } catch (...) {
             // The call failed on the way: the server may have stored the order all the same, so
             // the basket is shown as the server has it now.
             ShowMessageDialog(QStringLiteral("Sipariş Göndermede Hata"), mtError, {mbOK}, mbOK, 0);
-            LoadBasket();
+            FBasket->LoadBasket();
             return;
         }
         if (!sent) {
@@ -670,8 +534,27 @@ void TForm1::Button1Click()
             return;
         }
         ShowMessageDialog(QStringLiteral("Siparişiniz Gönderildi !"), mtInformation, {mbOK}, mbOK, 0);
-        LoadBasket();
+        FBasket->LoadBasket();
     } catch (...) {
         ShowException(std::current_exception());
     }
 }
+
+// ---------------------------------------------------------------- widths
+
+void TBasketTab::FitBasketColumns()
+{
+    FitColumnsToScreen(cxGridDBTableView1, FForm->ScreenWidth(), &TBasketTab::BasketColumnWeight);
+}
+
+int TBasketTab::BasketColumnWeight(const QString &field)
+{
+    static const QStringList three{QStringLiteral("STOKADI")};
+    static const QStringList two{QStringLiteral("BARKOD"), QStringLiteral("FINISHKOD"), QStringLiteral("OEMNO"),
+                                 QStringLiteral("INDIRIMYAZI")};
+    static const QStringList none{QStringLiteral("SIRANO"), QStringLiteral("SIPARISNO"), QStringLiteral("CARINO"),
+                                  QStringLiteral("AKTAR"),  QStringLiteral("STOKNO"),    QStringLiteral("INDIRIMORANI4")};
+    const QString f = field.toUpper();
+    return three.contains(f) ? 3 : two.contains(f) ? 2 : none.contains(f) ? 0 : 1;
+}
+

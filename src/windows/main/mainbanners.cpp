@@ -4,6 +4,7 @@
 // user-interface thread while the worker waits.
 #include "TickerMarquee.h"
 #include "main/Unit1.h"
+#include "main/mainbanners.h"
 #include "baglantiu.h"
 #include "main/bannerresim.h"
 #include "beklesinu.h"
@@ -48,7 +49,7 @@ constexpr int kNewsLineHeight = 40;
 constexpr QSize kHeaderBannerSize(409, 100);
 
 // Runs fn with the window on the user-interface thread; nothing when the window has gone.
-void OnUi(const QPointer<TForm1> &self, const std::function<void(TForm1 &)> &fn)
+void OnUi(const QPointer<TMainBanners> &self, const std::function<void(TMainBanners &)> &fn)
 {
     Synchronize([&] {
         if (self)
@@ -58,10 +59,10 @@ void OnUi(const QPointer<TForm1> &self, const std::function<void(TForm1 &)> &fn)
 
 // A clone of the window's connection, opened with the opener's messages; null when the window has
 // gone or the server cannot be reached. The caller closes it (TConnectionGuard).
-std::unique_ptr<TSQLConnection> OpenClone(const QPointer<TForm1> &self)
+std::unique_ptr<TSQLConnection> OpenClone(const QPointer<TMainBanners> &self)
 {
     std::unique_ptr<TSQLConnection> clone;
-    OnUi(self, [&](TForm1 &f) { clone = f.bagc->CloneConnection(); });
+    OnUi(self, [&](TMainBanners &f) { clone = f.Form()->bagc->CloneConnection(); });
     if (!clone || !OpenConnection(clone.get(), 1))
         return nullptr;
     return clone;
@@ -71,8 +72,8 @@ using TBannerCall = QByteArray (TServerMethods1Client::*)(int64_t &size);
 
 // One banner download: size 0 runs empty, a complete picture runs show; a short, overlong or
 // failed download shows nothing and reports nothing.
-void DownloadBanner(const QPointer<TForm1> &self, TBannerCall call, const std::function<void(TForm1 &)> &empty,
-                    const std::function<void(TForm1 &, const QByteArray &)> &show)
+void DownloadBanner(const QPointer<TMainBanners> &self, TBannerCall call, const std::function<void(TMainBanners &)> &empty,
+                    const std::function<void(TMainBanners &, const QByteArray &)> &show)
 {
     const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
     if (!clone)
@@ -88,7 +89,7 @@ void DownloadBanner(const QPointer<TForm1> &self, TBannerCall call, const std::f
             return;
         }
         if (const std::optional<QByteArray> bytes = BannerBytes(stream, size); bytes && show)
-            OnUi(self, [&](TForm1 &f) { show(f, *bytes); });
+            OnUi(self, [&](TMainBanners &f) { show(f, *bytes); });
     } catch (...) {
         // A banner is decoration: any failure leaves it as it was.
     }
@@ -164,8 +165,10 @@ static QString BalanceCountText(double value)
     return QString::number(qint64(r));
 }
 
-void TForm1::SetupBanners()
+TMainBanners::TMainBanners(TForm1 *form) : QObject(form), FForm(form)
 {
+    QWidget *Panel5 = form->Panel5;
+    QLabel *RxGIFAnimator1 = form->RxGIFAnimator1;
     FBannerBottom = std::make_shared<TBannerPicture>();
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(24);
@@ -210,22 +213,22 @@ void TForm1::SetupBanners()
     FHeaderAnimation->setInterval(selvora::HeaderAnimationFrameMs);
     connect(FHeaderAnimation, &QTimer::timeout, this, [this] {
         FHeaderFrame = (FHeaderFrame + 1) % selvora::HeaderAnimationFrameCount;
-        RxGIFAnimator1->setPixmap(selvora::HeaderAnimationFrame(FHeaderFrame, kHeaderBannerSize));
+        FForm->RxGIFAnimator1->setPixmap(selvora::HeaderAnimationFrame(FHeaderFrame, kHeaderBannerSize));
     });
     FHeaderAnimation->start();
 
     // The animated banners never hold the window wider than the user makes it: they give way and
     // show the middle of their picture.
     RxGIFAnimator1->setMinimumWidth(1);
-    RxGIFAnimator2->setMinimumWidth(1);
+    form->RxGIFAnimator2->setMinimumWidth(1);
 }
 
-void TForm1::TickerMarquee1DrawItem(TTickerMarquee *, TMarqueeItem *, QImage &Bitmap)
+void TMainBanners::TickerMarquee1DrawItem(TTickerMarquee *, TMarqueeItem *, QImage &Bitmap)
 {
     CopyBannerPicture(*FBannerBottom, Bitmap);
 }
 
-void TForm1::LoadNewsLine(const QPointer<TForm1> &self)
+void TMainBanners::LoadNewsLine(const QPointer<TMainBanners> &self)
 {
     const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
     if (!clone)
@@ -238,10 +241,10 @@ void TForm1::LoadNewsLine(const QPointer<TForm1> &self)
     }
     if (text.size() > kMaxNewsChars)
         text.truncate(kMaxNewsChars);
-    OnUi(self, [&](TForm1 &f) { f.ShowNewsLine(text); });
+    OnUi(self, [&](TMainBanners &f) { f.ShowNewsLine(text); });
 }
 
-void TForm1::ShowNewsLine(const QString &text)
+void TMainBanners::ShowNewsLine(const QString &text)
 {
     kayanyazi->SetActive(false);
     kayanyazi->Items()->Clear();
@@ -254,14 +257,15 @@ void TForm1::ShowNewsLine(const QString &text)
     kayanyazi->SetActive(true);
 }
 
-void TForm1::BannerREsimAl(const QPointer<TForm1> &self)
+void TMainBanners::BannerREsimAl(const QPointer<TMainBanners> &self)
 {
     DownloadBanner(self, &TServerMethods1Client::BannerResimVer, nullptr,
-                   [](TForm1 &f, const QByteArray &gif) { f.ShowBannerTop(gif); });
+                   [](TMainBanners &f, const QByteArray &gif) { f.ShowBannerTop(gif); });
 }
 
-void TForm1::ShowBannerTop(const QByteArray &gif)
+void TMainBanners::ShowBannerTop(const QByteArray &gif)
 {
+    QLabel *RxGIFAnimator1 = FForm->RxGIFAnimator1;
     QMovie *movie = GifMovie(gif, RxGIFAnimator1);
     if (!movie)
         return;
@@ -279,36 +283,39 @@ void TForm1::ShowBannerTop(const QByteArray &gif)
     RxGIFAnimator1->setEnabled(true);
 }
 
-void TForm1::BannerREsimAlUst(const QPointer<TForm1> &self)
+void TMainBanners::BannerREsimAlUst(const QPointer<TMainBanners> &self)
 {
-    DownloadBanner(self, &TServerMethods1Client::BannerResimVer2, [](TForm1 &f) { f.ClearBannerStrip(); },
-                   [](TForm1 &f, const QByteArray &gif) { f.ShowBannerStrip(gif); });
+    DownloadBanner(self, &TServerMethods1Client::BannerResimVer2, [](TMainBanners &f) { f.ClearBannerStrip(); },
+                   [](TMainBanners &f, const QByteArray &gif) { f.ShowBannerStrip(gif); });
 }
 
-void TForm1::ClearBannerStrip()
+void TMainBanners::ClearBannerStrip()
 {
+    QLabel *RxGIFAnimator2 = FForm->RxGIFAnimator2;
     RxGIFAnimator2->clear();
     delete RxGIFAnimator2Movie;
     RxGIFAnimator2Movie = nullptr;
     RxGIFAnimator2->setFixedHeight(0);
 }
 
-int TForm1::BannerRoom() const
+int TMainBanners::BannerRoom() const
 {
-    const QScreen *s = screen();
+    const QScreen *s = FForm->screen();
     if (!s)
         return std::numeric_limits<int>::max();
     int height = s->availableGeometry().height();
     // The window manager's frame; an allowance for a title bar until the window has been framed.
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QWindow *window = FForm->windowHandle();
+    const QMargins frame = window ? window->frameMargins() : QMargins();
     height -= frame.isNull() ? kTitleBarAllowance : frame.top() + frame.bottom();
-    const int banners = RxGIFAnimator2->minimumHeight() + TickerMarquee1->minimumHeight();
-    const int others = centralWidget()->layout()->minimumSize().height() - banners;
+    const int banners = FForm->RxGIFAnimator2->minimumHeight() + TickerMarquee1->minimumHeight();
+    const int others = FForm->centralWidget()->layout()->minimumSize().height() - banners;
     return std::max(0, height - others);
 }
 
-void TForm1::ShowBannerStrip(const QByteArray &gif)
+void TMainBanners::ShowBannerStrip(const QByteArray &gif)
 {
+    QLabel *RxGIFAnimator2 = FForm->RxGIFAnimator2;
     QMovie *movie = GifMovie(gif, RxGIFAnimator2);
     if (!movie)
         return;
@@ -329,21 +336,21 @@ void TForm1::ShowBannerStrip(const QByteArray &gif)
     movie->start();
 }
 
-void TForm1::BannerREsimAlAlt(const QPointer<TForm1> &self)
+void TMainBanners::BannerREsimAlAlt(const QPointer<TMainBanners> &self)
 {
     DownloadBanner(self, &TServerMethods1Client::BannerResimVer3,
-                   [](TForm1 &f) { f.Panel5->setFixedHeight(kNewsLineHeight); },
-                   [](TForm1 &f, const QByteArray &picture) { f.ShowBannerBottom(picture); });
+                   [](TMainBanners &f) { f.Form()->Panel5->setFixedHeight(kNewsLineHeight); },
+                   [](TMainBanners &f, const QByteArray &picture) { f.ShowBannerBottom(picture); });
 }
 
-void TForm1::ShowBannerBottom(const QByteArray &picture)
+void TMainBanners::ShowBannerBottom(const QByteArray &picture)
 {
     QImage image;
     if (!BottomBannerPicture(picture, image))
         return;
     // The banner takes the height of its picture, scaled down when the window would otherwise not
     // fit its screen: the status legend and the news line under it stay in sight.
-    const int room = BannerRoom() - RxGIFAnimator2->minimumHeight();
+    const int room = BannerRoom() - FForm->RxGIFAnimator2->minimumHeight();
     if (room <= 0)
         return;
     if (image.height() > room)
@@ -361,12 +368,12 @@ void TForm1::ShowBannerBottom(const QByteArray &picture)
     TickerMarquee1->setVisible(true);
     TickerMarquee1->SetActive(true);
     TickerMarquee1->setFixedHeight(image.height());
-    Panel5->setFixedHeight(image.height() + kNewsLineHeight);
+    FForm->Panel5->setFixedHeight(image.height() + kNewsLineHeight);
 }
 
-void TForm1::AcilisReklamAdetAl(const QPointer<TForm1> &self)
+void TMainBanners::AcilisReklamAdetAl(const QPointer<TMainBanners> &self)
 {
-    OnUi(self, [](TForm1 &f) { f._acilisadet = 0; });
+    OnUi(self, [](TMainBanners &f) { f.Form()->_acilisadet = 0; });
     const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
     if (!clone)
         return;
@@ -374,20 +381,16 @@ void TForm1::AcilisReklamAdetAl(const QPointer<TForm1> &self)
     try {
         TServerMethods1Client proxy(clone->DBXConnection());
         const int adet = proxy.AcilisReklamAdet();
-        OnUi(self, [adet](TForm1 &f) {
-            f._acilisadet = adet;
-            f.sPageControl1->setTabText(f.sPageControl1->indexOf(f.sTabSheetduyuru),
-                                        QString::number(adet) + QStringLiteral("=Duyurular"));
-        });
+        OnUi(self, [adet](TMainBanners &f) { emit f.AdvertCount(adet); });
     } catch (...) {
-        OnUi(self, [](TForm1 &f) { f._acilisadet = 0; });
+        OnUi(self, [](TMainBanners &f) { f.Form()->_acilisadet = 0; });
     }
 }
 
-void TForm1::BalonYaz(const QPointer<TForm1> &self)
+void TMainBanners::BalonYaz(const QPointer<TMainBanners> &self)
 {
     TSonucBilgisi copy;
-    OnUi(self, [&](TForm1 &f) { copy.Kopyala(*f.sbilgi); });
+    OnUi(self, [&](TMainBanners &f) { copy.Kopyala(*f.Form()->sbilgi); });
     const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
     if (!clone)
         return;
@@ -402,17 +405,6 @@ void TForm1::BalonYaz(const QPointer<TForm1> &self)
         const int kampanyali = CounterAt(*reader, row, 2);
         // Position 3 (announcements) is not written: that badge is the opening-advert count.
         const double bakiyeler = reader->GetDouble(row, 4);
-        OnUi(self, [&](TForm1 &f) { f.WriteCounters(sepet, yeniler, kampanyali, bakiyeler); });
+        OnUi(self, [&](TMainBanners &f) { emit f.Counters(sepet, yeniler, kampanyali, BalanceCountText(bakiyeler)); });
     }
-}
-
-void TForm1::WriteCounters(int sepet, int yeniler, int kampanyali, double bakiyeler)
-{
-    auto badge = [this](QWidget *tab, const QString &count, const QString &title) {
-        sPageControl1->setTabText(sPageControl1->indexOf(tab), count + u'=' + title);
-    };
-    badge(ssepet, QString::number(sepet), QStringLiteral("Sepet"));
-    badge(syeniler, QString::number(yeniler), QStringLiteral("Yeni Stoklar"));
-    badge(skampanyali, QString::number(kampanyali), QStringLiteral("Kampanyalı"));
-    badge(sbakiyeler, BalanceCountText(bakiyeler), QStringLiteral("Bakiyeler"));
 }

@@ -1,0 +1,204 @@
+#include "basket/basket.h"
+
+#include "baglantiu.h"
+#include "connectionguard.h"
+#include "dsutils.h"
+#include "errors.h"
+#include "proxim.h"
+#include "sqlconnection.h"
+#include "uiservices.h"
+#include "utils.h"
+
+int RequiredColumn(const TClientDataSet &ds, const char *name)
+{
+    const QString field = QString::fromLatin1(name);
+    const int col = ds.ColumnIndex(field);
+    if (col < 0)
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field));
+    return col;
+}
+
+TBasketTotals BasketTotals(const TClientDataSet &sepet)
+{
+    TBasketTotals t;
+    if (sepet.RecordCount() > 0) {
+        const int sec = RequiredColumn(sepet, "SEC");
+        const int tutar = RequiredColumn(sepet, "TUTAR");
+        const int indirim = RequiredColumn(sepet, "INDIRIMTUTAR");
+        const int vergi = RequiredColumn(sepet, "VERGITUTARI");
+        for (int row = 0; row < sepet.RecordCount(); ++row) {
+            if (sepet.IsNull(row, sec) || sepet.GetDouble(row, sec) != 1.0)
+                continue;
+            t.Toplam = Round2(t.Toplam + sepet.GetDouble(row, tutar));
+            t.Indirim = Round2(t.Indirim + sepet.GetDouble(row, indirim));
+            t.Vergi = Round2(t.Vergi + sepet.GetDouble(row, vergi));
+        }
+    }
+    t.AraToplam = Round2(t.Toplam - t.Indirim);
+    t.GenelToplam = Round2(t.AraToplam + t.Vergi);
+    return t;
+}
+
+QString BasketAmountText(double value)
+{
+    return FormatFloat(FloatDisplayFormat, value);
+}
+
+TClientDataSetPtr FetchBasketLines(TServerMethods1Client &proxy, int carino)
+{
+    TClientDataSetPtr table(proxy.SepetVer2(carino));
+    // The fields the basket tab, its totals and the change dialog read.
+    RequireFields(*table, QStringLiteral("SepetVer2"),
+                  {u"SEC", u"SIRANO", u"STOKNO", u"BARKOD", u"STOKADI", u"MARKA", u"FINISHKOD", u"MODEL", u"MIKTAR",
+                   u"BIRIMFIYAT", u"TUTAR", u"INDIRIMTUTAR", u"KDV", u"VERGITUTARI", u"INDIRIMORANI1",
+                   u"INDIRIMORANI2", u"INDIRIMORANI3", u"INDIRIMORANI4"});
+    SetFloatDisplayFormats(*table);
+    return table;
+}
+
+TBasket::TBasket(const std::unique_ptr<TSQLConnection> &bagc, const std::unique_ptr<TSonucBilgisi> &sbilgi,
+                 QObject *parent)
+    : QObject(parent), bagc(bagc), sbilgi(sbilgi)
+{
+}
+
+void TBasket::LoadBasket()
+{
+    std::unique_ptr<TSQLConnection> clone = bagc->CloneConnection();
+    if (!OpenConnection(clone.get(), 1))
+        return;
+    TClientDataSetPtr table;
+    {
+        TConnectionGuard closer(clone.get());
+        TServerMethods1Client proxy(clone->DBXConnection());
+        table = FetchBasketLines(proxy, sbilgi->CARINO());
+    }
+    // A synchronous load is the newest: a background load that started before it is dropped.
+    Take(NextTableNo(), table);
+    ComputeBasketTotals();
+}
+
+bool TBasket::Take(int tableNo, const TClientDataSetPtr &table)
+{
+    if (!table || tableNo <= FShownNo)
+        return false;
+    FShownNo = tableNo;
+    sepet = table;
+    emit BasketLoaded();
+    return true;
+}
+
+void TBasket::ComputeBasketTotals()
+{
+    if (sepet)
+        emit TotalsComputed(BasketTotals(*sepet));
+}
+
+void TBasket::SetBasketLoading(bool loading)
+{
+    FLoading = loading;
+    if (loading)
+        return;
+    const QList<std::function<void()>> waiting = std::exchange(FAfterLoad, {});
+    for (const std::function<void()> &fn : waiting) {
+        try {
+            fn();
+        } catch (...) {
+            ShowException(std::current_exception());
+        }
+    }
+}
+
+void TBasket::WhenBasketLoaded(std::function<void()> fn)
+{
+    if (FLoading)
+        FAfterLoad.append(std::move(fn));
+    else
+        fn();
+}
+
+// ---------------------------------------------------------------- selection
+
+bool TBasket::StoreLineSelection(int sirano, int secim)
+{
+    return StoreSelection(sirano, secim) == TStoreOutcome::Stored;
+}
+
+TBasket::TStoreOutcome TBasket::StoreSelection(int sirano, int secim)
+{
+    std::unique_ptr<TSQLConnection> clone = bagc->CloneConnection();
+    if (!OpenConnection(clone.get(), 1))
+        return TStoreOutcome::NotStored;
+    TConnectionGuard closer(clone.get());
+    try {
+        TServerMethods1Client proxy(clone->DBXConnection());
+        proxy.SepetSecimGuncelle(sirano, secim);
+        return TStoreOutcome::Stored;
+    } catch (const EConnectionError &) {
+        ShowException(std::current_exception());
+        return TStoreOutcome::Unknown;
+    } catch (...) {
+        ShowException(std::current_exception());
+        return TStoreOutcome::NotStored;
+    }
+}
+
+// ---------------------------------------------------------------- calls on bagc
+
+bool TBasket::CallOnBagc(const std::function<void(TServerMethods1Client &, TSonucBilgisi &)> &call)
+{
+    TSonucBilgisi bilgi;
+    bilgi.Kopyala(*sbilgi);
+    if (!OpenConnection(bagc.get(), 1))
+        return false;
+    TConnectionGuard closer(bagc.get());
+    TServerMethods1Client proxy(bagc->DBXConnection());
+    call(proxy, bilgi);
+    return true;
+}
+
+void TBasket::InsertBasketLine(const TStockRow &row, double miktar, double fiyat, double ind1, double ind2,
+                               double ind3, double ind4)
+{
+    int answer = 0;
+    CallOnBagc([&](TServerMethods1Client &proxy, TSonucBilgisi &bilgim) {
+        answer = proxy.SepetEkle2(&bilgim, sbilgi->CARINO(), row.Stokno, row.Barkod, row.Adi, miktar,
+                                  double(row.KdvInt), fiyat, ind1, sbilgi->Sirano(), row.K, ind2, ind3, ind4);
+    });
+    if (answer == 1)
+        LoadBasket();
+}
+
+void TBasket::UpdateBasketLine(const TBasketLine &line, double miktar, double fiyat)
+{
+    int answer = 0;
+    // The discounts sent are those stored in the line.
+    CallOnBagc([&](TServerMethods1Client &proxy, TSonucBilgisi &bilgim) {
+        answer = proxy.SepetGuncelle2(&bilgim, sbilgi->CARINO(), 0, line.Barkod, line.Stokadi, miktar,
+                                      double(line.KdvInt), fiyat, line.Ind[0], sbilgi->Sirano(), line.Sirano,
+                                      line.Ind[1], line.Ind[2], line.Ind[3]);
+    });
+    if (answer == 1)
+        LoadBasket();
+}
+
+bool TBasket::DeleteLine(int sirano, const QString &aciklama)
+{
+    return CallOnBagc([&](TServerMethods1Client &proxy, TSonucBilgisi &bilgi) {
+        proxy.SepetSatirSil(&bilgi, sirano, aciklama);
+    });
+}
+
+bool TBasket::DeleteAll()
+{
+    return CallOnBagc([](TServerMethods1Client &proxy, TSonucBilgisi &bilgi) { proxy.SepetHepsiniSil(&bilgi); });
+}
+
+bool TBasket::SendOrder(int kargoyeni, int kargo, int teslim, const QString &aciklama)
+{
+    bool sent = false;
+    CallOnBagc([&](TServerMethods1Client &proxy, TSonucBilgisi &bilgi) {
+        sent = proxy.SiparisKaydet(&bilgi, sbilgi->CARINO(), teslim, kargo, aciklama, sbilgi->Sirano(), kargoyeni);
+    });
+    return sent;
+}

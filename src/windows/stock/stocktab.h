@@ -1,0 +1,62 @@
+#pragma once
+// The "Stok Listesi" tab of the main window: the stock list `stok` found by the search of the
+// search row, its grid with the drawn price column and the width rule, and its popup (adding to the
+// basket, order balances, the order lines and the movements of a stock).
+#include "clientdataset.h"
+#include "common/tabload.h"
+#include "gridcolumn.h"
+#include "main/tabsheet.h"
+
+class QAction;
+class QMenu;
+class QPainter;
+class TBusyAnimation;
+class TForm1;
+class TGridView;
+struct TGridCellDraw;
+
+class TStockTab : public TTabSheet {
+    Q_OBJECT
+public:
+    explicit TStockTab(TForm1 *form);
+
+    TGridView *const cxGrid1DBTableView1;
+    TBusyAnimation *const gifstokara;   // in the search row
+    TClientDataSetPtr stok;    // the stock list; null until the first successful search
+    QMenu *popstok = nullptr;  // the stock grid's popup menu
+    QAction *S2 = nullptr;     // "Sepete Ekle"
+    QAction *Siparisbakiyeleriniz1 = nullptr;
+    QAction *Siparisgoster1 = nullptr;
+    QAction *Stokhareketleri1 = nullptr;
+
+    // Searches the text of the search box in the background (the search box waits meanwhile).
+    void StartStockSearch();
+    bool StockSearchRunning() const { return FSearch.Running(); }
+    // "Temizle": the list emptied, the caption without a count.
+    void EmptyStockList();
+    // After another customer is chosen: the list holds nothing priced for the previous one.
+    void ForgetCustomerStocks();
+
+    // The text of a "Fiyat Bilgisi" cell; the campaign line only when asked and kamp > 0.
+    static QString FiyatBilgisiText(double liste, double kamp, double net, double kdvdahil, bool campaignLine);
+    bool cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(QPainter &ACanvas, const TGridCellDraw &AViewInfo) const;
+    // The width rule of the stock grid, by the window's width.
+    void FitStockColumns();
+
+    // Adding the focused stock to the basket (or opening its line when it is there already).
+    void cxGrid1DBTableView1DblClick();
+    void S2Click();
+    // "Siparişleri Göster": the order lines of stock n (0: of every stock) for the customer.
+    void ShowOrderLinesOfStock(int n);
+    // "Stok Hareketleri": the movements of the focused stock; nothing without a focused row.
+    void ShowStockMovements();
+    void S3Click();   // "Siparişleri Göster" of the stock list: the focused stock's lines
+
+private:
+    struct TStockSearchJob;
+    QVector<TGridColumn> StockColumns() const;
+    void SetStockTabCaption(const QString &caption);
+    void StockSearchDone(TStockSearchJob &job);
+
+    TTabLoad FSearch;
+};
