@@ -10,14 +10,14 @@
 #include "baglantiu.h"
 #include "clientdataset.h"
 #include "database.h"
+#include "gridview.h"
+#include "jsontext.h"
+#include "main/Unit1.h"
 #include "proxim.h"
 #include "sqlconnection.h"
-#include "main/Unit1.h"
-#include "stock/stocktab.h"
-#include "gridview.h"
 #include "standinprocess.h"
+#include "stock/stocktab.h"
 #include "tolvarconfig.h"
-#include "jsontext.h"
 #include "wireframe.h"
 
 #include <QApplication>

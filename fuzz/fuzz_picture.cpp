@@ -8,11 +8,11 @@
 //   10+  an HTML picture file named with an extension (news line and announcements);
 // each behind the banner stream rule (announced size, cap). A picture that does not decode must
 // leave the picture as it was.
-#include "main/acilisreklamu.h"
-#include "asyncresimu.h"
-#include "main/bannerresim.h"
-#include "fuzzsupport.h"
 #include "MiniHTML.h"
+#include "asyncresimu.h"
+#include "fuzzsupport.h"
+#include "main/acilisreklamu.h"
+#include "main/bannerresim.h"
 
 #include <QBuffer>
 #include <QDir>

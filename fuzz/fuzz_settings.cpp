@@ -2,8 +2,8 @@
 // start (LoadKullaniciAyar, UTF-8 or the Windows-1254 fallback), then the remembered login is
 // saved into it and read back: the values written must come back exactly, and the other keys of
 // the file must read as before.
-#include "login/ayarini.h"
 #include "fuzzsupport.h"
+#include "login/ayarini.h"
 
 #include <QDir>
 #include <QFile>

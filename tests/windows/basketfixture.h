@@ -2,8 +2,8 @@
 // The main window logged in against a stand-in server whose data file the test reads and writes:
 // a known basket for the dealer (customer 1001), the grid's cells to click, the call log.
 #include "baglantiu.h"
-#include "mainformfixture.h"
 #include "gridview.h"
+#include "mainformfixture.h"
 #include "recordingui.h"
 #include "standinprocess.h"
 #include "tabbadgestyle.h"

@@ -3,8 +3,8 @@
 // the count of opening adverts and the tab counters, each against every mutation of the answer of
 // the operation it calls (hostilefixture.h). Each case logs in a fresh main window. The loads are
 // split over two tests (test_hostile_startup_*.cpp) that ctest runs side by side.
-#include "hostilefixture.h"
 #include "errors.h"
+#include "hostilefixture.h"
 
 #include <QMovie>
 

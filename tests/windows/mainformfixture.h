@@ -6,12 +6,12 @@
 #include "basket/basket.h"
 #include "basket/baskettab.h"
 #include "history/historytab.h"
+#include "login/girisformu.h"
 #include "main/Unit1.h"
 #include "main/announcementtab.h"
 #include "main/mainbanners.h"
 #include "stock/promotiontab.h"
 #include "stock/stocktab.h"
-#include "login/girisformu.h"
 
 #include <QApplication>
 #include <QLineEdit>

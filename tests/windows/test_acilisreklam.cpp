@@ -1,11 +1,11 @@
 // The opening adverts window against the stand-in server: paging by buttons and arrow keys, the
 // counter, closing by keys and by a click on the picture, and what the main window does with the
 // advert's search word.
-#include "main/acilisreklamu.h"
 #include "basketfixture.h"
+#include "common/selvora.h"
 #include "iconcontrast.h"
 #include "imagecontrol.h"
-#include "common/selvora.h"
+#include "main/acilisreklamu.h"
 #include "sqlconnection.h"
 
 #include <QLabel>

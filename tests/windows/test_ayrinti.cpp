@@ -1,10 +1,10 @@
 // The order, invoice and collection windows: the order totals with their fixed VAT, the footer and
 // the seller's note, the weighted column widths, the invoice header and totals, and the receipt
 // download of a virtual-POS collection against the stand-in.
+#include "basketfixture.h"
 #include "history/ayrinti_faturau.h"
 #include "history/ayrinti_siparisu.h"
 #include "history/ayrinti_tahsilatu.h"
-#include "basketfixture.h"
 #include "modaltest.h"
 #include "sqlconnection.h"
 

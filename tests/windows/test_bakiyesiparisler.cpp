@@ -1,10 +1,10 @@
 // The order balances window against the stand-in server: loading and totals, the footer on every
 // focus change, the three changes with their exact arguments, the openers' column rules, the width
 // rule and the Excel export.
-#include "customer/bakiyedegistir.h"
-#include "customer/bakiyesiparisler.h"
 #include "baglantiu.h"
 #include "currencyedit.h"
+#include "customer/bakiyedegistir.h"
+#include "customer/bakiyesiparisler.h"
 #include "customer/fiyatdegistir.h"
 #include "gridview.h"
 #include "modaltest.h"

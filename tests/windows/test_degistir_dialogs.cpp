@@ -1,6 +1,6 @@
 // The balance and price change dialogs: what closes them, what they hand back, the price preview.
-#include "customer/bakiyedegistir.h"
 #include "currencyedit.h"
+#include "customer/bakiyedegistir.h"
 #include "customer/fiyatdegistir.h"
 #include "testsupport.h"
 

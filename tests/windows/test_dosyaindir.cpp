@@ -1,7 +1,7 @@
 // The update window: download with and without a known length, HTTP and connection errors, the
 // saved file, the set-up program's start and the end of the process.
-#include "login/dosyaindir.h"
 #include "httpresponder.h"
+#include "login/dosyaindir.h"
 #include "recordingui.h"
 #include "testsupport.h"
 #include "windowtests.h"

@@ -4,6 +4,7 @@
 #include "clientdataset.h"
 #include "gridview.h"
 #include "history/hareket_stoku.h"
+#include "history/tumsiparisler.h"
 #include "mainformfixture.h"
 #include "modaltest.h"
 #include "proxim.h"
@@ -11,7 +12,6 @@
 #include "sqlconnection.h"
 #include "standinprocess.h"
 #include "testsupport.h"
-#include "history/tumsiparisler.h"
 
 #include <QAction>
 #include <QPushButton>

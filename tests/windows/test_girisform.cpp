@@ -1,11 +1,11 @@
 // The login window against the stand-in server: remembered login, the checks in their order with
 // their messages, the retry state, the windows that end the process, the input rules.
-#include "login/ayarini.h"
 #include "baglantiu.h"
+#include "httpresponder.h"
+#include "login/ayarini.h"
 #include "login/dosyaindir.h"
 #include "login/formistekyeni.h"
 #include "login/girisformu.h"
-#include "httpresponder.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"

@@ -1,9 +1,9 @@
 // A hostile server on the basket tab: the basket's load and the order confirmation (its delivery
 // and cargo lists, the carriers of a cargo type and the order itself), each against every mutation
 // of the answer of the operation it calls (hostilefixture.h).
-#include "hostilefixture.h"
-#include "clientdataset.h"
 #include "basket/onaysip.h"
+#include "clientdataset.h"
+#include "hostilefixture.h"
 #include "radiogroup.h"
 
 #include <QComboBox>

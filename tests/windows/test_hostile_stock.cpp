@@ -1,10 +1,10 @@
 // A hostile server on the stock tab: the stock search and the add-to-basket dialog, each against
 // every mutation of the answer of the operation it calls (hostilefixture.h).
-#include "hostilefixture.h"
+#include "basket/stokayarinti.h"
 #include "clientdataset.h"
 #include "errors.h"
+#include "hostilefixture.h"
 #include "imagecontrol.h"
-#include "basket/stokayarinti.h"
 #include "utils.h"
 
 #include <QPushButton>

@@ -1,14 +1,14 @@
 // The main window's "Önceki Siparişler" and "Cari Ekstre" tabs against the stand-in: every showing
 // reloads, the statement's running balance, failed loads keeping their rows, and the popup items
 // and double clicks opening the detail windows.
+#include "basketfixture.h"
+#include "common/busyanimation.h"
+#include "customer/bakiyesiparisler.h"
 #include "history/ayrinti_faturau.h"
 #include "history/ayrinti_siparisu.h"
 #include "history/ayrinti_tahsilatu.h"
-#include "basketfixture.h"
-#include "customer/bakiyesiparisler.h"
-#include "common/busyanimation.h"
-#include "modaltest.h"
 #include "history/tumsiparisler.h"
+#include "modaltest.h"
 
 #include <QAction>
 #include <QLabel>

@@ -3,9 +3,9 @@
 // and failures that leave the tab as it was.
 #include "baglantiu.h"
 #include "clientdataset.h"
+#include "forms/raporformu.h"
 #include "gridmodel.h"
 #include "gridview.h"
-#include "forms/raporformu.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"

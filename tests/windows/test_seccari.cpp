@@ -1,17 +1,17 @@
 // The customer chooser against the stand-in server: the counters on the buttons, the search text
 // and the seven lists, the details of the focused customer, the choice, "Vazgeç", the three
 // account reports and the balances of the chosen row.
-#include "customer/bakiyesiparisler.h"
 #include "baglantiu.h"
+#include "customer/bakiyesiparisler.h"
+#include "customer/seccari.h"
+#include "customer/tarihsec.h"
 #include "gridmodel.h"
 #include "gridview.h"
 #include "modaltest.h"
 #include "proxim.h"
 #include "recordingui.h"
-#include "customer/seccari.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"
-#include "customer/tarihsec.h"
 #include "testsupport.h"
 #include "utils.h"
 

@@ -1,6 +1,6 @@
 // The "Selvora" look: applied from the program's resources, refused for an unknown name.
-#include "iconcontrast.h"
 #include "common/selvora.h"
+#include "iconcontrast.h"
 #include "main/startup.h"
 
 #include <QApplication>

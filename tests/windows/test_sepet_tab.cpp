@@ -2,10 +2,10 @@
 // and overdue warning, selection (stored line by line, taken back when not stored), the deletes
 // with their questions and messages, the Excel export, the customer-type rules, and what happens
 // while a load runs or the server cannot be reached.
+#include "basket/stokayarinti.h"
 #include "basketfixture.h"
 #include "common/busyanimation.h"
 #include "sqlconnection.h"
-#include "basket/stokayarinti.h"
 #include "tabbadgestyle.h"
 
 #include <QAction>

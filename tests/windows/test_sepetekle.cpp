@@ -2,16 +2,16 @@
 // against the stand-in server: what the dialog shows, and exactly what reaches the server.
 #include "asyncresimu.h"
 #include "baglantiu.h"
+#include "basket/stokayarinti.h"
 #include "clientdataset.h"
 #include "currencyedit.h"
 #include "gridview.h"
 #include "imagecontrol.h"
 #include "mainformfixture.h"
 #include "proxim.h"
-#include "sqlconnection.h"
 #include "recordingui.h"
+#include "sqlconnection.h"
 #include "standinprocess.h"
-#include "basket/stokayarinti.h"
 #include "testsupport.h"
 #include "tolvarconfig.h"
 

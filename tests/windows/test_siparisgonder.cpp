@@ -2,9 +2,9 @@
 // the tab's total and warning, SiparisKaydet with its arguments, the answers True and False, a
 // refused connection and a failing call, "Hayır", and the whole way from two added stocks to an
 // order that holds the one selected line.
+#include "basket/onaysip.h"
 #include "basketfixture.h"
 #include "clientdataset.h"
-#include "basket/onaysip.h"
 #include "proxim.h"
 #include "radiogroup.h"
 #include "sqlconnection.h"

@@ -2,8 +2,8 @@
 // search keys, the tab caption after a search, a failed search, "Temizle", the drawn price column
 // and the width rules of the main window's grids.
 #include "baglantiu.h"
-#include "common/busyanimation.h"
 #include "clientdataset.h"
+#include "common/busyanimation.h"
 #include "gridview.h"
 #include "mainformfixture.h"
 #include "recordingui.h"

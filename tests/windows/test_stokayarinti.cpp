@@ -1,9 +1,9 @@
 // The add-to-basket dialog as the user sees it: the amounts after every change, the discount row,
 // F4, the keys that close it and the quantities OK refuses. Numbers in Turkish format.
 #include "asyncresimu.h"
-#include "currencyedit.h"
-#include "common/selvora.h"
 #include "basket/stokayarinti.h"
+#include "common/selvora.h"
+#include "currencyedit.h"
 #include "testsupport.h"
 #include "uiservices.h"
 

@@ -4,13 +4,13 @@
 #include "baglantiu.h"
 #include "gridview.h"
 #include "history/hareket_stoku.h"
+#include "history/tumsiparisler.h"
 #include "modaltest.h"
 #include "proxim.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"
 #include "testsupport.h"
-#include "history/tumsiparisler.h"
 
 #include <QPushButton>
 #include <QScrollBar>

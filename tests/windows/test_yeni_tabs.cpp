@@ -1,12 +1,12 @@
 // The new-stock, campaign and announcement tabs against the stand-in server: each load with its
 // badge and failure, the announcements' pictures and double click, adding from the stock tabs,
 // and the decoding of hexadecimal picture text.
-#include "main/acilisreklamu.h"
+#include "basket/stokayarinti.h"
 #include "basketfixture.h"
 #include "common/busyanimation.h"
 #include "currencyedit.h"
+#include "main/acilisreklamu.h"
 #include "sqlconnection.h"
-#include "basket/stokayarinti.h"
 
 #include <QLabel>
 #include <QSpinBox>

@@ -1,11 +1,11 @@
 #include "basket/onaysip.h"
 
 #include "baglantiu.h"
+#include "common/selvora.h"
 #include "connectionguard.h"
 #include "errors.h"
 #include "proxim.h"
 #include "radiogroup.h"
-#include "common/selvora.h"
 #include "utils.h"
 #include "windowplacement.h"
 

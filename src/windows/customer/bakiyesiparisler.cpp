@@ -1,18 +1,18 @@
 #include "customer/bakiyesiparisler.h"
 
-#include "customer/bakiyedegistir.h"
 #include "baglantiu.h"
 #include "common/customertype.h"
+#include "common/dialogparts.h"
+#include "common/servercall.h"
 #include "currencyedit.h"
-#include "dsutils.h"
+#include "customer/bakiyedegistir.h"
 #include "customer/fiyatdegistir.h"
+#include "dsutils.h"
 #include "gridicons.h"
 #include "gridview.h"
 #include "numberformat.h"
-#include "common/servercall.h"
 #include "uiservices.h"
 #include "utils.h"
-#include "common/dialogparts.h"
 #include "windowplacement.h"
 
 #include <QAction>

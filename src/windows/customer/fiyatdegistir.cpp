@@ -1,8 +1,8 @@
 #include "customer/fiyatdegistir.h"
 
+#include "common/dialogparts.h"
 #include "currencyedit.h"
 #include "dsutils.h"
-#include "common/dialogparts.h"
 #include "windowplacement.h"
 
 #include <QGridLayout>

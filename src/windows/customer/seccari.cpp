@@ -1,16 +1,16 @@
 #include "customer/seccari.h"
 
-#include "customer/bakiyesiparisler.h"
 #include "baglantiu.h"
+#include "common/dialogparts.h"
+#include "common/servercall.h"
+#include "customer/bakiyesiparisler.h"
+#include "customer/tarihsec.h"
 #include "dsutils.h"
 #include "gridview.h"
 #include "numberformat.h"
-#include "common/servercall.h"
-#include "customer/tarihsec.h"
 #include "uiservices.h"
 #include "upperedit.h"
 #include "utils.h"
-#include "common/dialogparts.h"
 
 #include <QAction>
 #include <QFile>

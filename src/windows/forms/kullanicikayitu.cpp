@@ -1,10 +1,10 @@
 #include "forms/kullanicikayitu.h"
 
 #include "baglantiu.h"
+#include "common/selvora.h"
 #include "connectionguard.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
-#include "common/selvora.h"
 #include "sqlconnection.h"
 #include "utils.h"
 #include "windowplacement.h"

@@ -2,10 +2,10 @@
 
 #include "baglantiu.h"
 #include "beklesinu.h"
+#include "common/selvora.h"
 #include "connectionguard.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
-#include "common/selvora.h"
 #include "sqlconnection.h"
 #include "utils.h"
 #include "windowplacement.h"

@@ -1,11 +1,11 @@
 #include "forms/raporformu.h"
 
 #include "baglantiu.h"
+#include "common/selvora.h"
 #include "connectionguard.h"
 #include "dsutils.h"
 #include "gridview.h"
 #include "proxim.h"
-#include "common/selvora.h"
 #include "sqlconnection.h"
 #include "utils.h"
 

@@ -1,7 +1,7 @@
 #include "history/ayrinti_tahsilatu.h"
 
-#include "connectionguard.h"
 #include "common/dialogparts.h"
+#include "connectionguard.h"
 #include "dsutils.h"
 #include "gridview.h"
 #include "proxim.h"

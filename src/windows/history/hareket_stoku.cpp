@@ -1,10 +1,10 @@
 #include "history/hareket_stoku.h"
 
-#include "connectionguard.h"
+#include "baglantiu.h"
 #include "common/dialogparts.h"
+#include "connectionguard.h"
 #include "gridview.h"
 #include "proxim.h"
-#include "baglantiu.h"
 #include "sqlconnection.h"
 #include "uiservices.h"
 #include "utils.h"

@@ -3,11 +3,11 @@
 #include "baglantiu.h"
 #include "common/customertype.h"
 #include "common/dialogparts.h"
+#include "common/servercall.h"
 #include "dsutils.h"
 #include "gridicons.h"
 #include "gridview.h"
 #include "proxim.h"
-#include "common/servercall.h"
 #include "sqlconnection.h"
 #include "uiservices.h"
 

@@ -1,7 +1,7 @@
 #include "login/dosyaindir.h"
 
-#include "login/girisformu.h"
 #include "common/selvora.h"
+#include "login/girisformu.h"
 #include "tolvarconfig.h"
 #include "uiservices.h"
 #include "utils.h"

@@ -2,8 +2,8 @@
 
 #include "baglantiu.h"
 #include "common/busyanimation.h"
-#include "main/acilisreklamu.h"
 #include "main/Unit1.h"
+#include "main/acilisreklamu.h"
 #include "mobilstokunit.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
@@ -26,6 +26,31 @@ struct TAnnouncement {
     QString Arama;
 };
 
+// The announcement view: one picture a row, the title and the search word hidden beside it.
+QTableWidget *AddAnnouncementView(QWidget *sheet)
+{
+    auto *view = new QTableWidget(0, 3, sheet);
+    view->setObjectName(QStringLiteral("cxGridduyuru"));
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(405);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->setColumnWidth(kPictureColumn, 605);
+    view->setColumnHidden(kTitleColumn, true);
+    view->setColumnHidden(kSearchColumn, true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setIconSize(QSize(605, 405));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    view->setFont(font);
+    sheet->layout()->addWidget(view);
+    return view;
+}
+
 }  // namespace
 
 struct TAnnouncementTab::TAnnouncementsJob : TTabLoadJob {
@@ -33,30 +58,11 @@ struct TAnnouncementTab::TAnnouncementsJob : TTabLoadJob {
 };
 
 TAnnouncementTab::TAnnouncementTab(TForm1 *form)
-    : TTabSheet(form), FLoad(nullptr, nullptr, ChosenCustomer())
+    : TTabSheet(form),
+      cxGridduyuru(AddAnnouncementView(this)),
+      gifduyuru(AddBusySign(QStringLiteral("gifduyuru"))),
+      FLoad(gifduyuru, cxGridduyuru, ChosenCustomer())
 {
-    cxGridduyuru = new QTableWidget(0, 3, this);
-    cxGridduyuru->setObjectName(QStringLiteral("cxGridduyuru"));
-    cxGridduyuru->horizontalHeader()->hide();
-    cxGridduyuru->verticalHeader()->hide();
-    cxGridduyuru->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    cxGridduyuru->verticalHeader()->setDefaultSectionSize(405);
-    cxGridduyuru->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    cxGridduyuru->setColumnWidth(kPictureColumn, 605);
-    cxGridduyuru->setColumnHidden(kTitleColumn, true);
-    cxGridduyuru->setColumnHidden(kSearchColumn, true);
-    cxGridduyuru->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGridduyuru->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGridduyuru->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGridduyuru->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    cxGridduyuru->setIconSize(QSize(605, 405));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    cxGridduyuru->setFont(font);
-    this->layout()->addWidget(cxGridduyuru);
-    layout()->addWidget(cxGridduyuru);
-    gifduyuru = AddBusySign(QStringLiteral("gifduyuru"));
-    FLoad = TTabLoad(gifduyuru, cxGridduyuru, ChosenCustomer());
     OnShow([this] { sTabSheetduyuruShow(); });
     connect(cxGridduyuru, &QTableWidget::cellDoubleClicked, this, [this](int, int) { cxGridduyuruBandedDuyuruDblClick(); });
 }

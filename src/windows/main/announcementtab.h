@@ -14,8 +14,8 @@ class TAnnouncementTab : public TTabSheet {
 public:
     explicit TAnnouncementTab(TForm1 *form);
 
-    QTableWidget *cxGridduyuru = nullptr;   // picture, title (hidden), search word (hidden)
-    TBusyAnimation *gifduyuru = nullptr;
+    QTableWidget *const cxGridduyuru;   // picture, title (hidden), search word (hidden)
+    TBusyAnimation *const gifduyuru;
 
     void sTabSheetduyuruShow();
     bool AnnouncementsLoading() const { return FLoad.Running(); }

@@ -1,7 +1,7 @@
 #include "main/startup.h"
 
-#include "main/Unit1.h"
 #include "common/selvora.h"
+#include "main/Unit1.h"
 #include "uiservices.h"
 
 #include <QApplication>
