@@ -6,8 +6,8 @@
 // is told when the customer it loaded for has been chosen away meanwhile. Each tab keeps its own
 // completion, which attaches what the load brought and then calls Finish.
 //
-//   FLoad.Start<TMyJob>(this, *form->bagc, carino, 0,
-//       [](TServerMethods1Client &proxy, TMyJob &job) { job.Result = ...; },
+//   FLoad.Start<TMyJob>(this, *form->bagc, 0,
+//       [](TServerMethods1Client &proxy, TMyJob &job) { job.Result = ...; },   // on the worker
 //       [this](TMyJob &job) { if (!job.ChosenAway) view->SetDataSet(job.Result); FLoad.Finish(); });
 #include "proxim.h"
 
