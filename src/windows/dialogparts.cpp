@@ -1,6 +1,7 @@
 #include "dialogparts.h"
 
 #include "selvora.h"
+#include "toolwindow.h"
 #include "uiservices.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ void SetUpToolDialog(QDialog *d, const QString &name, const QString &caption)
 {
     d->setObjectName(name);
     d->setWindowTitle(caption);
-    d->setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetToolWindowFrame(d);
     d->setFont(TahomaPx(13, true));
 }
 

@@ -3,6 +3,7 @@
 #include "girisformu.h"
 #include "selvora.h"
 #include "tolvarconfig.h"
+#include "toolwindow.h"
 #include "uiservices.h"
 #include "utils.h"
 #include "windowplacement.h"
@@ -113,7 +114,7 @@ Tdosyaindir::Tdosyaindir(QWidget *AOwner, int _y) : QDialog(AOwner)
     CentreWhenShown(this, TCentreOn::Screen);
     setObjectName(QStringLiteral("dosyaindir"));
     setWindowTitle(QStringLiteral("Dosya İndir"));
-    setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetToolWindowFrame(this);
     setFixedSize(543, 309);
     setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 11));
 

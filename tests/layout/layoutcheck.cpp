@@ -3,12 +3,15 @@
 #include "gridview.h"
 #include "gridmodel.h"
 #include "gridview_p.h"
+#include "tabbadgestyle.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -44,6 +47,7 @@ struct TOverlap {
 const TOverlap kOverlaps[] = {
     {"^login", "Image1", "*", "the login window's background picture lies under every control"},
     {"^add-to-basket", "TImage", "TAsyncResim", "the web picture is drawn over the server's picture"},
+    {"^add-to-basket", "ResimYok", "*", "the drawing for a stock without a picture lies under both pictures"},
 };
 
 // Findings that belong to known open faults; the run stays green while they last.
@@ -334,16 +338,25 @@ void TLayoutChecker::CheckBorder(QWidget *w, const TWindowSpec &spec)
              QStringLiteral("a tool window offers minimise or maximise (functions %1, decorations %2)")
                  .arg(functions)
                  .arg(decorations));
-    // What the window manager makes of it: a tool window of a fixed size can be neither sized nor
-    // maximised (openbox keeps its minimise button whatever a window asks).
-    if (spec.Sizeable)
-        return;
+    // What the window manager makes of it: the buttons of the frame follow the actions it allows
+    // (openbox shows minimise and maximise for the actions of those names). A tool window offers
+    // neither; one of a fixed size can neither be sized.
     const QString actions = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
                                                               QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
-    for (const char *action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
-        if (actions.contains(QLatin1String(action)))
+    QStringList refused{QStringLiteral("_NET_WM_ACTION_MINIMIZE"), QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ"),
+                        QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")};
+    if (!spec.Sizeable)
+        refused << QStringLiteral("_NET_WM_ACTION_RESIZE");
+    for (const QString &action : refused)
+        if (actions.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(action))))
             Fail(spec.Name, QStringLiteral("border"),
-                 QStringLiteral("the window manager allows %1 on a fixed tool window").arg(QLatin1String(action)));
+                 QStringLiteral("the window manager allows %1 on a tool window (its frame shows the button)").arg(action));
+    // The window manager does not focus such a window by itself: the window asks for the focus.
+    const QDeadlineTimer deadline(3000);
+    while (!w->isActiveWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!w->isActiveWindow())
+        Fail(spec.Name, QStringLiteral("border"), QStringLiteral("the window did not get the keyboard focus"));
 }
 
 void TLayoutChecker::CheckMinimumSize(QWidget *w, const TWindowSpec &spec)
@@ -499,6 +512,15 @@ void TLayoutChecker::CheckTexts(QWidget *w, const TWindowSpec &spec)
                     Fail(spec.Name, QStringLiteral("text"),
                          QStringLiteral("tab \"%1\" of %2 %3 lies outside its bar %4")
                              .arg(title, PathOf(bar, w), R(tab), R(bar->rect())));
+                    continue;
+                }
+                auto *badges = qobject_cast<TTabBadgeBar *>(bar);
+                if (badges && badges->TabSize().isValid()) {
+                    // Tabs of one size: the title wraps inside the text area, 5 px in from the top
+                    // and the bottom of the tab.
+                    const QRect br = fm.boundingRect(QRect(0, 0, tab.width(), 1000),
+                                                     Qt::AlignHCenter | Qt::TextWordWrap, title);
+                    shortfall(bar, QStringLiteral("tab"), title, br.size(), {tab.width(), tab.height() - 10});
                     continue;
                 }
                 int need = fm.horizontalAdvance(title) + 8;
