@@ -4,10 +4,13 @@
 #include "uiservices.h"
 #include "windowplacement.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 #ifdef TOLVAR_HAVE_WEBENGINE
 #include <QWebEngineView>
@@ -76,6 +79,13 @@ TWebViewFactory &Factory()
 }
 
 } // namespace
+
+void PrepareEmbeddedBrowser()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
 
 TWebViewFactory SetWebViewFactory(TWebViewFactory factory)
 {

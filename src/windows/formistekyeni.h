@@ -21,6 +21,11 @@ public:
     virtual QUrl Url() const = 0;             // the address last navigated to
 };
 
+// What the embedded browser needs before the application object exists: a shared OpenGL context,
+// and its sandbox off when the program runs as root (it refuses to start as root otherwise).
+// Every program that may show the browser calls it first.
+void PrepareEmbeddedBrowser();
+
 using TWebViewFactory = std::function<std::unique_ptr<TWebView>(QWidget *parent)>;
 // Installs the factory for new windows; an empty one restores the built-in view. Returns the
 // factory installed before.
