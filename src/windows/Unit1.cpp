@@ -284,6 +284,8 @@ void TForm1::BuildTabs()
 {
     sPageControl1 = new TTabBadgeWidget(this);
     sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
+    // Tabs of one size: a long title wraps inside its tab, the count sits in its top right corner.
+    sPageControl1->BadgeBar()->SetTabSize(QSize(120, 45));
     auto page = [&](const QString &name, const QString &caption) {
         auto *w = new QWidget(sPageControl1);
         w->setObjectName(name);

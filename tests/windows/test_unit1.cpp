@@ -164,6 +164,15 @@ private slots:
                                     "Kampanyalı Stoklar", "Duyurular", "Bakiyeler", "Sanal Pos"}));
         QVERIFY(!form.sPageControl1->isTabVisible(8));
         QCOMPARE(form.sPageControl1->currentWidget(), form.sstoklistesi);
+        // Every tab is 120 x 45 whatever its caption and count; titles and counts are drawn in
+        // the window's bold font.
+        form.sPageControl1->setTabText(1, "5=Sepet");
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(form.sPageControl1->tabBar()->tabRect(i).size(), QSize(120, 45));
+        QVERIFY(form.sPageControl1->tabBar()->font().bold());
+        // The basket tab's buttons are of one size, "Gönder" included.
+        for (QPushButton *b : {form.Button1, form.Button2, form.Button5})
+            QCOMPARE(b->size(), form.Button4->size());
         QCOMPARE(form.Panel1->height(), 100);
         QCOMPARE(form.Panel2->height(), 35);
         QCOMPARE(form.Panel3->height(), 27);
