@@ -111,6 +111,9 @@ private:
     void FitAmountBoxes();
     void ParcaliTus1Click();
     void ParcaliTus2Click();
+    // The "no picture" drawing shows while neither picture has come and none is on its way.
+    void ShowNoPicture();
 
     QList<TCurrencyEdit *> FAmountEdits;
+    QWidget *FNoPicture = nullptr;
 };

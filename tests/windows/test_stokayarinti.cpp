@@ -373,6 +373,30 @@ private slots:
         QCOMPARE(plain.PictureUrl(), QStringLiteral("http://127.0.0.1:1/resimgoster.ashx?id=0"));
     }
 
+    // A stock without a picture shows the drawing "Resim yok" in the picture area; a picture from
+    // the server or the web covers it.
+    void noPictureDrawing()
+    {
+        auto dlg = Open({}, 4711);
+        QWidget *none = dlg->findChild<QWidget *>("ResimYok");
+        QVERIFY(none);
+        QTRY_VERIFY(!dlg->AsyncResim1->IsLoading());   // nothing answers at port 1
+        QVERIFY(none->isVisible());
+        QCOMPARE(none->size(), dlg->Image1->size());
+        // Drawn: more than the background's colour in the middle of the area.
+        const QImage shot = none->grab().toImage();
+        QSet<QRgb> colours;
+        for (int x = 0; x < shot.width(); x += 2)
+            colours << shot.pixel(x, shot.height() / 2 - 20);
+        QVERIFY(colours.size() > 1);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        dlg->Image1->SetPicture(picture);
+        QVERIFY(!none->isVisible());
+        dlg->Image1->SetPicture({});
+        QVERIFY(none->isVisible());
+    }
+
     void quantitySelectedOnShow()
     {
         auto dlg = Open({});
