@@ -12,6 +12,7 @@
 #include "testsupport.h"
 #include "tumsiparisler.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -311,6 +312,12 @@ private slots:
                 net += ds.GetDouble(r, ds.ColumnIndex(u"NETTLTUTAR"));
             QCOMPARE(g->FooterValue(0).toInt(), FMovementCount);
             QVERIFY(qAbs(g->FooterValue(2).toDouble() - net / FMovementCount) < 1e-9);
+            // Sized for its columns within the screen: every column shows whole unless the
+            // window has reached the screen's width.
+            const QRect avail = w->screen()->availableGeometry();
+            QVERIFY(avail.contains(w->frameGeometry()));
+            QVERIFY(w->width() >= avail.width() - 60
+                    || g->TableView()->horizontalHeader()->length() <= g->TableView()->viewport()->width());
             QTest::mouseClick(w->Button1, Qt::LeftButton);
         });
         Thareket_stok::ShowStockMovements(nullptr, *FBag, FDealer, FInvoicedStock);
