@@ -1,6 +1,7 @@
 // The order balances window against the stand-in server: loading and totals, the footer on every
 // focus change, the three changes with their exact arguments, the openers' column rules, the width
 // rule and the Excel export.
+#include "ayrinti_siparisu.h"
 #include "bakiyedegistir.h"
 #include "bakiyesiparisler.h"
 #include "baglantiu.h"
@@ -242,6 +243,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         const int rowsArea = w->cxGridDBTableView1->TableView()->viewport()->height();
         QVERIFY2(rowsArea >= 5 * 40, qPrintable(QString::number(rowsArea)));
+        // Each line of the footer blocks keeps its font's whole height: the dots of "Ö" show.
+        for (QLabel *l : {w->_sipdurun, w->_veren, w->aratoplaml, w->geneltoplaml})
+            QVERIFY2(l->height() >= l->fontMetrics().height(), qPrintable(l->objectName()));
+        // One look for the blocks in every window: the order detail's are drawn alike.
+        Tayrinti_siparis detail(nullptr);
+        for (auto [mine, theirs] : {std::pair{w->_sipdurun, detail._sipdurun}, std::pair{w->geneltoplaml, detail.geneltoplaml}}) {
+            QCOMPARE(mine->font(), theirs->font());
+            QCOMPARE(mine->alignment(), theirs->alignment());
+            QCOMPARE(mine->minimumHeight(), theirs->minimumHeight());
+        }
     }
 
     void embeddedInTheTab()
