@@ -234,6 +234,8 @@ private slots:
         QCOMPARE(ds.GetValue(r, cur), QVariant(12.0));
         QCOMPARE(ds.GetValue(r, b), QVariant(true));
         QCOMPARE(ds.GetValue(r, dt), QVariant(QDateTime(QDate(2024, 3, 5), QTime(18, 0))));
+        // A date and time shows its date alone, like a value at midnight in the same column.
+        QCOMPARE(ds.DisplayText(r, dt), QStringLiteral("05.03.2024"));
         QCOMPARE(ds.FieldByName(u"F").AsInteger(), -2);  // toward zero
         QCOMPARE(ds.FieldByName(u"S").AsInteger(), 42);
         QCOMPARE(ds.FieldByName(u"F").AsString(), QStringLiteral("-2.75"));
@@ -289,7 +291,8 @@ private slots:
         QCOMPARE(ds.FieldByName(u"TUTAR").DisplayText(), QStringLiteral("1.234.567,50"));
         ds.SetDisplayFormat(0, QStringLiteral("000"));
         QCOMPARE(ds.DisplayText(0, 0), QStringLiteral("010"));
-        QCOMPARE(ds.DisplayText(0, 3), QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
+        // Dates in two-digit days and months, the short date of Turkish desktops.
+        QCOMPARE(ds.DisplayText(0, 3), QStringLiteral("05.03.2024"));
         ds.FieldByName(u"TARIH").SetDisplayFormat(QStringLiteral("dd MMMM yyyy"));
         QCOMPARE(ds.DisplayText(0, 3), QStringLiteral("05 Mart 2024"));
     }

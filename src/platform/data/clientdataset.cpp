@@ -4,6 +4,7 @@
 #include "numberformat.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -501,6 +502,15 @@ QString IsoText(TFieldType type, double n)
     return dt.toString(dt.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
 }
 
+// The short date as Turkish desktops show it, dd.MM.yyyy: the locale's short format with the
+// day and the month always in two digits, so that the dates of a column line up.
+QString ShortDateText(const QDate &date)
+{
+    static const QRegularExpression single(QStringLiteral("(?<![dM])([dM])(?![dM])"));
+    const QLocale locale;
+    return locale.toString(date, locale.dateFormat(QLocale::ShortFormat).replace(single, QStringLiteral("\\1\\1")));
+}
+
 }  // namespace
 
 const char *FieldTypeName(TFieldType t) { return TypeNames[int(t)]; }
@@ -823,18 +833,12 @@ struct TClientDataSet::Impl {
             return c.Compiled.Format(c.Reals[row]);
         case TFieldType::Date: {
             const QDate date = DayNumberToDate(c.Reals[row]);
-            return c.Format.isEmpty() ? QLocale().toString(date, QLocale::ShortFormat)
-                                      : QLocale().toString(date, c.Format);
+            return c.Format.isEmpty() ? ShortDateText(date) : QLocale().toString(date, c.Format);
         }
         case TFieldType::DateTime: {
+            // Without a format the date alone, whatever the time: one look for the whole column.
             const QDateTime dt = DayNumberToDateTime(c.Reals[row]);
-            const QLocale locale;
-            if (!c.Format.isEmpty())
-                return locale.toString(dt, c.Format);
-            QString text = locale.toString(dt.date(), QLocale::ShortFormat);
-            if (dt.time().msecsSinceStartOfDay() != 0)
-                text += QLatin1Char(' ') + locale.toString(dt.time(), QStringLiteral("HH:mm:ss"));
-            return text;
+            return c.Format.isEmpty() ? ShortDateText(dt.date()) : QLocale().toString(dt, c.Format);
         }
         case TFieldType::Boolean:
         case TFieldType::String:
