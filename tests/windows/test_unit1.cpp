@@ -164,15 +164,6 @@ private slots:
                                     "Kampanyalı Stoklar", "Duyurular", "Bakiyeler", "Sanal Pos"}));
         QVERIFY(!form.sPageControl1->isTabVisible(8));
         QCOMPARE(form.sPageControl1->currentWidget(), form.sstoklistesi);
-        // Every tab is 120 x 45 whatever its caption and count; titles and counts are drawn in
-        // the window's bold font.
-        form.sPageControl1->setTabText(1, "5=Sepet");
-        for (int i = 0; i < 8; ++i)
-            QCOMPARE(form.sPageControl1->tabBar()->tabRect(i).size(), QSize(120, 45));
-        QVERIFY(form.sPageControl1->tabBar()->font().bold());
-        // The basket tab's buttons are of one size, "Gönder" included.
-        for (QPushButton *b : {form.Button1, form.Button2, form.Button5})
-            QCOMPARE(b->size(), form.Button4->size());
         QCOMPARE(form.Panel1->height(), 100);
         QCOMPARE(form.Panel2->height(), 35);
         QCOMPARE(form.Panel3->height(), 27);
@@ -413,6 +404,26 @@ private slots:
         WhenShown<Tgirisform>([](Tgirisform *g) { QTest::mouseClick(g->Button2, Qt::LeftButton); });
         QCOMPARE(RunApplication(*qApp), 0);  // without entering the loop
         QCOMPARE(ui.ExitCodes(), QList<int>{0});
+    }
+
+    // Every tab is 120 x 45 whatever its caption and count, drawn in the window's bold font also
+    // where the platform names a font of its own for tab controls (as on X11). The basket tab's
+    // buttons are of one size, "Gönder" included. (Last: the platform's font stays set.)
+    void tabsAndButtons()
+    {
+        QApplication::setFont(QFont("Sans Serif", 9), "QTabWidget");
+        QApplication::setFont(QFont("Sans Serif", 9), "QTabBar");
+        TForm1 form;
+        form.sPageControl1->setTabText(1, "5=Sepet");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(form.sPageControl1->tabBar()->tabRect(i).size(), QSize(120, 45));
+        QVERIFY2(form.sPageControl1->tabBar()->font() == form.font(),
+                 qPrintable(form.sPageControl1->tabBar()->font().toString() + " / " + form.font().toString()));
+        QVERIFY(form.font().bold());
+        for (QPushButton *b : {form.Button1, form.Button2, form.Button5})
+            QCOMPARE(b->size(), form.Button4->size());
     }
 
 private:
