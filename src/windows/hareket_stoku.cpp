@@ -105,7 +105,7 @@ void Thareket_stok::FitToColumns(const QScreen *screen)
                         + 2 * table->frameWidth() + scrollBar + 4;
     const QRect avail = screen->availableGeometry();
     constexpr int kFrameRoom = 40;
-    resize(std::clamp(columns, 600, avail.width() - kFrameRoom), std::min(600, avail.height() - kFrameRoom));
+    resize(std::min(std::max(columns, 600), avail.width() - kFrameRoom), std::min(600, avail.height() - kFrameRoom));
 }
 
 Thareket_stok::~Thareket_stok() = default;
