@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <exception>
@@ -23,16 +24,23 @@ public:
     {
         HoldOpenWindows();
         qApp->installEventFilter(this);
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        // The busy cursor comes once the wait is noticeable: most calls end within a few
+        // milliseconds, and the cursor would only flicker.
+        FBusyCursor.setSingleShot(true);
+        QObject::connect(&FBusyCursor, &QTimer::timeout, [this] {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            FCursorShown = true;
+        });
+        FBusyCursor.start(150);
     }
 
-    // Holds the input of every window open now; returns those that were not held yet (a wait
-    // inside a window that opened during an earlier wait adds that window for its own span).
+    // Holds the input of every window on screen now; returns those that were not held yet (a
+    // wait inside a window that opened during an earlier wait adds that window for its own span).
     QList<QPointer<QWidget>> HoldOpenWindows()
     {
         QList<QPointer<QWidget>> added;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (!FWindows.contains(w)) {
+            if (w->isVisible() && !FWindows.contains(w)) {
                 FWindows.append(w);
                 added.append(w);
             }
@@ -47,7 +55,8 @@ public:
     ~TInputHold() override
     {
         qApp->removeEventFilter(this);
-        QGuiApplication::restoreOverrideCursor();
+        if (FCursorShown)
+            QGuiApplication::restoreOverrideCursor();
         // The close requests that came during the wait are carried out now, through the event
         // loop, once the handler that waited has finished its work.
         for (const QPointer<QWidget> &w : std::as_const(FCloseRequests))
@@ -119,6 +128,8 @@ private:
     QList<QPointer<QWidget>> FWindows;
     QList<QPointer<QWidget>> FCloseRequests;
     Qt::MouseButtons FHeldButtons;
+    QTimer FBusyCursor;
+    bool FCursorShown = false;
 };
 
 int gDepth = 0;
@@ -163,6 +174,8 @@ void RunWhileWaiting(const std::function<void()> &step)
         // The loop also ends when the program quits; the step is bounded by its time-outs.
         helper.join();
     }
+    // Input that the window system delivered while the step ended is still the wait's: dropped.
+    QCoreApplication::processEvents();
     --gDepth;
     if (hold)
         gHold = nullptr;
