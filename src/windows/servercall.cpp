@@ -132,8 +132,7 @@ private:
     bool FCursorShown = false;
 };
 
-int gDepth = 0;
-TInputHold *gHold = nullptr;
+TInputHold *gHold = nullptr;   // the hold of the outermost wait that runs
 
 void InstallServerCallWait()
 {
@@ -148,17 +147,14 @@ void InstallServerCallWait()
 extern "C" const int tolvar_server_call_wait = 1;
 Q_COREAPP_STARTUP_FUNCTION(InstallServerCallWait)
 
-bool ServerCallWaiting() { return gDepth > 0; }
-
 void RunWhileWaiting(const std::function<void()> &step)
 {
     std::unique_ptr<TInputHold> hold;
     QList<QPointer<QWidget>> added;
-    if (gDepth == 0)
-        gHold = (hold = std::make_unique<TInputHold>()).get();
-    else
+    if (gHold)
         added = gHold->HoldOpenWindows();
-    ++gDepth;
+    else
+        gHold = (hold = std::make_unique<TInputHold>()).get();
     std::exception_ptr failure;
     {
         QEventLoop loop;
@@ -176,7 +172,6 @@ void RunWhileWaiting(const std::function<void()> &step)
     }
     // Input that the window system delivered while the step ended is still the wait's: dropped.
     QCoreApplication::processEvents();
-    --gDepth;
     if (hold)
         gHold = nullptr;
     else

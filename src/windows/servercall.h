@@ -26,8 +26,6 @@
 // user-interface thread the program goes on as told above meanwhile. Waits may nest (a completion
 // that runs during a wait may wait in its turn).
 void RunWhileWaiting(const std::function<void()> &step);
-// True while a call of the user-interface thread waits.
-bool ServerCallWaiting();
 
 template <class F>
 decltype(auto) CallServer(TSQLConnection *connection, F &&call)
