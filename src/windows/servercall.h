@@ -6,8 +6,8 @@
 // reading of its answer, the pause between opening attempts) runs on a helper thread while the
 // event loop of the user-interface thread keeps turning (RunWhileWaiting, installed into the
 // connection layer with the application object). Meanwhile the windows repaint, timers and
-// background completions run and the mouse shows the busy cursor, and the user's input is held
-// back: keys, clicks and wheel turns meant for the windows that were open when the wait began are
+// background completions run, the mouse shows the busy cursor once the wait lasts, and the user's
+// input is held back: keys, clicks and wheel turns meant for the windows that were open when the wait began are
 // dropped, so they never act after the call nor answer a question that was not on screen when
 // they were typed, and a close request for one of those windows is carried out once the wait has
 // ended. A window that opens during the wait (a message box) takes input as usual.
