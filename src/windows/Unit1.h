@@ -9,6 +9,8 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QThread>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -223,6 +225,12 @@ public:
     bool SendOrder(int kargoyeni, int kargo, int teslim, const QString &aciklama);
     // A background load of the basket runs (the tab was shown and its lines are not in yet).
     bool BasketLoading() const { return FBasketLoading; }
+    // An overdue-balance warning is still being asked for.
+    bool WarningRunning() const
+    {
+        return std::any_of(FWarningThreads.begin(), FWarningThreads.end(),
+                           [](const QPointer<QThread> &t) { return t && t->isRunning(); });
+    }
     // Runs fn now, or after the running basket load has been shown when one runs.
     void WhenBasketLoaded(std::function<void()> fn);
     // Showing the tab: the background load and the overdue-balance warning.

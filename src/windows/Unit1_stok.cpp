@@ -721,8 +721,11 @@ void TForm1::LoadStockPicture(int stokno, TImage *image)
             image->SetPicture(picture);
         }
     } catch (const std::exception &e) {
-        const auto *ex = dynamic_cast<const Exception *>(&e);
-        ShowMessage(ExceptionClassName(e) + QStringLiteral(": ") +
-                    (ex ? ex->Message() : QString::fromLocal8Bit(e.what())));
+        // The user reads a sentence; the exception's class and text go to the log.
+        const std::exception_ptr failure = std::current_exception();
+        LogErrorDetail(ExceptionClassName(e) + QStringLiteral(": ") + ExceptionText(failure));
+        ShowMessage(dynamic_cast<const EInvalidGraphic *>(&e)
+                        ? QStringLiteral("Parçanın resmi okunamadı; resim gösterilmeden devam ediliyor.")
+                        : UserErrorText(failure));
     }
 }

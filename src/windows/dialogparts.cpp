@@ -5,6 +5,7 @@
 #include "uiservices.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -98,5 +99,11 @@ bool SaveAndOpenDocument(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    return saved && UrlOpener().OpenDocument(path);
+    if (!saved) {
+        LogErrorDetail(path + QStringLiteral(": ") + file.errorString());
+        ShowErrorBox(QStringLiteral("Belge kaydedilemedi: ") + QDir::toNativeSeparators(path) + u'\n'
+                     + FileSaveErrorText(path));
+        return false;
+    }
+    return UrlOpener().OpenDocument(path);
 }

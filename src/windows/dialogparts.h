@@ -43,6 +43,7 @@ QGroupBox *TotalsBlock(QWidget *parent, QLabel *&aratoplaml, QLabel *&indiriml, 
 // Writes a document fetched from the server to path and opens it with the user's viewer. The
 // bytes go to a temporary file that is renamed into place, so the viewer never sees a half-written
 // document, and only a file this call wrote whole is opened: whatever stayed at the path (an
-// older file that could not be deleted) is never taken for the new document. Returns whether the
-// document was opened.
+// older file that could not be deleted) is never taken for the new document; a document that
+// cannot be written is reported in the error box, with the reason in a sentence. Returns whether
+// the document was opened.
 bool SaveAndOpenDocument(const QString &path, const QByteArray &bytes);

@@ -193,8 +193,11 @@ void Tgirisform::SaveSettings()
 {
     const TKullaniciAyar ayar{adi->text(), sifre->text(), benihatirla->isChecked()};
     QString error;
-    if (!SaveKullaniciAyar(SettingsPath(), ayar, &error))
-        ShowMessageDialog(QStringLiteral("Giriş bilgileri kaydedilemedi !\n") + error, mtWarning, {mbOK}, mbOK, 0);
+    if (!SaveKullaniciAyar(SettingsPath(), ayar, &error)) {
+        LogErrorDetail(SettingsPath() + QStringLiteral(": ") + error);
+        ShowMessageDialog(QStringLiteral("Giriş bilgileri kaydedilemedi !\n") + FileSaveErrorText(SettingsPath()), mtWarning,
+                          {mbOK}, mbOK, 0);
+    }
 }
 
 bool Tgirisform::eventFilter(QObject *watched, QEvent *event)

@@ -114,8 +114,8 @@ void Thareket_stok::ShowStockMovements(QWidget *owner, const TSQLConnection &bag
                                        int stokno)
 {
     std::unique_ptr<TSQLConnection> clone = bagc.CloneConnection();
-    // The opening attempts show their own messages; nothing more is said when they fail.
-    if (!OpenConnection(clone.get(), 0))
+    // A connection that cannot be opened is reported once, by the opener.
+    if (!OpenConnection(clone.get(), 1))
         return;
     std::unique_ptr<TClientDataSet> packet;
     try {

@@ -150,7 +150,8 @@ template <class F>
 std::unique_ptr<TClientDataSet> Traporform::Fetch(F &&call)
 {
     bag->Close();
-    if (!OpenConnection(bag.get(), 0))
+    // A connection that cannot be opened is reported once, by the opener.
+    if (!OpenConnection(bag.get(), 1))
         return nullptr;
     struct TCloser {
         TSQLConnection *Conn;

@@ -288,7 +288,7 @@ private slots:
         QTRY_VERIFY(l.Idle() || !l.W->isVisible());
     }
 
-    void serverDownShowsEveryAttempt()
+    void serverDownShowsOneMessage()
     {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
@@ -301,16 +301,13 @@ private slots:
         l.Type("BAYI", "BAYI1");
         l.EnterInPassword();
         QTRY_VERIFY_WITH_TIMEOUT(l.Idle(), 30000);
+        // The attempts go to the log; the user reads the login's own message once.
         const QList<TRecordedMessage> m = ui.Messages();
-        QCOMPARE(m.size(), 12);
-        for (int i = 0; i < 11; ++i) {
-            QCOMPARE(m[i].What, TRecordedMessage::Message);
-            QVERIFY(!m[i].Text.isEmpty());
-            QVERIFY(m[i].OnUiThread);
-        }
-        QCOMPARE(m[11].What, TRecordedMessage::Dialog);
-        QCOMPARE(m[11].Text, QString("Bağlantı Kurulamadı !"));
-        QCOMPARE(m[11].Kind, mtError);
+        QCOMPARE(m.size(), 1);
+        QCOMPARE(m[0].What, TRecordedMessage::Dialog);
+        QCOMPARE(m[0].Text, QString("Bağlantı Kurulamadı !"));
+        QCOMPARE(m[0].Kind, mtError);
+        QVERIFY(m[0].OnUiThread);
         QCOMPARE(l.W->Button1->text(), QString("Giriş!"));
     }
 
