@@ -4,7 +4,8 @@
 // does not know.
 //
 // The browser is made by a replaceable factory: the program uses QtWebEngine when it is built with
-// it (TOLVAR_HAVE_WEBENGINE); tests and builds without it use a light view of their own.
+// it (loaded on first use from the tolvar-webview module); tests and builds without it use a light
+// view of their own.
 #include <QDialog>
 #include <QUrl>
 #include <functional>

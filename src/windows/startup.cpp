@@ -14,9 +14,8 @@
 
 int RunTolvarB2B(int argc, char **argv)
 {
-    // The embedded browser shares its OpenGL context with the windows; it refuses to start as
-    // root unless its sandbox is off.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The embedded browser refuses to start as root unless its sandbox is off. (It is loaded, and
+    // OpenGL set up for it, only when the request form first opens: see formistekyeni.cpp.)
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
