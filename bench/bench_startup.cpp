@@ -4,7 +4,7 @@
 // Starts Xvfb (1366 x 768, display TOLVAR_DISPLAY_BASE + 7, or :207) unless --display :N names
 // a running server, watches the root window for windows being mapped, then starts tolvar-b2b
 // (fork and exec) as often as asked (--runs N, 9 by default) with a fresh home directory each
-// time. The first top-level window the client maps is its login window; its VmRSS is read from
+// time (--client PATH starts another build of the client, to compare). The first top-level window the client maps is its login window; its VmRSS is read from
 // /proc at once and the client is ended. Prints each run and the medians.
 //
 // Build in Release without sanitizers:
@@ -97,11 +97,14 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     int runs = 9;
     QByteArray display;
+    QByteArray client = TOLVAR_APP_BIN_PATH;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--display"))
             display = args[i + 1].toLatin1();
+        else if (args[i] == QLatin1String("--client"))
+            client = args[i + 1].toLocal8Bit();
     }
     pid_t xvfb = 0;
     if (display.isEmpty()) {
@@ -130,12 +133,12 @@ int main(int argc, char **argv)
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
 
-    std::printf("client %s on display %s\n", TOLVAR_APP_BIN_PATH, display.constData());
+    std::printf("client %s on display %s\n", client.constData(), display.constData());
     std::vector<double> seconds, mb;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
         const auto t0 = Clock::now();
-        const pid_t pid = Spawn({TOLVAR_APP_BIN_PATH},
+        const pid_t pid = Spawn({client},
                                 {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "HOME=" + home.path().toLocal8Bit(),
                                  "XDG_CONFIG_HOME=" + home.path().toLocal8Bit() + "/.config"});
         const xcb_window_t w = NextMapped(c, 30000);

@@ -201,10 +201,9 @@ int main(int argc, char **argv)
             }
             residentKiB[phase++] = StatusKiB("VmRSS:");
         }
-        QElapsedTimer idle;
-        idle.start();
-        while (idle.elapsed() < 30000)
-            app.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+        QEventLoop idle;
+        QTimer::singleShot(30000, &idle, &QEventLoop::quit);
+        idle.exec();
         residentKiB[3] = StatusKiB("VmRSS:");
         std::printf("resident after the first 10,000-row search      %7ld KiB\n", residentKiB[0]);
         std::printf("resident after the 100,000-row search           %7ld KiB\n", residentKiB[1]);

@@ -325,13 +325,21 @@ long long ColumnDecoder::Decode(const char *frame, size_t size)
                     break;
                 }
                 case Type::Text: {
-                    std::string_view v;
-                    if ((read = !cell.get_string().get(v))) {
-                        if (v.size() >= 0xFFFFFF)
-                            return -1;
-                        col.spans.push(uint64_t(col.arena.size()) << 24 | v.size());
-                        col.arena.append(v.data(), v.size());
-                    }
+                    // A string without escapes is copied from the text itself, once; one with
+                    // escapes is decoded by simdjson (into its buffer, then copied).
+                    std::string_view v = cell.raw_json_token();
+                    if (v.empty() || v.front() != '"')
+                        break;  // not a string: the null test below
+                    while (v.back() != '"')
+                        v.remove_suffix(1);  // the white space up to the next structural character
+                    v = v.substr(1, v.size() - 2);
+                    if (std::memchr(v.data(), '\\', v.size()) && cell.get_string().get(v))
+                        return -1;
+                    if (v.size() >= 0xFFFFFF)
+                        return -1;
+                    col.spans.push(uint64_t(col.arena.size()) << 24 | v.size());
+                    col.arena.append(v.data(), v.size());
+                    read = true;
                     break;
                 }
                 }

@@ -30,7 +30,9 @@ long long CopyCells(const char *frame, size_t size, bool keep = true, bool fresh
 // The fair reference: decodes the same frame into the kind of column store the client builds.
 // Per column: values in an array of their own type (int32, int64, one byte a boolean, double for
 // float, currency, bcd, date and datetime), a text cell as offset << 24 | length in one array and
-// its bytes in the column's one arena, nulls as bits (1 = null). Each cell's JSON kind is checked
+// its bytes in the column's one arena (copied straight from the frame when the string has no
+// escapes), nulls as bits (1 = null). Each cell is read with the typed getter of its column first,
+// and tested for null only when that fails. Each cell's JSON kind is checked
 // against its column, int32 cells against their range, row lengths against the column count. The
 // parser and the store are kept from call to call, as the client keeps the blocks of dropped tables:
 // from the second call on, no memory is allocated and no page is new. On the first call, the arrays
