@@ -17,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -36,7 +37,7 @@ namespace {
 // the way (and the small arrays of a table do not take the blocks its big ones will need). When
 // the pool is full, a bigger block given up displaces smaller ones. The pool is shared by all threads
 // (tables are built on workers and dropped on the user-interface thread).
-// The kept blocks are a cache: when no block has been taken or given for IdleRelease, a helper
+// The kept blocks are a cache: when no block has been taken or given for the idle time (FIdle), a helper
 // thread gives them all back to the system and trims the heap, so that a process that showed a
 // large table returns to its usual size once the user has moved on.
 class TBlockPool {
