@@ -476,6 +476,40 @@ private slots:
         }
     }
 
+    // The storage of dropped tables is a cache: given back at once on request, and by itself once
+    // no table has used it for the idle time; a table built afterwards starts afresh.
+    void keptStorageIsGivenBackWhenIdle()
+    {
+        auto dropTable = [] {
+            TClientDataSet ds;
+            ds.AddColumn(QStringLiteral("F"), TFieldType::Float);
+            ds.AddColumn(QStringLiteral("S"), TFieldType::String);
+            for (int i = 0; i < 20000; ++i) {
+                const int r = ds.AppendRow();
+                ds.SetDouble(r, 0, i);
+                ds.SetString(r, 1, QStringLiteral("DEPO %1").arg(i));
+            }
+        };
+        SetKeptTableIdleRelease(std::chrono::hours(1));
+        dropTable();
+        QVERIFY(KeptTableBytes() > 0);
+        ReleaseKeptTableMemory();
+        QCOMPARE(KeptTableBytes(), size_t(0));
+
+        dropTable();
+        QVERIFY(KeptTableBytes() > 0);
+        SetKeptTableIdleRelease(std::chrono::milliseconds(20));
+        QTRY_COMPARE_WITH_TIMEOUT(KeptTableBytes(), size_t(0), 10000);
+        SetKeptTableIdleRelease(std::chrono::seconds(10));
+
+        TClientDataSet after;
+        after.AddColumn(QStringLiteral("S"), TFieldType::String);
+        for (int i = 0; i < 20000; ++i)
+            after.SetString(after.AppendRow(), 0, QStringLiteral("RAF %1").arg(i));
+        QCOMPARE(after.GetString(19999, 0), QStringLiteral("RAF 19999"));
+        QVERIFY(!after.IsNull(0, 0));
+    }
+
     // The wire layer fills packets of this size cell by cell.
     void holdsAHundredThousandRowsByFortyColumns()
     {

@@ -764,26 +764,35 @@ constexpr int MaxMeasuredRows = 1000;
 constexpr int FitPadding = 12;
 }
 
-int TGridView::ValuesWidth(int column, bool words) const
+int TGridView::ValuesWidth(int column, bool words, int enough) const
 {
     // The widest shown value of a text column (or, for values that wrap, their widest word), and
-    // the footer values under it.
+    // the footer values under it. Each distinct text is measured once, and measuring stops once
+    // the width reaches `enough`: a measured text costs about a microsecond, and this runs on every
+    // new table, for every column that may give up room.
     const TGridColumn &col = d->Model->Column(column);
     const QFontMetrics metrics(d->Style.Font);
     int width = 0;
     if (col.Kind == TColumnKind::Text) {
         const int rows = qMin(RowCount(), MaxMeasuredRows);
-        for (int row = 0; row < rows; ++row) {
+        QSet<QString> measured;
+        const auto measure = [&](const QString &text) {
+            if (!measured.contains(text)) {
+                measured.insert(text);
+                width = qMax(width, metrics.horizontalAdvance(text) + FitPadding);
+            }
+        };
+        for (int row = 0; row < rows && width < enough; ++row) {
             const int record = d->Model->RecordAt(row);
             if (record < 0)
                 continue;
             const QString text = d->Model->CellText(record, column);
             if (!words) {
-                width = qMax(width, metrics.horizontalAdvance(text) + FitPadding);
+                measure(text);
                 continue;
             }
             for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts))
-                width = qMax(width, metrics.horizontalAdvance(word.toString()) + FitPadding);
+                measure(word.toString());
         }
     }
     const int footer = FooterTextWidth(column, metrics);
@@ -1002,7 +1011,7 @@ void TGridView::RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &wi
             widths[c] = minimum[c];
             continue;
         }
-        keep[c] = qMin(w, std::max({minimum[c], w / 2, ValuesWidth(c, d->Model->Column(c).WordWrap)}));
+        keep[c] = qMin(w, std::max({minimum[c], w / 2, ValuesWidth(c, d->Model->Column(c).WordWrap, w)}));
         spare += w - keep[c];
     }
     const qint64 taken = qMin(deficit, spare);

@@ -18,6 +18,7 @@
 #include "gridcolumn.h"
 
 #include <QWidget>
+#include <climits>
 
 class QHeaderView;
 template <class Key, class T> class QHash;
@@ -190,7 +191,7 @@ private:
     bool HandleSearchKey(QKeyEvent *event);
     void UpdateFooterGeometry();
     int BestFitWidth(int column) const;
-    int ValuesWidth(int column, bool words = false) const;
+    int ValuesWidth(int column, bool words = false, int enough = INT_MAX) const;
     int FooterTextWidth(int column, const QFontMetrics &metrics) const;
     void GiveRoomToShortValues(QHash<int, int> &widths) const;
     void ToggleGroupAt(int row);
