@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #ifdef TOLVAR_WEBVIEW_MODULE
-#include <QCoreApplication>
 #include <QLibrary>
 #include <QOpenGLContext>
 
