@@ -656,10 +656,9 @@ void TForm1::EditBasketLine(int sirano)
         dlg.GridPanel2->show();
     }
     dlg.birimfiyat->SetValue(line.BirimFiyat);
-    // The stored quantity comes from the server: anything outside the box's range (or not a
-    // number at all) is brought into it before the conversion, which would be undefined.
-    const double lo = dlg.adet->minimum(), hi = dlg.adet->maximum();
-    dlg.adet->setValue(int(std::isfinite(line.Miktar) ? std::clamp(line.Miktar, lo, hi) : lo));
+    // The stored quantity is shown as it is: one the dialog does not take (12000, 2,5) is refused
+    // like a typed one until the user corrects it, never sent changed without a word.
+    dlg.adet->ShowQuantity(line.Miktar);
     if (dlg.exec() == mrOk) {
         UpdateBasketLine(line, dlg.Quantity(), dlg.birimfiyat->Value());
         LoadBasket();
