@@ -27,7 +27,6 @@ struct Rng {
     const T &Pick(const T (&items)[N]) { return items[Below(int(N))]; }
 };
 
-
 struct PartKind {
     const char *Name;
     const char *Group;

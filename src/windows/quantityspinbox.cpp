@@ -40,7 +40,12 @@ std::optional<double> TQuantitySpinBox::TypedNumber() const
 
 std::optional<int> TQuantitySpinBox::Accepted() const
 {
-    const std::optional<int> v = ReadWhole(lineEdit()->text(), locale());
+    return Accepted(lineEdit()->text());
+}
+
+std::optional<int> TQuantitySpinBox::Accepted(const QString &text) const
+{
+    const std::optional<int> v = ReadWhole(text, locale());
     if (!v || *v < minimum() || *v > maximum())
         return std::nullopt;
     return v;
@@ -59,7 +64,8 @@ void TQuantitySpinBox::ShowQuantity(double quantity)
 void TQuantitySpinBox::ShowAccepted()
 {
     const bool accepted = Accepted().has_value();
-    if (accepted == styleSheet().isEmpty())
+    const bool marked = !styleSheet().isEmpty();
+    if (accepted != marked)
         return;
     if (accepted) {
         setStyleSheet(QString());
@@ -76,8 +82,7 @@ QValidator::State TQuantitySpinBox::validate(QString &text, int &) const
     static const QRegularExpression numberLike(QStringLiteral("^[+-]?[0-9.,]*$"));
     if (text.size() > kMaxTypedLength || !numberLike.match(text).hasMatch())
         return QValidator::Invalid;
-    const std::optional<int> v = ReadWhole(text, locale());
-    return v && *v >= minimum() && *v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    return Accepted(text) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 void TQuantitySpinBox::fixup(QString &) const
@@ -87,9 +92,8 @@ void TQuantitySpinBox::fixup(QString &) const
 
 void TQuantitySpinBox::focusOutEvent(QFocusEvent *event)
 {
-    // The base class writes its last value back over a text it cannot hold; the typed text stays.
-    // The base class changes the text without a signal, and so is the text put back: what the
-    // owner computed from it still holds.
+    // The base class writes its last value back over a text it cannot hold, without a signal; the
+    // typed text is put back the same way, so that what the owner computed from it still holds.
     const QString typed = lineEdit()->text();
     QSpinBox::focusOutEvent(event);
     if (lineEdit()->text() != typed) {

@@ -41,5 +41,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    std::optional<int> Accepted(const QString &text) const;
+    // Marks the box (red, the range in its tooltip) while its text is not accepted.
     void ShowAccepted();
 };
