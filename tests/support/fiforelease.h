@@ -1,7 +1,7 @@
 #pragma once
 // Opening a FIFO for reading waits until a writer opens it. A test that shows that the program
-// does not wait holds a TFifoRelease meanwhile: should a reader still wait after the given time,
-// it opens the FIFO for writing and closes it again, so that the reader sees an empty file and
+// does not wait holds a TFifoRelease meanwhile: from the given time on, every reader that waits is
+// let go (the FIFO is opened for writing and closed again, so the reader sees an empty file), and
 // the test fails (Released()) instead of hanging.
 #include <QByteArray>
 #include <atomic>
@@ -23,7 +23,6 @@ public:
                   if (fd >= 0) {
                       ::close(fd);
                       FReleased = true;
-                      return;
                   }
                   std::this_thread::sleep_for(std::chrono::milliseconds(10));
               }
