@@ -28,6 +28,7 @@ class TBusyAnimation;
 class TGridView;
 class TImage;
 class TSQLConnection;
+class TServerMethods1Client;
 class TSonucBilgisi;
 class TSiparisDipAyrinti;
 class Tbakiyesiparisler;
@@ -361,6 +362,9 @@ private:
     void InsertBasketLine(const TStockRow &row, double miktar, double fiyat, double ind1, double ind2, double ind3,
                           double ind4);
     void UpdateBasketLine(const TBasketLine &line, double miktar, double fiyat);
+    // Opens bagc and stores a basket line through call (1: stored). The basket is reloaded after
+    // 1, and after a call whose outcome is unknown (its answer lost or unreadable).
+    void StoreBasketLine(const std::function<int(TServerMethods1Client &, TSonucBilgisi *)> &call);
 
     // ---- new, campaign and announcement tabs (Unit1_yeni.cpp)
     struct TTabLoadJob;

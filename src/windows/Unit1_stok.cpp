@@ -656,10 +656,9 @@ void TForm1::EditBasketLine(int sirano)
         dlg.GridPanel2->show();
     }
     dlg.birimfiyat->SetValue(line.BirimFiyat);
-    // The stored quantity comes from the server: anything outside the box's range (or not a
-    // number at all) is brought into it before the conversion, which would be undefined.
-    const double lo = dlg.adet->minimum(), hi = dlg.adet->maximum();
-    dlg.adet->setValue(int(std::isfinite(line.Miktar) ? std::clamp(line.Miktar, lo, hi) : lo));
+    // The stored quantity is shown as it is: one the dialog does not take (12000, 2,5) is refused
+    // like a typed one until the user corrects it, never sent changed without a word.
+    dlg.adet->ShowQuantity(line.Miktar);
     if (dlg.exec() == mrOk) {
         UpdateBasketLine(line, dlg.Quantity(), dlg.birimfiyat->Value());
         LoadBasket();
@@ -669,31 +668,45 @@ void TForm1::EditBasketLine(int sirano)
 void TForm1::InsertBasketLine(const TStockRow &row, double miktar, double fiyat, double ind1, double ind2,
                               double ind3, double ind4)
 {
-    TSonucBilgisi bilgim;
-    bilgim.Kopyala(*sbilgi);
-    if (!OpenConnection(bagc.get(), 1))
-        return;
-    TCloseOnExit closer{bagc.get()};
-    TServerMethods1Client proxy(bagc->DBXConnection());
-    const int answer = proxy.SepetEkle2(&bilgim, sbilgi->CARINO(), row.Stokno, row.Barkod, row.Adi, miktar,
-                                        double(row.KdvInt), fiyat, ind1, sbilgi->Sirano(), row.K, ind2, ind3, ind4);
-    if (answer == 1)
-        LoadBasket();
+    StoreBasketLine([&](TServerMethods1Client &proxy, TSonucBilgisi *bilgim) {
+        return proxy.SepetEkle2(bilgim, sbilgi->CARINO(), row.Stokno, row.Barkod, row.Adi, miktar, double(row.KdvInt),
+                                fiyat, ind1, sbilgi->Sirano(), row.K, ind2, ind3, ind4);
+    });
 }
 
 void TForm1::UpdateBasketLine(const TBasketLine &line, double miktar, double fiyat)
+{
+    // The discounts sent are those stored in the line.
+    StoreBasketLine([&](TServerMethods1Client &proxy, TSonucBilgisi *bilgim) {
+        return proxy.SepetGuncelle2(bilgim, sbilgi->CARINO(), 0, line.Barkod, line.Stokadi, miktar,
+                                    double(line.KdvInt), fiyat, line.Ind[0], sbilgi->Sirano(), line.Sirano, line.Ind[1],
+                                    line.Ind[2], line.Ind[3]);
+    });
+}
+
+void TForm1::StoreBasketLine(const std::function<int(TServerMethods1Client &, TSonucBilgisi *)> &call)
 {
     TSonucBilgisi bilgim;
     bilgim.Kopyala(*sbilgi);
     if (!OpenConnection(bagc.get(), 1))
         return;
-    TCloseOnExit closer{bagc.get()};
-    TServerMethods1Client proxy(bagc->DBXConnection());
-    // The discounts sent are those stored in the line.
-    const int answer = proxy.SepetGuncelle2(&bilgim, sbilgi->CARINO(), 0, line.Barkod, line.Stokadi, miktar,
-                                            double(line.KdvInt), fiyat, line.Ind[0], sbilgi->Sirano(), line.Sirano,
-                                            line.Ind[1], line.Ind[2], line.Ind[3]);
-    if (answer == 1)
+    bool reload = false;
+    {
+        TCloseOnExit closer{bagc.get()};
+        TServerMethods1Client proxy(bagc->DBXConnection());
+        try {
+            reload = call(proxy, &bilgim) == 1;
+        } catch (const EServerError &) {
+            throw;   // the server refused the line: nothing was stored
+        } catch (...) {
+            // The answer was lost, cut or unreadable: the server may have stored the line all the
+            // same. The basket is shown as the server has it, so that adding the stock again
+            // changes that line instead of storing a second one.
+            ShowException(std::current_exception());
+            reload = true;
+        }
+    }
+    if (reload)
         LoadBasket();
 }
 

@@ -323,6 +323,9 @@ void TForm1::ForgetCustomerStocks()
     kampstok.reset();
     cxGridDBTableView5->DetachData();
     cxGridDBTableViewkampanyali->DetachData();
+    // The badges counted the previous customer's rows: they show no count until the tab loads.
+    sPageControl1->setTabText(sPageControl1->indexOf(syeniler), QStringLiteral("0=") + kNewStocksTitle);
+    sPageControl1->setTabText(sPageControl1->indexOf(skampanyali), QStringLiteral("0=") + kCampaignTitle);
 }
 
 void TForm1::cxGridDBTableView5DblClick()

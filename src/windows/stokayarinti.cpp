@@ -272,7 +272,7 @@ void Tstokayarinti::SetAmountsWritable(bool writable)
         e->setReadOnly(!writable);
 }
 
-Tstokayarinti::TDiscountResult Tstokayarinti::ComputeDiscounts(double gross, int quantity, double d1, double d2,
+Tstokayarinti::TDiscountResult Tstokayarinti::ComputeDiscounts(double gross, double quantity, double d1, double d2,
                                                                 double d3, double d4)
 {
     double h = gross;
@@ -286,29 +286,25 @@ Tstokayarinti::TDiscountResult Tstokayarinti::ComputeDiscounts(double gross, int
     return r;
 }
 
-int Tstokayarinti::CalcQuantity() const
+double Tstokayarinti::CalcQuantity() const
 {
-    bool ok = false;
-    const int q = adet->text().toInt(&ok);
-    return ok ? q : adet->minimum();
+    return adet->TypedNumber().value_or(adet->minimum());
 }
 
 bool Tstokayarinti::QuantityValid() const
 {
-    bool ok = false;
-    const int q = adet->text().toInt(&ok);
-    return ok && q >= kMinQuantity && q <= kMaxQuantity;
+    return adet->Accepted().has_value();
 }
 
 int Tstokayarinti::Quantity() const
 {
-    return adet->text().toInt();
+    return adet->Accepted().value_or(0);
 }
 
 void Tstokayarinti::Recalculate()
 {
     const double r = kdvoran / 100 + 1;
-    const int q = CalcQuantity();
+    const double q = CalcQuantity();
     const double gross = birimfiyat->Value() * q;
     const TDiscountResult d = ComputeDiscounts(gross, q, edindirim1->Value(), edindirim2->Value(),
                                                edindirim3->Value(), edindirim4->Value());

@@ -3,6 +3,7 @@
 #include "ayarini.h"
 #include "baglantiu.h"
 #include "dosyaindir.h"
+#include "fiforelease.h"
 #include "formistekyeni.h"
 #include "girisformu.h"
 #include "httpresponder.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +106,29 @@ private slots:
         QTest::newRow("Windows-1254 file")
                 << QByteArray("[kullanici]\r\nisim=\xDE\xDDR\xDDN\r\nsifre=\xC7\xD0\r\nhat\xFDrla=1\r\n") << "ŞİRİN"
                 << "ÇĞ" << true;
+        QTest::newRow("a stray byte in another section keeps hatırla=0")
+                << QByteArray("[kullanici]\nisim=BAYI\nsifre=BAYI1\nhat\xC4\xB1rla=0\n[di\xC4\x9Fer]\nnot=G\xC3\xBCl\xFF\n")
+                << "" << "" << false;
+    }
+
+    // A FIFO where the settings file belongs: the window opens at once, with the defaults.
+    void fifoInPlaceOfTheSettingsFile()
+    {
+        const QString path = Tgirisform::SettingsPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            TFifoRelease release(QFile::encodeName(path), std::chrono::seconds(3));
+            TLogin l;
+            QVERIFY2(!release.Released(), "the window waited for a writer");
+            QCOMPARE(l.W->adi->text(), QString());
+            QCOMPARE(l.W->sifre->text(), QString());
+            QVERIFY(l.W->benihatirla->isChecked());
+        }
+        QVERIFY(clock.elapsed() < 3000);
+        QFile::remove(path);
     }
 
     void settingsAtStart()

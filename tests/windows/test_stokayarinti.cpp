@@ -67,6 +67,16 @@ bool ShowsWhole(QLineEdit *e)
     return end - start >= e->fontMetrics().horizontalAdvance(e->text()) - 1;
 }
 
+// Whether the quantity box shows itself refused: a reddish background left of the right-aligned
+// text, and the range in its tooltip.
+bool ShownRefused(TQuantitySpinBox *box)
+{
+    const QImage image = box->grab().toImage();
+    const QColor c = image.pixelColor(6, image.height() / 2);
+    const bool red = c.red() > c.green() + 12 && c.red() > c.blue() + 12;
+    return red && box->toolTip().contains(QStringLiteral("1 ile 10.000"));
+}
+
 QStringList Amounts(const Tstokayarinti &dlg)
 {
     return {dlg.indtutar->text(), dlg.kdvdahiltutar->text(), dlg.geneltutar->text()};
@@ -362,6 +372,82 @@ private slots:
                 QCOMPARE(dlg->Quantity(), typed.toInt());
             }
         }
+    }
+
+    // A quantity reads as the box shows it: grouped in threes ("1.000") it is the whole number it
+    // reads as; one OK refuses is marked at once, and the amounts are always those of the number
+    // shown (a text that is no number counts as 1). Price 100, VAT 20: 120,00 a piece.
+    void quantitiesReadAsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("1.000") << "1.000" << true << "120.000,00";
+        QTest::newRow("2.500") << "2.500" << true << "300.000,00";
+        QTest::newRow("10.000") << "10.000" << true << "1.200.000,00";
+        QTest::newRow("7") << "7" << true << "840,00";
+        QTest::newRow("12.000") << "12.000" << false << "1.440.000,00";
+        QTest::newRow("12000") << "12000" << false << "1.440.000,00";
+        QTest::newRow("2,5") << "2,5" << false << "300,00";
+        QTest::newRow("2.5, no number") << "2.5" << false << "120,00";
+        QTest::newRow("1.00, no number") << "1.00" << false << "120,00";
+        QTest::newRow("0") << "0" << false << "0,00";
+    }
+    void quantitiesReadAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QFETCH(QString, total);
+        TFill fill;
+        fill.Price = 100;
+        auto dlg = Open(fill);
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        TypeInto(dlg->adet, typed);
+        QCOMPARE(dlg->adet->text(), typed);
+        QCOMPARE(dlg->geneltutar->text(), total);
+        QCOMPARE(ShownRefused(dlg->adet), !taken);
+        QTest::mouseClick(dlg->ParcaliTus1, Qt::LeftButton);
+        QCOMPARE(dlg->isVisible(), !taken);
+        if (taken) {
+            QCOMPARE(dlg->result(), int(mrOk));
+            QCOMPARE(dlg->Quantity(), QLocale().toInt(typed));
+        } else {   // corrected, the quantity is taken
+            TypeInto(dlg->adet, QStringLiteral("3"));
+            QVERIFY(!ShownRefused(dlg->adet));
+            QTest::keyClick(dlg->adet, Qt::Key_Return);
+            QCOMPARE(dlg->result(), int(mrOk));
+            QCOMPARE(dlg->Quantity(), 3);
+        }
+    }
+
+    // A stored quantity the dialog does not take is shown as it is, refused until corrected.
+    void storedQuantityShownAsItIs_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("12000") << 12000.0 << "12000";
+        QTest::newRow("2,5") << 2.5 << "2,5";
+        QTest::newRow("0") << 0.0 << "0";
+        QTest::newRow("10000") << 10000.0 << "10000";
+    }
+    void storedQuantityShownAsItIs()
+    {
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        TFill fill;
+        fill.Price = 100;
+        auto dlg = std::make_unique<Tstokayarinti>(nullptr, 0);
+        dlg->kdvoran = fill.Vat;
+        dlg->birimfiyat->SetValue(fill.Price);
+        dlg->adet->ShowQuantity(stored);
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        QCOMPARE(dlg->adet->text(), shown);
+        const bool taken = stored == 10000;
+        QCOMPARE(ShownRefused(dlg->adet), !taken);
+        QTest::keyClick(dlg->adet, Qt::Key_Return);
+        QCOMPARE(dlg->isVisible(), !taken);
+        QCOMPARE(dlg->adet->text(), shown);
     }
 
     void webPictureAddress()
