@@ -1,6 +1,7 @@
 #include "MiniHTML.h"
 
 #include "gifresim.h"
+#include "picturedecode.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -134,8 +135,8 @@ bool LoadPictureFile(const QString &FileName, QImage &Image)
         const QByteArray data = file.read(MaxPictureFileSize + 1);
         if (data.size() > MaxPictureFileSize)
             return false;
-        QImage picture;
-        if (!picture.loadFromData(data, format.constData()))
+        const QImage picture = DecodePicture(data, format);
+        if (picture.isNull())
             return false;
         Image = picture;
         return true;
