@@ -107,7 +107,8 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (QApplication::activeModalWidget() != FModal)
+        // What the program sends itself (a window it closes) goes through.
+        if (!event->spontaneous() || QApplication::activeModalWidget() != FModal)
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:

@@ -33,10 +33,9 @@ constexpr int kDefaultFrameDelayMs = 100;
 // The number of scans of a JPEG stream, counted up to limit + 1 (0 for bytes that are no JPEG).
 int JpegScanCount(const QByteArray &bytes, int limit);
 
-// Decodes a still picture within the bounds. format names the reader ("jpeg", "png", "bmp"...);
-// strict: only that reader (else, as QImage::loadFromData, the content decides when the named
-// reader cannot read it; an empty format always leaves it to the content). A null image for
-// bytes that do not decode or break a bound.
+// Decodes a still picture within the bounds. format names the reader ("jpeg", "png", "bmp"...),
+// which is chosen as QImage::loadFromData chooses it; strict: that reader only. An empty format
+// leaves the choice to the content. A null image for bytes that do not decode or break a bound.
 QImage DecodePicture(const QByteArray &bytes, const QByteArray &format, bool strict = false);
 
 // DecodePicture on a worker while the calling user-interface thread waits for it with its event
