@@ -1,22 +1,21 @@
 // The main window's decoration and tab counters, filled once after the login by the start-up
 // loads: the scrolling news line, the three banners and the count badges of five tabs. The server
-// calls run on the worker of the start-up loads; every change to a control is made on the
-// user-interface thread while the worker waits.
+// calls, and the decoding of the banners' pictures, run on the worker of the start-up loads; every
+// change to a control is made on the user-interface thread while the worker waits.
 #include "TickerMarquee.h"
 #include "Unit1.h"
 #include "baglantiu.h"
 #include "bannerresim.h"
 #include "beklesinu.h"
 #include "clientdataset.h"
+#include "picturedecode.h"
 #include "proxim.h"
 #include "selvora.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
 #include "utils.h"
 
-#include <QBuffer>
 #include <QLabel>
-#include <QMovie>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,10 +77,11 @@ TOpenClone OpenClone(const QPointer<TForm1> &self)
 
 using TBannerCall = QByteArray (TServerMethods1Client::*)(int64_t &size);
 
-// One banner download: size 0 runs empty, a complete picture runs show; a short, overlong or
-// failed download shows nothing and reports nothing.
+// One banner download: size 0 runs empty, a complete picture runs show, on the worker, which
+// decodes it there and hands it to the window; a short, overlong or failed download, or a picture
+// that does not decode, shows nothing and reports nothing.
 void DownloadBanner(const QPointer<TForm1> &self, TBannerCall call, const std::function<void(TForm1 &)> &empty,
-                    const std::function<void(TForm1 &, const QByteArray &)> &show)
+                    const std::function<void(const QByteArray &)> &show)
 {
     const TOpenClone clone = OpenClone(self);
     if (!clone)
@@ -96,7 +96,7 @@ void DownloadBanner(const QPointer<TForm1> &self, TBannerCall call, const std::f
             return;
         }
         if (const std::optional<QByteArray> bytes = BannerBytes(stream, size); bytes && show)
-            OnUi(self, [&](TForm1 &f) { show(f, *bytes); });
+            show(*bytes);
     } catch (...) {
         // A banner is decoration: any failure leaves it as it was.
     }
@@ -134,27 +134,12 @@ std::optional<QByteArray> BannerBytes(const QByteArray &stream, int64_t size)
     return ReadServerStream(stream, size);
 }
 
-QMovie *GifMovie(const QByteArray &gif, QObject *parent)
-{
-    auto *movie = new QMovie(parent);
-    auto *buffer = new QBuffer(movie);
-    buffer->setData(gif);
-    buffer->open(QIODevice::ReadOnly);
-    movie->setFormat("gif");
-    movie->setDevice(buffer);
-    if (!movie->isValid() || !movie->jumpToFrame(0) || movie->currentImage().isNull()) {
-        delete movie;
-        return nullptr;
-    }
-    return movie;
-}
-
 bool BottomBannerPicture(const QByteArray &bytes, QImage &picture)
 {
     if (bytes.size() <= kMinBottomBannerBytes)
         return false;
-    QImage image;
-    if (!image.loadFromData(bytes) || image.isNull())
+    const QImage image = DecodePicture(bytes, QByteArray());
+    if (image.isNull())
         return false;
     picture = image;
     return true;
@@ -263,25 +248,23 @@ void TForm1::ShowNewsLine(const QString &text)
 
 void TForm1::BannerREsimAl(const QPointer<TForm1> &self)
 {
-    DownloadBanner(self, &TServerMethods1Client::BannerResimVer, nullptr,
-                   [](TForm1 &f, const QByteArray &gif) { f.ShowBannerTop(gif); });
+    DownloadBanner(self, &TServerMethods1Client::BannerResimVer, nullptr, [&self](const QByteArray &gif) {
+        TAnimation animation = DecodeAnimation(gif, [](QSize) { return kHeaderBannerSize; });
+        if (!animation.IsEmpty())
+            OnUi(self, [&](TForm1 &f) { f.ShowBannerTop(animation); });
+    });
 }
 
-void TForm1::ShowBannerTop(const QByteArray &gif)
+void TForm1::ShowBannerTop(TAnimation &animation)
 {
-    QMovie *movie = GifMovie(gif, RxGIFAnimator1);
-    if (!movie)
-        return;
     FHeaderAnimation->stop();
     if (RxGIFAnimator1Movie)
-        RxGIFAnimator1Movie->stop();
+        RxGIFAnimator1Movie->Stop();
     RxGIFAnimator1->hide();
     RxGIFAnimator1->setEnabled(false);
-    movie->setScaledSize(kHeaderBannerSize);
-    RxGIFAnimator1->setMovie(movie);
     delete RxGIFAnimator1Movie;
-    RxGIFAnimator1Movie = movie;
-    movie->start();
+    RxGIFAnimator1Movie = new TAnimationPlayer(std::move(animation), RxGIFAnimator1, RxGIFAnimator1);
+    RxGIFAnimator1Movie->Start();
     RxGIFAnimator1->show();
     RxGIFAnimator1->setEnabled(true);
 }
@@ -289,7 +272,17 @@ void TForm1::ShowBannerTop(const QByteArray &gif)
 void TForm1::BannerREsimAlUst(const QPointer<TForm1> &self)
 {
     DownloadBanner(self, &TServerMethods1Client::BannerResimVer2, [](TForm1 &f) { f.ClearBannerStrip(); },
-                   [](TForm1 &f, const QByteArray &gif) { f.ShowBannerStrip(gif); });
+                   [&self](const QByteArray &gif) {
+                       // The strip takes the height of its picture, within its bounds; the frames
+                       // are scaled to it here, keeping their shape.
+                       TAnimation animation = DecodeAnimation(gif, [&self](QSize picture) {
+                           int height = 0;
+                           OnUi(self, [&](TForm1 &f) { height = f.StripHeight(picture.height()); });
+                           return height <= 0 ? QSize() : picture.scaled(picture.width(), height, Qt::KeepAspectRatio);
+                       });
+                       if (!animation.IsEmpty())
+                           OnUi(self, [&](TForm1 &f) { f.ShowBannerStrip(animation); });
+                   });
 }
 
 void TForm1::ClearBannerStrip()
@@ -314,47 +307,47 @@ int TForm1::BannerRoom() const
     return std::max(0, height - others);
 }
 
-void TForm1::ShowBannerStrip(const QByteArray &gif)
+int TForm1::StripHeight(int pictureHeight) const
 {
-    QMovie *movie = GifMovie(gif, RxGIFAnimator2);
-    if (!movie)
-        return;
-    // The strip takes the height of its picture, scaled down when the window would otherwise
-    // not fit its screen.
-    const QSize picture = movie->currentImage().size();
-    const int height = std::min(picture.height(), BannerRoom() - TickerMarquee1->minimumHeight());
-    if (height <= 0) {
-        delete movie;
-        return;
-    }
-    if (height < picture.height())
-        movie->setScaledSize(picture.scaled(picture.width(), height, Qt::KeepAspectRatio));
-    RxGIFAnimator2->setMovie(movie);
+    return std::min({pictureHeight, kMaxBannerHeight, BannerRoom() - TickerMarquee1->minimumHeight()});
+}
+
+int TForm1::BottomBannerHeight(int pictureHeight) const
+{
+    return std::min({pictureHeight, kMaxBannerHeight, BannerRoom() - RxGIFAnimator2->minimumHeight()});
+}
+
+void TForm1::ShowBannerStrip(TAnimation &animation)
+{
+    const int height = animation.FrameSize().height();
     delete RxGIFAnimator2Movie;
-    RxGIFAnimator2Movie = movie;
+    RxGIFAnimator2Movie = new TAnimationPlayer(std::move(animation), RxGIFAnimator2, RxGIFAnimator2);
     RxGIFAnimator2->setFixedHeight(height);
-    movie->start();
+    RxGIFAnimator2Movie->Start();
 }
 
 void TForm1::BannerREsimAlAlt(const QPointer<TForm1> &self)
 {
     DownloadBanner(self, &TServerMethods1Client::BannerResimVer3,
                    [](TForm1 &f) { f.Panel5->setFixedHeight(kNewsLineHeight); },
-                   [](TForm1 &f, const QByteArray &picture) { f.ShowBannerBottom(picture); });
+                   [&self](const QByteArray &bytes) {
+                       QImage image;
+                       if (!BottomBannerPicture(bytes, image))
+                           return;
+                       int height = 0;
+                       OnUi(self, [&](TForm1 &f) { height = f.BottomBannerHeight(image.height()); });
+                       if (height <= 0)
+                           return;
+                       if (height < image.height())
+                           image = image.scaledToHeight(height, Qt::SmoothTransformation);
+                       OnUi(self, [&](TForm1 &f) { f.ShowBannerBottom(image); });
+                   });
 }
 
-void TForm1::ShowBannerBottom(const QByteArray &picture)
+void TForm1::ShowBannerBottom(QImage image)
 {
-    QImage image;
-    if (!BottomBannerPicture(picture, image))
-        return;
-    // The banner takes the height of its picture, scaled down when the window would otherwise not
-    // fit its screen: the status legend and the news line under it stay in sight.
-    const int room = BannerRoom() - RxGIFAnimator2->minimumHeight();
-    if (room <= 0)
-        return;
-    if (image.height() > room)
-        image = image.scaledToHeight(room, Qt::SmoothTransformation);
+    // The banner takes the height of its picture (the worker has scaled it to its bound); the
+    // status legend and the news line under it stay in sight.
     Image3->setPixmap(QPixmap::fromImage(image));
     {
         std::lock_guard lock(FBannerBottom->Lock);

@@ -12,6 +12,7 @@
 #include "gridlayout.h"
 #include "gridview.h"
 #include "imagecontrol.h"
+#include "picturedecode.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "stokayarinti.h"
@@ -728,8 +729,8 @@ void TForm1::LoadStockPicture(int stokno, TImage *image)
         const QByteArray stream = proxy.ResimVer5(stokno, boy);
         // Only a picture of exactly the announced length is used; anything else shows nothing.
         if (const std::optional<QByteArray> bytes = ReadServerStream(stream, boy)) {
-            QImage picture;
-            if (!picture.loadFromData(*bytes, "JPEG"))
+            const QImage picture = DecodePictureWaiting(*bytes, "JPEG");
+            if (picture.isNull())
                 throw EInvalidGraphic(QStringLiteral("Resim okunamadı"));
             image->SetPicture(picture);
         }

@@ -12,6 +12,7 @@
 #include "gridicons.h"
 #include "gridview.h"
 #include "mobilstokunit.h"
+#include "picturedecode.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
@@ -117,6 +118,7 @@ TBusyAnimation *AddBusySign(QWidget *tab, const QString &name)
 // One decoded announcement.
 struct TAnnouncement {
     QByteArray Picture;
+    QImage Decoded;   // Picture decoded on the worker; null when it does not decode
     QString Baslik;
     QString Arama;
 };
@@ -383,8 +385,10 @@ bool TForm1::LoadAnnouncements(TTabLoadJob &job)
                 if (!e)
                     continue;
                 TAnnouncement a;
-                if (!e->Resim().isEmpty())
+                if (!e->Resim().isEmpty()) {
                     a.Picture = HexToStream(e->Resim());
+                    a.Decoded = DecodePicture(a.Picture, QByteArray());
+                }
                 a.Baslik = e->Baslik();
                 a.Arama = e->Arama();
                 announcements << a;
@@ -403,9 +407,8 @@ void TForm1::AnnouncementsDone(TTabLoadJob &job)
             cxGridduyuru->insertRow(row);
             auto *picture = new QTableWidgetItem;
             picture->setData(kBytesRole, a.Picture);
-            QPixmap pixmap;
-            if (!a.Picture.isEmpty() && pixmap.loadFromData(a.Picture))
-                picture->setData(Qt::DecorationRole, pixmap);
+            if (!a.Decoded.isNull())
+                picture->setData(Qt::DecorationRole, QPixmap::fromImage(a.Decoded));
             cxGridduyuru->setItem(row, kPictureColumn, picture);
             cxGridduyuru->setItem(row, kSearchColumn, new QTableWidgetItem(a.Arama));
             cxGridduyuru->setItem(row, kTitleColumn, new QTableWidgetItem(a.Baslik));

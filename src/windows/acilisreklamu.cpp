@@ -5,6 +5,7 @@
 #include "busyanimation.h"
 #include "imagecontrol.h"
 #include "mobilstokunit.h"
+#include "picturedecode.h"
 #include "proxim.h"
 #include "selvora.h"
 #include "sqlconnection.h"
@@ -80,11 +81,12 @@ bool AdvertPicture(const QString &hex, QImage &picture)
 {
     QImage image;
     try {
-        if (!image.loadFromData(HexToStream(hex), "JPEG"))
-            return false;
+        image = DecodePicture(HexToStream(hex), "JPEG");
     } catch (const EConvertError &) {
         return false;
     }
+    if (image.isNull())
+        return false;
     picture = image;
     return true;
 }

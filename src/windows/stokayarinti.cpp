@@ -348,6 +348,9 @@ void Tstokayarinti::setVisible(bool visible)
     // Before the window is placed: the boxes' widths decide its size.
     if (visible && !isVisible())
         FitAmountBoxes();
+    // A closed window loads nothing more: its web picture's transfer ends with it.
+    if (!visible)
+        AsyncResim1->SetUrl(QString());
     QDialog::setVisible(visible);
 }
 

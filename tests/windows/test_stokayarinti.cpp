@@ -2,6 +2,7 @@
 // F4, the keys that close it and the quantities OK refuses. Numbers in Turkish format.
 #include "asyncresimu.h"
 #include "currencyedit.h"
+#include "endlesshttp.h"
 #include "selvora.h"
 #include "stokayarinti.h"
 #include "testsupport.h"
@@ -481,6 +482,25 @@ private slots:
         QVERIFY(!none->isVisible());
         dlg->Image1->SetPicture({});
         QVERIFY(none->isVisible());
+    }
+
+    // Closing the dialog ends its web picture's transfer at once, also while the dialog object
+    // lives on (the caller still reads it and sends the line).
+    void closingEndsThePictureTransfer()
+    {
+        testsupport::TEndlessHttp http(8 * 1024 * 1024);
+        qputenv("TOLVAR_WEB_URL", http.Base().toLatin1());
+        const auto restore = qScopeGuard([] { qputenv("TOLVAR_WEB_URL", "http://127.0.0.1:1/"); });
+        auto dlg = Open({}, 4711);
+        QVERIFY(dlg->AsyncResim1->IsLoading());
+        QTRY_VERIFY(http.Written() > 256 * 1024);
+        QTest::keyClick(dlg->adet, Qt::Key_Escape);
+        QVERIFY(!dlg->isVisible());
+        const qint64 atClose = http.Written();
+        QTRY_VERIFY_WITH_TIMEOUT(http.Gone(), 1000);
+        QVERIFY(!dlg->AsyncResim1->IsLoading());
+        QVERIFY2(http.Written() - atClose < 2 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 KB sent after the close").arg((http.Written() - atClose) >> 10)));
     }
 
     void quantitySelectedOnShow()
