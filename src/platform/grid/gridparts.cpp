@@ -73,10 +73,11 @@ void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, cons
     // rectangle holds, in the painter's font; a text with more lines shows the first ones, the
     // last of them ending in "…".
     const QFontMetrics fm = painter->fontMetrics();
-    const QString text = WithLineSeparators(value);
-    if (text.isEmpty() || rect.width() <= 0)
+    if (value.isEmpty() || rect.width() <= 0)
         return;
     const int room = qMax(1, rect.height() / fm.lineSpacing());
+    // No more of a long text than its lines could hold is laid out.
+    const QString text = WithLineSeparators(value.left(qsizetype(room) * (rect.width() / 2 + 1)));
     QTextLayout layout(text, painter->font());
     layout.setTextOption(WrapOption());
     QStringList lines;

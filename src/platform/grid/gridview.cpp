@@ -750,6 +750,7 @@ void TGridView::UpdateFooterGeometry()
 
 namespace {
 constexpr int MaxMeasuredRows = 1000;
+constexpr int MaxMeasuredLength = 1000;   // of a longer text, no more is shown in a cell
 constexpr int FitPadding = 12;
 constexpr int NarrowestText = 32;   // a text column squeezed past its longest word keeps this much
 constexpr int WholeCaptionWord = 7;  // caption words up to this many letters are not broken
@@ -807,11 +808,11 @@ int Squeeze(QHash<int, int> &widths, const QHash<int, int> &floors, int excess)
 bool TGridView::EachMeasuredValue(int column, const std::function<bool(const QString &)> &visit) const
 {
     // The texts of (at most 1000 of) the column's shown cells, in the displayed order, until visit
-    // returns false; false when it did.
+    // returns false; false when it did. Of a very long text only its start counts.
     const int rows = qMin(RowCount(), MaxMeasuredRows);
     for (int row = 0; row < rows; ++row) {
         const int record = d->Model->RecordAt(row);
-        if (record >= 0 && !visit(d->Model->CellText(record, column)))
+        if (record >= 0 && !visit(d->Model->CellText(record, column).left(MaxMeasuredLength)))
             return false;
     }
     return true;
