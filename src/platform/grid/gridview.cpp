@@ -745,8 +745,9 @@ void TGridView::UpdateFooterGeometry()
 // shown value and its footer figures, and that the columns together are no wider than the view
 // unless the figures alone are: the pixels come from the text columns with the largest share, each
 // down to its longest word (its text wraps onto the row's further lines), then from the figure
-// columns down to their own values, and only then from the texts' words. What room is left
-// widens the columns whose captions do not fit the header's lines.
+// columns down to their own values, and only then from the texts' words. The view's spare width
+// and the figure columns' room beyond their values widen the columns whose captions do not fit
+// the header's lines.
 
 namespace {
 constexpr int MaxMeasuredRows = 1000;
@@ -1026,56 +1027,64 @@ void TGridView::MendWidths(const QVector<int> &visible, QHash<int, int> &widths,
         Squeeze(widths, narrowest, excess);
     }
     // Captions whole where there is room: a column narrower than its caption takes the view's
-    // spare width, then what the text and figure columns have above their own words, values and
-    // caption; the smallest shortfalls first, so that most captions show whole.
-    QVector<QPair<int, int>> shortBy;   // (pixels, column)
-    for (int c : visible)
-        if (widths[c] > 0 && CaptionWidth(c) > widths[c])
-            shortBy.append({CaptionWidth(c) - widths[c], c});
-    if (shortBy.isEmpty())
-        return;
-    std::sort(shortBy.begin(), shortBy.end());
-    const qint64 spare = qMax<qint64>(0, room - total());
-    QHash<int, int> donors = texts;
-    donors.insert(figures);
-    qint64 available = spare;
-    for (auto it = donors.begin(); it != donors.end(); ++it) {
-        it.value() = qMax(it.value(), CaptionWidth(it.key()));
-        available += qMax(0, widths[it.key()] - it.value());
-    }
-    int raised = 0;
-    for (const auto &[pixels, c] : shortBy) {
-        if (pixels > available)
-            break;
-        available -= pixels;
-        raised += pixels;
-        widths[c] += pixels;
-    }
-    Squeeze(widths, donors, int(raised - qMin<qint64>(spare, raised)));
+    // spare width, then what the figure columns have above their values and caption (a text
+    // keeps its width for its lines); the smallest shortfalls first, so that most captions show
+    // whole. First with words broken where the column needs it, then, with what room is left,
+    // with short words whole.
+    const auto widenForCaptions = [&](bool wholeWords) {
+        QVector<QPair<int, int>> shortBy;   // (pixels, column)
+        for (int c : visible)
+            if (widths[c] > 0 && CaptionWidth(c, wholeWords) > widths[c])
+                shortBy.append({CaptionWidth(c, wholeWords) - widths[c], c});
+        if (shortBy.isEmpty())
+            return;
+        std::sort(shortBy.begin(), shortBy.end());
+        const qint64 spare = qMax<qint64>(0, room - total());
+        QHash<int, int> donors = figures;
+        qint64 available = spare;
+        for (auto it = donors.begin(); it != donors.end(); ++it) {
+            it.value() = qMax(it.value(), CaptionWidth(it.key(), wholeWords));
+            available += qMax(0, widths[it.key()] - it.value());
+        }
+        int raised = 0;
+        for (const auto &[pixels, c] : shortBy) {
+            if (pixels > available)
+                break;
+            available -= pixels;
+            raised += pixels;
+            widths[c] += pixels;
+        }
+        Squeeze(widths, donors, int(raised - qMin<qint64>(spare, raised)));
+    };
+    widenForCaptions(false);
+    widenForCaptions(true);
 }
 
-int TGridView::CaptionWidth(int column) const
+int TGridView::CaptionWidth(int column, bool wholeWords) const
 {
     // The narrowest width at which the caption, broken as the header breaks it, fits into the
-    // header's lines, with its margins and the sort mark; 0 without a header or a caption. The
-    // filter button shows only while the mouse is over the header or the column is filtered.
+    // header's lines, with its margins and the sort mark; 0 without a header or a caption. With
+    // wholeWords its short words ("Merkez", "Miktar") are not broken; long ones may be
+    // ("ALINAN-SIPARIS"). The filter button shows only while the mouse is over the header or the
+    // column is filtered.
     const QString caption = d->Model->Column(column).HeaderText();
     if (d->Header->isHidden() || caption.isEmpty())
         return 0;
-    auto known = d->CaptionWidths.constFind(caption);
+    const QString key = (wholeWords ? u'1' : u'0') + caption;
+    auto known = d->CaptionWidths.constFind(key);
     if (known == d->CaptionWidths.constEnd()) {
         const QFontMetrics metrics(d->Style.HeaderFont);
         const int lines = qMax(1, (d->Style.HeaderHeight - 2 * GridMetrics::CaptionVertical) / metrics.lineSpacing());
-        // A short word is not broken ("Merkez", "Miktar"); a long one may be ("ALINAN-SIPARIS").
-        int low = 0, high = metrics.horizontalAdvance(caption) + 1;   // low does not fit, high does
+        // The layout measures in fractions of a pixel: a word keeps one pixel more than its advance.
+        int low = 0, high = metrics.horizontalAdvance(caption) + 2;   // low does not fit, high does
         for (const QStringView word : QStringView(caption).split(u' ', Qt::SkipEmptyParts))
-            if (word.size() <= WholeCaptionWord)
-                low = qMax(low, metrics.horizontalAdvance(word.toString()) - 1);
+            if (wholeWords && word.size() <= WholeCaptionWord)
+                low = qMax(low, metrics.horizontalAdvance(word.toString()));
         while (high - low > 1) {
             const int mid = (low + high) / 2;
             (GridText::LineCount(d->Style.HeaderFont, mid, caption) <= lines ? high : low) = mid;
         }
-        known = d->CaptionWidths.insert(caption, high);
+        known = d->CaptionWidths.insert(key, high);
     }
     int width = *known + GridMetrics::CaptionLeft + GridMetrics::CaptionRight;
     if (d->SortingEnabled && d->Model->SortColumn() == column)

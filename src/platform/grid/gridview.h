@@ -124,8 +124,8 @@ public:
     // and its footer figures, and the columns together are no wider than the view unless the
     // figures alone are. The pixels come from the text columns with the largest share, each
     // keeping its longest word (the text wraps within the row); then from figure columns wider
-    // than their values. Where room is left, a column narrower than its caption (in the header's
-    // lines) is widened. A column of width 0 stays hidden. The widths follow the rows, the fonts
+    // than their values. The view's spare width and the figure columns' room beyond their values
+    // widen the columns narrower than their captions (in the header's lines). A column of width 0 stays hidden. The widths follow the rows, the fonts
     // and the view's width; a best fit alone may run past the view, as fitted to the content.
     void BestFit();   // every column fitted to its header and (at most 1000 of) its shown cells
     // Each visible column gets Tag x Trunc((width() - 30) / sum of visible Tags); without weights
@@ -189,7 +189,7 @@ private:
     void RefitWidths();
     void MeasureAgain();
     int WordWidth(int column) const;
-    int CaptionWidth(int column) const;
+    int CaptionWidth(int column, bool wholeWords) const;
     int FirstVisibleColumn() const;
     int SearchColumn() const;
     bool SearchFrom(int startRow, int step, const QString &text);

@@ -47,8 +47,8 @@ struct TGridView::Private {
     // column needs (-1 for others), and the longest word of a text column.
     mutable QHash<int, int> FigureWidths;
     mutable QHash<int, int> WordWidths;
-    // The width each caption needs in the header's lines, by caption; cleared when the header's
-    // font or height changes.
+    // The width each caption needs in the header's lines, by caption (with its short words whole
+    // or not); cleared when the header's font or height changes.
     mutable QHash<QString, int> CaptionWidths;
     int UpdateCount = 0;
     QString Search;
