@@ -145,6 +145,8 @@ void Tayrinti_fatura::FillHeaderAndTotals()
     _evrakno->setText(text("EVRAKNO"));
     _vadegun->setText(text("STOKHAR_VADE"));
     PlaceOnScreen(80, 150);
-    if (fatura)
+    if (fatura) {
         SetFloatDisplayFormats(*fatura);
+        cxGrid2->DataChanged();   // the amounts are shown, and measured, in their new format
+    }
 }

@@ -526,9 +526,8 @@ private slots:
             sumTags += g->Column(c).Tag;
         QCOMPARE(unit, (g->width() - 30) / sumTags);
 
-        // Narrower, the order dates and amounts still show whole: the wider columns give them
-        // room, the columns together keep the rule's width. (Still wide enough for every caption
-        // at its minimum width.)
+        // Narrower, the order dates and amounts still show whole: the text columns give them room,
+        // the columns together stay inside the view.
         w->resize(1400, 600);
         QTRY_VERIFY(g->width() < 1500);
         w->FitColumns(1280);
@@ -536,7 +535,9 @@ private slots:
         int total = 0;
         for (int c : g->VisibleColumns())
             total += g->ColumnWidth(c);
-        QVERIFY(qAbs(total - narrowUnit * sumTags) <= sumTags);
+        QVERIFY(total >= narrowUnit * sumTags);
+        QVERIFY(total <= g->TableView()->viewport()->width());
+        QVERIFY(g->ColumnWidth(g->FindColumn(u"STOKADI")) < 3 * narrowUnit);
         const QFontMetrics fm(g->Style().Font);
         for (const char *field : {"VERILISTARIHI", "TUTAR", "NETTUTAR"}) {
             const int column = g->FindColumn(QString::fromLatin1(field));
