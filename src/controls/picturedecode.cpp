@@ -1,14 +1,9 @@
 #include "picturedecode.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QImageReader>
 #include <QLabel>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace picturedecode;
 
@@ -93,68 +88,6 @@ QImage DecodePicture(const QByteArray &bytes, const QByteArray &format, bool str
     if (JpegScanCount(bytes, kMaxJpegScans) > kMaxJpegScans)
         return {};
     return reader.read();
-}
-
-namespace {
-
-// Drops the user's input to every window while it is installed. A window that comes up modal
-// meanwhile (a message a background load shows) is on screen: what is typed then is meant for it.
-class TInputDropper : public QObject {
-public:
-    TInputDropper() : FModal(QApplication::activeModalWidget()) { qApp->installEventFilter(this); }
-    ~TInputDropper() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        // What the program sends itself (a window it closes) goes through.
-        if (!event->spontaneous() || QApplication::activeModalWidget() != FModal)
-            return false;
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::ContextMenu:
-        case QEvent::Close:
-            event->ignore();
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    const QPointer<QWidget> FModal;
-};
-
-}  // namespace
-
-QImage DecodePictureWaiting(const QByteArray &bytes, const QByteArray &format)
-{
-    QFutureWatcher<QImage> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([bytes, format] { return DecodePicture(bytes, format); }));
-    if (!watcher.isFinished()) {
-        const TInputDropper dropper;
-        bool busy = false;
-        QTimer::singleShot(150, &loop, [&busy] {
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-            busy = true;
-        });
-        loop.exec();
-        if (busy)
-            QApplication::restoreOverrideCursor();
-    }
-    return watcher.result();
 }
 
 TAnimation DecodeAnimation(const QByteArray &gif, const std::function<QSize(QSize)> &fit)

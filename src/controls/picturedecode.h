@@ -38,12 +38,6 @@ int JpegScanCount(const QByteArray &bytes, int limit);
 // leaves the choice to the content. A null image for bytes that do not decode or break a bound.
 QImage DecodePicture(const QByteArray &bytes, const QByteArray &format, bool strict = false);
 
-// DecodePicture on a worker while the calling user-interface thread waits for it with its event
-// loop turning: the windows keep painting and a busy cursor shows once the wait is noticeable.
-// Keys, clicks and close requests that come meanwhile are dropped, so that nothing typed during
-// the wait answers what is shown after it.
-QImage DecodePictureWaiting(const QByteArray &bytes, const QByteArray &format);
-
 // An animation decoded ahead of showing: its frames at the size they are shown and the delay
 // after each.
 struct TAnimation {

@@ -14,6 +14,7 @@
 #include "imagecontrol.h"
 #include "picturedecode.h"
 #include "proxim.h"
+#include "servercall.h"
 #include "sqlconnection.h"
 #include "stokayarinti.h"
 #include "tabbadgestyle.h"
@@ -729,7 +730,9 @@ void TForm1::LoadStockPicture(int stokno, TImage *image)
         const QByteArray stream = proxy.ResimVer5(stokno, boy);
         // Only a picture of exactly the announced length is used; anything else shows nothing.
         if (const std::optional<QByteArray> bytes = ReadServerStream(stream, boy)) {
-            const QImage picture = DecodePictureWaiting(*bytes, "JPEG");
+            // Decoded off the window's thread; the window waits as for a server call.
+            QImage picture;
+            RunWhileWaiting([&] { picture = DecodePicture(*bytes, "JPEG"); });
             if (picture.isNull())
                 throw EInvalidGraphic(QStringLiteral("Resim okunamadı"));
             image->SetPicture(picture);

@@ -1,16 +1,13 @@
 // Bounded decoding of outside pictures: what is refused (too many JPEG scans, too many pixels),
-// how animations are cut and paced, and that a decode waited for keeps the window's event loop
-// turning and drops what is typed meanwhile.
+// and how animations are cut and paced.
 #include "picturedecode.h"
 #include "testgif.h"
 #include "testjpeg.h"
 
 #include <QBuffer>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QImageWriter>
 #include <QLabel>
-#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -202,50 +199,6 @@ private slots:
         QCOMPARE(label.pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
     }
 
-    // A decode the window waits for: its event loop keeps turning, and what is typed meanwhile is
-    // dropped, not handled once the wait is over. A question that comes up during the wait (a
-    // background load's message) is on screen, and takes what is typed into it.
-    void waitingKeepsTheLoopTurningAndDropsInput()
-    {
-        QLineEdit edit;
-        edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        QString typedIntoQuestion;
-        const QByteArray slow = Encode(Gradient(3000, 3000), "png");
-        QElapsedTimer clock;
-        qint64 last = 0, gap = 0;
-        int ticks = 0;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            gap = std::max(gap, now - last);
-            last = now;
-            if (++ticks == 2)
-                QTest::keyClicks(&edit, QStringLiteral("abc"));
-            if (ticks == 3) {
-                QDialog question;
-                question.setModal(true);
-                auto *answer = new QLineEdit(&question);
-                question.show();
-                QTest::keyClicks(answer, QStringLiteral("evet"));
-                typedIntoQuestion = answer->text();
-            }
-        });
-        ticker.start(10);
-        clock.start();
-        const QImage picture = DecodePictureWaiting(slow, "png");
-        const qint64 waited = clock.elapsed();
-        ticker.stop();
-        gap = std::max(gap, waited - last);   // up to the end of the wait
-        QCOMPARE(picture.size(), QSize(3000, 3000));
-        QVERIFY2(ticks >= 3, qPrintable(QStringLiteral("the decode took %1 ms, too short to tell").arg(waited)));
-        QVERIFY2(gap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap)));
-        QCOMPARE(edit.text(), QString());
-        QCOMPARE(typedIntoQuestion, QStringLiteral("evet"));
-        // Once the wait is over, typing reaches the window again.
-        QTest::keyClicks(&edit, QStringLiteral("x"));
-        QCOMPARE(edit.text(), QStringLiteral("x"));
-    }
 };
 
 QTEST_MAIN(TestPictureDecode)
