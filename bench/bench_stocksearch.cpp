@@ -6,6 +6,10 @@
 // - the main window's search: from Enter in the search box to the stock grid holding the rows and
 //   painted (background call and decoding included), the longest time the user-interface thread
 //   went without handling events while the search ran, and peak memory of that search.
+// With --memory, only the memory given back, in a fresh process: the resident size after a first
+// 10,000-row search in the window, after a 100,000-row search, after three more 10,000-row
+// searches, and after 30 s idle; --keep-blocks keeps the dropped tables' column blocks for good,
+// as the program did before they were released when idle.
 // The stand-in keeps its search rows after the first search, which is made before measuring.
 #include "baglantiu.h"
 #include "clientdataset.h"
@@ -123,6 +127,9 @@ TSearchFigures SearchInWindow(QApplication &app, TForm1 &form, const QString &wo
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const bool memoryOnly = app.arguments().contains(QStringLiteral("--memory"));
+    if (app.arguments().contains(QStringLiteral("--keep-blocks")))
+        SetKeptTableIdleRelease(std::chrono::hours(24));
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     qputenv("TOLVAR_STANDIN_BIN", TOLVAR_STANDIN_BIN_PATH);
 
@@ -143,7 +150,7 @@ int main(int argc, char **argv)
     TSonucBilgisi login;
     login.SetCARINO(1001);
     for (const auto &[word, expected] : {std::pair{QStringLiteral("ONBIN"), 10000}, std::pair{QStringLiteral("BENCH"), 100000}}) {
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < (memoryOnly ? 0 : 3); ++round) {
             TSQLConnection con;
             con.Open();
             TServerMethods1Client proxy(con.DBXConnection());
@@ -176,6 +183,37 @@ int main(int argc, char **argv)
     form.resize(1300, 800);
     form.show();
     app.processEvents();
+    if (memoryOnly) {
+        // The stand-in has not read its search rows yet: a first search outside the figures.
+        {
+            TSQLConnection con;
+            con.Open();
+            TServerMethods1Client proxy(con.DBXConnection());
+            std::printf("stand-in warmed up with %d rows\n", proxy.Tolvar(QStringLiteral("ONBIN"), &login)->RecordCount());
+        }
+        ReleaseKeptTableMemory();
+        long residentKiB[4] = {};
+        int phase = 0;
+        for (const auto &[word, times] : {std::pair{QStringLiteral("ONBIN"), 1}, std::pair{QStringLiteral("BENCH"), 1},
+                                          std::pair{QStringLiteral("ONBIN"), 3}}) {
+            for (int i = 0; i < times; ++i) {
+                const TSearchFigures fig = SearchInWindow(app, form, word);
+                std::printf("window search \"%s\": %6d rows\n", qPrintable(word), fig.Rows);
+            }
+            residentKiB[phase++] = StatusKiB("VmRSS:");
+        }
+        QEventLoop idle;
+        QTimer::singleShot(30000, &idle, &QEventLoop::quit);
+        idle.exec();
+        residentKiB[3] = StatusKiB("VmRSS:");
+        std::printf("resident after the first 10,000-row search      %7ld KiB\n", residentKiB[0]);
+        std::printf("resident after the 100,000-row search           %7ld KiB\n", residentKiB[1]);
+        std::printf("resident after three more 10,000-row searches   %7ld KiB\n", residentKiB[2]);
+        std::printf("resident after 30 s idle                        %7ld KiB (%+.1f MB against the first)\n",
+                    residentKiB[3], double(residentKiB[3] - residentKiB[0]) / 1024.0);
+        server.Stop();
+        return 0;
+    }
     for (const auto &[word, expected] : {std::pair{QStringLiteral("ONBIN"), 10000}, std::pair{QStringLiteral("BENCH"), 100000}}) {
         for (int round = 0; round < 3; ++round) {
             // Each round starts from an empty list, as after "Temizle".

@@ -2,12 +2,16 @@
 // from a server thread into a filled client dataset through the proxy, measured in one run on the
 // same frame bytes beside:
 //   raw       the raw loopback transfer of the frame (request out, answer bytes in, no decoding);
-//   simdjson  simdjson's on-demand parser walking the frame in memory and copying every cell
-//             (strings into std::string, numbers and booleans into doubles);
+//   fair      simdjson's on-demand parser decoding the frame, in memory, into the kind of column
+//             store the client builds, its parser and storage kept from call to call as the
+//             client keeps its blocks (simdjson_columns.h); the yardstick of the client's call;
+//   copy      the old reference: simdjson walking the frame and copying every cell (strings into
+//             a std::string each, numbers and booleans into doubles, vectors freed in the clock);
 //   node      JSON.parse of the same bytes in node (when node is on the PATH; the file is read and
 //             decoded to a JS string before the clock starts).
-// Prints medians, the ratios client/simdjson and client/raw, and the client's peak resident memory
-// growth during the call against the frame's size.
+// The client's table and the fair store are both dropped after their clocks stop. Prints medians,
+// the ratios client/fair, client/raw and client/copy, and the peak resident memory growth during
+// a call against the frame's size.
 //
 // Build in Release without sanitizers:
 //   cmake -B build/rel -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BUILD_BENCH=ON -DTOLVAR_BUILD_TESTS=OFF
@@ -19,6 +23,7 @@
 #include "dbxconnection.h"
 #include "jsontext.h"
 #include "proxim.h"
+#include "simdjson_columns.h"
 #include "sqlconnection.h"
 #include "wireframe.h"
 
@@ -33,7 +38,6 @@
 #include <QFile>
 #include <cstring>
 #include <malloc.h>
-#include <simdjson.h>
 #include <string>
 #include <vector>
 
@@ -193,67 +197,6 @@ Figures Summarise(std::vector<double> v)
 
 namespace {
 
-// Walks {"result":[{"table":{"columns":[...],"rows":[[...],...]}}]} with simdjson's on-demand API
-// and copies every cell: strings into std::string, numbers and booleans into doubles (nulls are
-// counted). Without keep, the cells are parsed and dropped (what the parser itself needs).
-// Returns the number of cells, or -1 when the text is not of that shape.
-long long SimdjsonCopy(simdjson::ondemand::parser &parser, const simdjson::padded_string &text, bool keep = true)
-{
-    using namespace simdjson;
-    ondemand::document doc = parser.iterate(text);
-    ondemand::array result = doc["result"].get_array();
-    long long cells = 0;
-    for (auto first : result) {
-        ondemand::object table = first.get_object()["table"].get_object();
-        std::vector<std::string> names;
-        for (auto col : table["columns"].get_array()) {
-            ondemand::object c = col.get_object();
-            names.emplace_back(std::string_view(c["name"].get_string()));
-            std::string_view type = c["type"].get_string();
-            (void)type;
-        }
-        const size_t cols = names.size();
-        std::vector<std::vector<std::string>> strings(cols);
-        std::vector<std::vector<double>> numbers(cols);
-        for (auto row : table["rows"].get_array()) {
-            size_t c = 0;
-            for (auto cell : row.get_array()) {
-                if (c >= cols)
-                    return -1;
-                switch (cell.type()) {
-                case ondemand::json_type::string: {
-                    const std::string_view v = cell.get_string();
-                    if (keep)
-                        strings[c].emplace_back(v);
-                    break;
-                }
-                case ondemand::json_type::number: {
-                    const double v = cell.get_double();
-                    if (keep)
-                        numbers[c].push_back(v);
-                    break;
-                }
-                case ondemand::json_type::boolean: {
-                    const double v = bool(cell.get_bool()) ? 1.0 : 0.0;
-                    if (keep)
-                        numbers[c].push_back(v);
-                    break;
-                }
-                case ondemand::json_type::null:
-                    (void)cell.is_null();
-                    break;
-                default:
-                    return -1;
-                }
-                ++c;
-                ++cells;
-            }
-        }
-        break;
-    }
-    return cells;
-}
-
 // Median milliseconds of JSON.parse over the file in node, or a negative number without node.
 double NodeParseMs(const QString &file, int runs)
 {
@@ -274,15 +217,52 @@ double NodeParseMs(const QString &file, int runs)
 
 }  // namespace
 
+namespace {
+
+// The fair store must hold what the client's table holds: a few cells of every kind compared.
+bool SameCells(const TClientDataSet &t, const simdjson_ref::ColumnDecoder &d)
+{
+    if (d.Rows() != t.RecordCount() || d.Columns() != t.ColumnCount())
+        return false;
+    for (int row = 0; row < t.RecordCount(); row += 997)
+        for (int c = 0; c < t.ColumnCount(); ++c) {
+            if (t.IsNull(row, c) != d.IsNull(row, c))
+                return false;
+            if (t.IsNull(row, c))
+                continue;
+            switch (t.ColumnType(c)) {
+            case TFieldType::Int32:
+            case TFieldType::Int64:
+            case TFieldType::Boolean:
+                if (t.GetInt(row, c) != d.Int(row, c))
+                    return false;
+                break;
+            case TFieldType::String:
+                if (t.GetString(row, c) != QString::fromUtf8(d.Text(row, c).data(), qsizetype(d.Text(row, c).size())))
+                    return false;
+                break;
+            default:
+                if (t.GetDouble(row, c) != d.Real(row, c))
+                    return false;
+            }
+        }
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     RegisterServerMethodCatalogue();
     QTemporaryDir tmp;
-    std::printf("%-7s %8s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "rows", "frame MB", "raw", "client",
-                "client", "simdjson", "node", "client/", "client/", "client", "simdjson", "simdjson");
-    std::printf("%-7s %8s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "", "", "med ms", "best ms", "med ms",
-                "med ms", "med ms", "simdjson", "raw", "peak/fr", "peak/fr", "walk pk/fr");
+    std::printf("simdjson references built with: %s; on-demand kernel (builtin): %s; structural index kernel "
+                "(get_active_implementation): %s\n",
+                simdjson_ref::Flags(), simdjson_ref::BuiltinKernel(), simdjson_ref::ActiveKernel());
+    std::printf("%-7s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "rows", "frame MB", "raw", "client",
+                "client", "fair", "copy", "node", "client/", "client/", "client/", "client", "copy", "walk");
+    std::printf("%-7s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "", "med ms", "best ms", "med ms",
+                "med ms", "med ms", "med ms", "fair", "raw", "copy", "peak/fr", "peak/fr", "peak/fr");
     for (int rows : {10000, 100000}) {
         QByteArray frame;
         {
@@ -301,16 +281,20 @@ int main(int argc, char **argv)
         const int runs = rows >= 100000 ? 7 : 21;
 
         // Timing runs with the allocator as the program has it; the client, the raw transfer and
-        // simdjson take turns, so that a change in the machine's load touches all three alike.
+        // the references take turns, so that a change in the machine's load touches all alike.
+        // The frame is copied into a padded buffer once, as a receiver for simdjson would read it.
         const QByteArray request = "{\"execute\":{\"TServerMethods1.Tolvar\":[\"FREN\",null]}}";
-        const simdjson::padded_string padded(frame.constData(), size_t(frame.size()));
-        simdjson::ondemand::parser parser;
-        std::vector<double> proxyMs, rawMs, simdMs;
+        const size_t frameSize = size_t(frame.size());
+        std::string padded(frameSize + simdjson_ref::Padding, ' ');
+        std::memcpy(padded.data(), frame.constData(), frameSize);
+        simdjson_ref::ColumnDecoder fair;
+        std::vector<double> proxyMs, rawMs, fairMs, copyMs;
         for (int i = 0; i < runs; ++i) {
+            std::unique_ptr<TClientDataSet> result;
             {
                 TServerMethods1Client proxy(conn.DBXConnection());
                 const auto t0 = Clock::now();
-                std::unique_ptr<TClientDataSet> result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi);
+                result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi);
                 proxyMs.push_back(Ms(Clock::now() - t0));
                 if (result->RecordCount() != rows || result->ColumnCount() != 40) {
                     std::fprintf(stderr, "wrong table: %d rows\n", result->RecordCount());
@@ -326,10 +310,23 @@ int main(int argc, char **argv)
             }
             {
                 const auto t0 = Clock::now();
-                const long long cells = SimdjsonCopy(parser, padded);
-                simdMs.push_back(Ms(Clock::now() - t0));
+                const long long cells = fair.Decode(padded.data(), frameSize);
+                fairMs.push_back(Ms(Clock::now() - t0));
+                if (cells != 40LL * rows || (i == 0 && !SameCells(*result, fair))) {
+                    std::fprintf(stderr, "fair reference: %lld cells or a cell unlike the client's\n", cells);
+                    return 1;
+                }
+            }
+            // Both tables are dropped outside the clocks: the client's gives its blocks back to the
+            // pool, the fair store forgets its rows and keeps its memory.
+            result.reset();
+            fair.Drop();
+            {
+                const auto t0 = Clock::now();
+                const long long cells = simdjson_ref::CopyCells(padded.data(), frameSize);
+                copyMs.push_back(Ms(Clock::now() - t0));
                 if (cells != 40LL * rows) {
-                    std::fprintf(stderr, "simdjson: %lld cells\n", cells);
+                    std::fprintf(stderr, "copy reference: %lld cells\n", cells);
                     return 1;
                 }
             }
@@ -345,20 +342,20 @@ int main(int argc, char **argv)
             std::unique_ptr<TClientDataSet> result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi);
             worstPeak = std::max(worstPeak, (StatusKb("VmHWM:") - base) * 1024);
         }
-        // simdjson's peak: the padded copy of the frame (as a received frame would be), the
-        // parser's buffers and the copied cells; and without the copies, what adopting the parser
-        // would cost before any table is filled.
-        long long simdPeak[2] = {0, 0};
+        // The old reference's peak: the padded copy of the frame (as a received frame would be),
+        // a fresh parser's buffers and the copied cells; and without the copies, what adopting the
+        // parser would cost before any table is filled.
+        long long copyPeak[2] = {0, 0};
         for (bool keep : {true, false}) {
             malloc_trim(0);
             ResetPeak();
             const long long base = StatusKb("VmRSS:");
             {
-                const simdjson::padded_string text(frame.constData(), size_t(frame.size()));
-                simdjson::ondemand::parser fresh;
-                SimdjsonCopy(fresh, text, keep);
+                std::string text(frameSize + simdjson_ref::Padding, ' ');
+                std::memcpy(text.data(), frame.constData(), frameSize);
+                simdjson_ref::CopyCells(text.data(), frameSize, keep, true);
             }
-            simdPeak[keep ? 0 : 1] = (StatusKb("VmHWM:") - base) * 1024;
+            copyPeak[keep ? 0 : 1] = (StatusKb("VmHWM:") - base) * 1024;
         }
         double nodeMs = -1;
         {
@@ -368,15 +365,15 @@ int main(int argc, char **argv)
                 nodeMs = NodeParseMs(f.fileName(), runs);
             }
         }
-        const Figures p = Summarise(proxyMs), r = Summarise(rawMs), s = Summarise(simdMs);
+        const Figures p = Summarise(proxyMs), r = Summarise(rawMs), f = Summarise(fairMs), c = Summarise(copyMs);
         char nodeText[32] = "-";
         if (nodeMs >= 0)
             std::snprintf(nodeText, sizeof nodeText, "%.1f", nodeMs);
-        std::printf("%-7d %8.1f %9.1f %9.1f %9.1f %9.1f %9s %9.2f %9.2f %9.2f %9.2f %9.2f\n", rows, frameMb,
-                    r.Median, p.Best, p.Median, s.Median, nodeText, p.Median / s.Median, p.Median / r.Median,
-                    double(worstPeak) / double(frame.size()), double(simdPeak[0]) / double(frame.size()),
-                    double(simdPeak[1]) / double(frame.size()));
+        std::printf("%-7d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", rows,
+                    frameMb, r.Median, p.Best, p.Median, f.Median, c.Median, nodeText, p.Median / f.Median,
+                    p.Median / r.Median, p.Median / c.Median, double(worstPeak) / double(frame.size()),
+                    double(copyPeak[0]) / double(frame.size()), double(copyPeak[1]) / double(frame.size()));
     }
-    std::printf("targets: client <= 1.3x simdjson at 10,000 and 100,000 rows; peak client memory <= 2x frame\n");
+    std::printf("targets: client <= 1.3x fair and <= 2.5x raw at 10,000 and 100,000 rows; peak client memory <= 2x frame\n");
     return 0;
 }

@@ -1,7 +1,7 @@
 // The pictures the client takes from outside. The first byte chooses the reader, the rest is the
 // picture's bytes:
 //   0-5  the URL picture control (TAsyncResim) with a Content-Type chosen by the byte;
-//   6    the header banner and the strip (GIF animation, every frame);
+//   6    the header banner and the strip (GIF animation, every frame it keeps);
 //   7    the bottom banner (any format Qt reads);
 //   8    an advert's picture, the bytes sent as hexadecimal text;
 //   9    an advert's picture as raw text (mostly not hexadecimal);
@@ -13,11 +13,11 @@
 #include "fuzzsupport.h"
 #include "main/acilisreklamu.h"
 #include "main/bannerresim.h"
+#include "picturedecode.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QMovie>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -79,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else if (reader == 6) {
         if (!stream)
             return 0;
-        QObject owner;
-        if (QMovie *movie = GifMovie(*stream, &owner)) {
-            movie->setScaledSize(QSize(409, 92));
-            for (int frame = 0; frame < 8 && movie->jumpToNextFrame(); ++frame)
-                (void)movie->currentImage();
-        }
+        const TAnimation animation = DecodeAnimation(*stream, [](QSize) { return QSize(409, 92); });
+        if (animation.Frames.size() != animation.DelaysMs.size() || animation.Frames.size() > picturedecode::kMaxFrames)
+            __builtin_trap();
+        for (const QImage &frame : animation.Frames)
+            if (frame.size() != QSize(409, 92))
+                __builtin_trap();
     } else if (reader == 7) {
         if (!stream)
             return 0;

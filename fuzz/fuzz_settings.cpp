@@ -1,7 +1,7 @@
 // The settings file "ayar.ini": one input is the whole file. It is read as the program reads it at
-// start (LoadKullaniciAyar, UTF-8 or the Windows-1254 fallback), then the remembered login is
-// saved into it and read back: the values written must come back exactly, and the other keys of
-// the file must read as before.
+// start (LoadKullaniciAyar: a regular file read whole, each line UTF-8 or else Windows-1254), then
+// the remembered login is saved into it and read back: the values written must come back exactly,
+// and the other keys of the file must read as before.
 #include "fuzzsupport.h"
 #include "login/ayarini.h"
 

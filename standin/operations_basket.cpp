@@ -1,5 +1,6 @@
 // Basket operations: the basket lines of a customer account, adding a line and changing one.
 #include "database.h"
+#include "lineamounts.h"
 #include "operations.h"
 
 #include <QDateTime>
@@ -12,15 +13,6 @@ double NowDayNumber()
 {
     const QDateTime now = QDateTime::currentDateTime();
     return double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-// What is left of an amount after the discounts (those above 0 only, one after the other).
-QString KeepSql()
-{
-    QString s;
-    for (const char *d : {"IND1", "IND2", "IND3", "IND4"})
-        s += QStringLiteral(" * (1 - MAX(COALESCE(s.%1,0),0) / 100.0)").arg(QLatin1String(d));
-    return s;
 }
 
 }  // namespace
@@ -54,8 +46,6 @@ void RegisterBasketOperations(Registry &r, Database &db)
         };
         const QString discountText = QStringLiteral("COALESCE(NULLIF(SUBSTR(%1 || %2 || %3 || %4, 2), ''), '0')")
                                          .arg(part("IND1"), part("IND2"), part("IND3"), part("IND4"));
-        const QString gross = QStringLiteral("(s.MIKTAR * s.FIYAT)");
-        const QString net = QStringLiteral("ROUND(%1%2, 2)").arg(gross, KeepSql());
         const QString minutes = QStringLiteral("CAST((s.TARIH - CAST(s.TARIH AS INTEGER)) * 1440 AS INTEGER)");
         // Built by concatenation: QString::arg would take "%02" for a placeholder.
         const QString time = QStringLiteral("printf('%02d:%02d', ") + minutes + QStringLiteral(" / 60, ") + minutes +
@@ -63,18 +53,29 @@ void RegisterBasketOperations(Registry &r, Database &db)
         QSqlQuery q = db.Exec(
             QStringLiteral(
                 "SELECT s.SEC, s.TARIH, s.SIRANO, 0, s.CARINO, CAST(s.TARIH AS INTEGER), 0, s.STOKNO, s.BARKOD,"
-                " k.FINISHKOD, k.OEMNO, s.STOKADI, s.MIKTAR, s.FIYAT, ROUND(%1, 2), %2, s.IND1, s.IND2, s.IND3,"
-                " ROUND(ROUND(%1, 2) - %3, 2), CASE WHEN s.MIKTAR > 0 THEN ROUND(%3 / s.MIKTAR, 2) ELSE 0 END,"
-                " s.KDV, ROUND(%3 * s.KDV / 100.0, 2), %3, 'TL', 1, s.VERENID,"
-                " %4, 0, 0, COALESCE(s.ACIKLAMA, ''), s.SIRANO, s.VERENID,"
+                " k.FINISHKOD, k.OEMNO, s.STOKADI, s.MIKTAR, s.FIYAT, 0, %1, s.IND1, s.IND2, s.IND3, 0, 0,"
+                " s.KDV, 0, 0, 'TL', 1, s.VERENID,"
+                " %2, 0, 0, COALESCE(s.ACIKLAMA, ''), s.SIRANO, s.VERENID,"
                 " COALESCE(u.ADI, ''), COALESCE(c.CARIKOD, ''), COALESCE(c.CARIADI, ''), k.OEM1, k.OEM2, k.OEM3,"
                 " k.OEM4, s.STOKNO, k.URETICIKODU, k.DIGERADI, k.DPKOD, k.MARKA, k.MODEL, k.ANAGRUP, k.OZELKOD,"
                 " k.PKOD, k.DURUM, k.KALAN, s.IND4"
                 " FROM sepet s LEFT JOIN stok k ON k.STOKNO = s.STOKNO LEFT JOIN cari c ON c.CARINO = s.CARINO"
                 " LEFT JOIN kullanici u ON u.SIRANO = s.VERENID WHERE s.CARINO = ? ORDER BY s.SIRANO")
-                .arg(gross, discountText, net, time),
+                .arg(discountText, time),
             {carino});
-        return t.Rows(q);
+        // TUTAR, INDIRIMTUTAR, NETBIRIMFIYAT, VERGITUTARI and NETTUTAR: the line's amounts.
+        while (q.next()) {
+            std::vector<QVariant> cells = RowCells(q);
+            auto at = [&](size_t i) { return cells[i].toDouble(); };
+            const LineAmounts a = ComputeLine(at(12), at(13), at(21), {at(16), at(17), at(18), at(cells.size() - 1)});
+            cells[14] = a.Gross;
+            cells[19] = a.Discount;
+            cells[20] = a.NetUnit;
+            cells[22] = a.Vat;
+            cells[23] = a.Net;
+            t.Row(cells);
+        }
+        return t;
     });
 
     // Adds a line to the basket of carino: 1 when it was stored, 0 when it was refused (no such

@@ -7,6 +7,7 @@
 // with basket lines. A representative of type 1 sees the customers of his own sales person; the
 // other types see every customer.
 #include "database.h"
+#include "lineamounts.h"
 #include "operations.h"
 #include "turkishcollator.h"
 
@@ -22,11 +23,6 @@
 namespace standin {
 
 namespace {
-
-double Money(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
 
 const char *const kOrderStates[] = {"Alındı", "Onaylandı", "Görüldü", "Parçalı Hazırlandı", "Hazırlandı",
                                     "Sevk Edildi"};
@@ -134,15 +130,6 @@ void CheckBalanceLine(Database &db, const RecordIn &k, int siparissirano)
         throw Failure(QStringLiteral("Sipariş bakiyesi bulunamadı"));
 }
 
-QString DiscountText(const std::vector<double> &rates)
-{
-    QStringList parts;
-    for (double r : rates)
-        if (r > 0)
-            parts << QString::number(r, 'g', 15);
-    return parts.join(u'+');
-}
-
 Table BalanceTable(Database &db, int carino)
 {
     Table t{{"VERILISTARIHI", Col::Date}, {"BARKOD", Col::String}, {"FINISHKOD", Col::String},
@@ -182,20 +169,16 @@ Table BalanceTable(Database &db, int carino)
         const double miktar = v(5).toDouble();
         const double fiyat = v(6).toDouble();
         const std::vector<double> rates = {v(7).toDouble(), v(8).toDouble(), v(9).toDouble(), v(10).toDouble()};
-        double net = fiyat;
-        for (double r : rates)
-            net *= 1 - r / 100;
-        const double tutar = Money(miktar * fiyat);
-        const double netTutar = Money(miktar * net);
         const double kdv = v(11).toDouble();
+        const LineAmounts a = ComputeLine(miktar, fiyat, kdv, rates);
         const int line = v(31).toInt();
         const QTime time = QTime::fromMSecsSinceStartOfDay(int(std::round((tarih - std::floor(tarih)) * 86400000.0)) % 86400000);
-        t.Row({std::floor(tarih), v(1), v(2), v(3), v(4), miktar, fiyat, tutar, DiscountText(rates), Money(net), kdv,
-               Money(netTutar * kdv / 100), netTutar, v(12), v(13), miktar - v(13).toDouble(), v(14), tarih, rates[0],
+        t.Row({std::floor(tarih), v(1), v(2), v(3), v(4), miktar, fiyat, a.Gross, DiscountText(rates), a.NetUnit, kdv,
+               a.Vat, a.Net, v(12), v(13), miktar - v(13).toDouble(), v(14), tarih, rates[0],
                rates[1], rates[2], rates[3], QStringLiteral("TL"), time.toString(QStringLiteral("HH:mm")), v(15), v(16),
                v(17), v(18), v(19), v(20), v(21), v(22), v(23), v(24), v(25), v(26), v(27), v(28), v(29), v(30),
                // the basket line the order line was made from
-               900000 + line, v(32), 0, v(33), Money(tutar - netTutar), 1.0, v(34), v(35), v(36), v(32), v(34), v(37),
+               900000 + line, v(32), 0, v(33), a.Discount, 1.0, v(34), v(35), v(36), v(32), v(34), v(37),
                v(38), v(33), v(39), v(40), v(41), line});
     }
     return t;

@@ -4,6 +4,7 @@
 // The statement lists the invoices as debits ("Satış Faturası") and the collections as credits
 // ("Tahsilat"), by date; IDNO is the invoice's or the collection's number.
 #include "database.h"
+#include "lineamounts.h"
 #include "operations.h"
 
 #include <QBuffer>
@@ -16,11 +17,6 @@
 namespace standin {
 
 namespace {
-
-double Money(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
 
 const char *const kStateSql = "CASE s.DURUM WHEN 0 THEN 'Alındı' WHEN 1 THEN 'Onaylandı' WHEN 2 THEN 'Görüldü'"
                               " WHEN 3 THEN 'Parçalı Hazırlandı' WHEN 4 THEN 'Hazırlandı' WHEN 5 THEN 'Sevk Edildi'"
@@ -36,13 +32,7 @@ Table PreviousOrders(Database &db, int carino)
             {"KARGOADI", Col::String},   {"VERENINNOTU", Col::String}, {"ALANNOTU", Col::String}};
     QSqlQuery q = db.Exec(
         QStringLiteral("SELECT s.CARINO, s.SIRANO, s.TARIH, 'TL', 1.0, s.VERENID, COALESCE(ka.ADI, ''),"
-                       " COALESCE(te.ADI, ''), COALESCE(k.ADI, ''), c.CARIKOD, c.CARIADI,"
-                       " (SELECT COALESCE(SUM(ROUND(ss.MIKTAR * ss.FIYAT * (1 - COALESCE(ss.IND1, 0) / 100.0)"
-                       "   * ss.KDV / 100.0, 2)), 0) FROM siparis_satir ss WHERE ss.SIPARISNO = s.SIRANO),"
-                       " (SELECT COALESCE(SUM(ROUND(ss.MIKTAR * ss.FIYAT * (1 - COALESCE(ss.IND1, 0) / 100.0), 2)), 0)"
-                       "   FROM siparis_satir ss WHERE ss.SIPARISNO = s.SIRANO),"
-                       " (SELECT COALESCE(SUM(ROUND(ss.MIKTAR * ss.FIYAT, 2)), 0) FROM siparis_satir ss"
-                       "   WHERE ss.SIPARISNO = s.SIRANO), ")
+                       " COALESCE(te.ADI, ''), COALESCE(k.ADI, ''), c.CARIKOD, c.CARIADI, 0, 0, 0, ")
             + QString::fromUtf8(kStateSql)
             + QStringLiteral(", COALESCE(kf.ADI, ''), COALESCE(s.ACIKLAMA, ''), COALESCE(s.BIZIMMESAJ, '')"
                              " FROM siparis s JOIN cari c ON c.CARINO = s.CARINO"
@@ -50,7 +40,17 @@ Table PreviousOrders(Database &db, int carino)
                              " LEFT JOIN kargo ka ON ka.KARGONO = s.KARGO LEFT JOIN kargofirma kf ON kf.SIRANO = s.KARGOYENI"
                              " WHERE s.CARINO = ? ORDER BY s.TARIH DESC, s.SIRANO DESC"),
         {carino});
-    t.Rows(q);
+    // VERGI, NETTUTAR and TUTAR: the sums of the order's lines.
+    const std::map<int, LineAmounts> totals = OrderTotals(db, QStringLiteral("s.CARINO = ?"), {carino});
+    while (q.next()) {
+        std::vector<QVariant> cells = RowCells(q);
+        const auto total = totals.find(q.value(1).toInt());
+        const LineAmounts sum = total == totals.end() ? LineAmounts() : total->second;
+        cells[11] = sum.Vat;
+        cells[12] = sum.Net;
+        cells[13] = sum.Gross;
+        t.Row(cells);
+    }
     return t;
 }
 
@@ -86,22 +86,21 @@ Table OrderLines(Database &db, int carino, int idno)
     QSqlQuery q = db.Exec(
         QStringLiteral("SELECT s.TARIH, ss.SIRANO, s.SIRANO, s.CARINO, ss.STOKNO, ss.BARKOD, st.FINISHKOD, st.OEMNO,"
                        " ss.STOKADI, ss.MIKTAR, ss.FIYAT, COALESCE(ss.IND1, 0), ss.KDV, COALESCE(k.ADI, ''),"
-                       " st.MARKA, st.MODEL, st.ANAGRUP, st.OZELKOD, COALESCE(ss.GELEN, 0)"
+                       " st.MARKA, st.MODEL, st.ANAGRUP, st.OZELKOD, COALESCE(ss.GELEN, 0), COALESCE(ss.IND2, 0),"
+                       " COALESCE(ss.IND3, 0), COALESCE(ss.IND4, 0)"
                        " FROM siparis_satir ss JOIN siparis s ON s.SIRANO = ss.SIPARISNO"
                        " LEFT JOIN stok st ON st.STOKNO = ss.STOKNO LEFT JOIN kullanici k ON k.SIRANO = s.VERENID"
                        " WHERE s.SIRANO = ? AND s.CARINO = ? ORDER BY ss.SIRANO"),
         {idno, carino});
     while (q.next()) {
         auto v = [&](int i) { return q.value(i); };
-        const double miktar = v(9).toDouble(), fiyat = v(10).toDouble(), ind = v(11).toDouble(), kdv = v(12).toDouble();
-        const double tutar = Money(miktar * fiyat);
-        const double indirim = Money(tutar * ind / 100);
-        const double net = Money(tutar - indirim);
-        const double vergi = Money(net * kdv / 100);
+        const double miktar = v(9).toDouble(), fiyat = v(10).toDouble(), kdv = v(12).toDouble();
+        const std::vector<double> rates{v(11).toDouble(), v(19).toDouble(), v(20).toDouble(), v(21).toDouble()};
+        const LineAmounts a = ComputeLine(miktar, fiyat, kdv, rates);
+        const QString discounts = DiscountText(rates);
         t.Row({v(0), v(1), v(2), v(3), std::floor(v(0).toDouble()), v(4), v(5), v(6), v(7), v(8), miktar, fiyat,
-               tutar, ind > 0 ? QStringLiteral("%%1").arg(ind) : QString(), ind, indirim,
-               miktar != 0 ? Money(net / miktar) : 0.0, kdv, vergi, net, v(13), v(14), v(15), v(16), v(17), v(18),
-               miktar - v(18).toDouble()});
+               a.Gross, discounts.isEmpty() ? QString() : u'%' + discounts, rates[0], a.Discount, a.NetUnit, kdv,
+               a.Vat, a.Net, v(13), v(14), v(15), v(16), v(17), v(18), miktar - v(18).toDouble()});
     }
     return t;
 }
@@ -130,10 +129,11 @@ Table InvoiceLines(Database &db, int carino, int idno)
     while (q.next()) {
         auto v = [&](int i) { return q.value(i); };
         const double miktar = v(7).toDouble(), fiyat = v(8).toDouble(), ind = v(9).toDouble();
-        const double brut = Money(miktar * fiyat), net = v(11).toDouble();
-        t.Row({v(0), v(1), v(2), v(3), v(4), v(5), v(6), miktar, fiyat, brut, ind, 0.0, v(10), Money(brut - net), 0.0,
-               miktar != 0 ? Money(net / miktar) : 0.0, net, v(12), v(13), v(14), QStringLiteral("Satış Faturası"),
-               v(15), Money(net * v(10).toDouble() / 100), v(16), v(17), v(18)});
+        // The net the line was invoiced with.
+        const LineAmounts a = LineWithNet(miktar, fiyat, v(10).toDouble(), v(11).toDouble());
+        t.Row({v(0), v(1), v(2), v(3), v(4), v(5), v(6), miktar, fiyat, a.Gross, ind, 0.0, v(10), a.Discount, 0.0,
+               a.NetUnit, a.Net, v(12), v(13), v(14), QStringLiteral("Satış Faturası"), v(15), a.Vat, v(16), v(17),
+               v(18)});
     }
     return t;
 }

@@ -1,6 +1,7 @@
 // The history around a stock for one customer: the customer's order lines (of one stock or of
 // every stock), and the sales documents (invoice lines) of one stock.
 #include "database.h"
+#include "lineamounts.h"
 #include "operations.h"
 
 #include <QTime>
@@ -9,11 +10,6 @@
 namespace standin {
 
 namespace {
-
-double Money(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
 
 // Every order line of the customer, newest order first; stokno 0 means every stock.
 Table OrderLineTable(Database &db, int carino, int stokno)
@@ -54,19 +50,16 @@ Table OrderLineTable(Database &db, int carino, int stokno)
         const double tarih = v(0).toDouble();
         const double miktar = v(5).toDouble();
         const double fiyat = v(6).toDouble();
-        double net = fiyat;
-        for (int i = 7; i <= 10; ++i)
-            net *= 1 - v(i).toDouble() / 100;
-        const double tutar = Money(miktar * fiyat);
-        const double netTutar = Money(miktar * net);
         const double kdv = v(11).toDouble();
+        const LineAmounts a =
+            ComputeLine(miktar, fiyat, kdv, {v(7).toDouble(), v(8).toDouble(), v(9).toDouble(), v(10).toDouble()});
         const double gelen = v(13).toDouble();
         const QTime time =
             QTime::fromMSecsSinceStartOfDay(int(std::round((tarih - std::floor(tarih)) * 86400000.0)) % 86400000);
-        t.Row({std::floor(tarih), v(1), v(2), v(3), v(4), miktar, fiyat, tutar, v(7), Money(net), kdv,
-               Money(netTutar * kdv / 100), netTutar, v(12), gelen, miktar - gelen, v(14), tarih, QStringLiteral("TL"),
+        t.Row({std::floor(tarih), v(1), v(2), v(3), v(4), miktar, fiyat, a.Gross, v(7), a.NetUnit, kdv, a.Vat, a.Net,
+               v(12), gelen, miktar - gelen, v(14), tarih, QStringLiteral("TL"),
                time.toString(QStringLiteral("HH:mm")), v(15), v(16), v(17), v(18), v(19), v(20), v(21), v(22), v(23),
-               v(24), v(25), v(26), v(27), v(28), 0, v(29), v(30), v(8), v(9), Money(tutar - netTutar), 1.0, v(31),
+               v(24), v(25), v(26), v(27), v(28), 0, v(29), v(30), v(8), v(9), a.Discount, 1.0, v(31),
                v(32), v(33), v(28), v(31), v(34), v(35), v(29), v(36), v(37), v(38), v(27), v(39), v(40), v(41)});
     }
     return t;
@@ -85,7 +78,8 @@ Table MovementTable(Database &db, int carino, int stokno)
             {"MASRAF1", Col::Float}, {"MASRAF2", Col::Float}, {"TOPLAMMASRAF", Col::Float}, {"VADE", Col::Date},
             {"STOKCARIKOD", Col::String}, {"SATICI", Col::String}};
     QSqlQuery q = db.Exec(QStringLiteral("SELECT f.TARIH, COALESCE(f.BELGENO, ''), fs.MIKTAR, fs.FIYAT, fs.KDV,"
-                                         " COALESCE(fs.IND1, 0), fs.BARKOD, f.VADE, c.CARIKOD, COALESCE(sa.ADI, '')"
+                                         " COALESCE(fs.IND1, 0), fs.BARKOD, f.VADE, c.CARIKOD, COALESCE(sa.ADI, ''),"
+                                         " fs.TUTAR"
                                          " FROM fatura_satir fs JOIN fatura f ON f.SIRANO = fs.FATURANO"
                                          " JOIN cari c ON c.CARINO = f.CARINO"
                                          " LEFT JOIN satici sa ON sa.SATICINO = c.SATICINO"
@@ -101,13 +95,11 @@ Table MovementTable(Database &db, int carino, int stokno)
         const double fiyat = v(3).toDouble();
         const double kdv = v(4).toDouble();
         const double ind = v(5).toDouble();
-        const double tutar = Money(miktar * fiyat);
-        const double net = Money(fiyat * (1 - ind / 100));
-        const double netTutar = Money(miktar * fiyat * (1 - ind / 100));
-        const double vergi = Money(netTutar * kdv / 100);
+        // The net the line was invoiced with.
+        const LineAmounts a = LineWithNet(miktar, fiyat, kdv, v(10).toDouble());
         t.Row({std::floor(v(0).toDouble()), QStringLiteral("Satış Faturası"), belge.left(digits), belge.mid(digits),
-               miktar, fiyat, vergi, tutar, Money(tutar - netTutar), net, netTutar, Money(net * (1 + kdv / 100)),
-               Money(netTutar + vergi), v(6), ind, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+               miktar, fiyat, a.Vat, a.Gross, a.Discount, a.NetUnit, a.Net, Money(a.NetUnit * (1 + kdv / 100)),
+               Money(a.Net + a.Vat), v(6), ind, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
                std::floor(v(7).toDouble()), v(8), v(9)});
     }
     return t;

@@ -3,6 +3,7 @@
 // and announcements to go with them. Generated with a fixed seed, so every run has the same data;
 // only the dates follow the day the data is made.
 #include "database.h"
+#include "lineamounts.h"
 
 #include <QDate>
 #include <cmath>
@@ -25,8 +26,6 @@ struct Rng {
     template <class T, size_t N>
     const T &Pick(const T (&items)[N]) { return items[Below(int(N))]; }
 };
-
-double Money(double v) { return std::round(v * 100.0) / 100.0; }
 
 struct PartKind {
     const char *Name;
@@ -323,18 +322,29 @@ void Database::Seed()
     const char *const notes[] = {"Acil gönderim rica olunur.", "Faturayı şirket adına kesiniz.", "", "",
                                  "Kargo ile gönderilsin.", "Öğleden sonra teslim alınacak."};
     int invoiceNo = 1;
-    // The invoice of a delivered order: its lines are the order's lines.
-    auto addInvoice = [&](int carino, int orderNo, int date, double net, double vat) {
+    // The invoice of a delivered order: its lines are the order's lines, each with its net amount;
+    // returns the invoice's total.
+    auto addInvoice = [&](int carino, int orderNo, int date) {
         Exec(QStringLiteral("INSERT INTO fatura (CARINO, SIPARISNO, BELGENO, TARIH, VADE, ARATOPLAM, KDVTUTAR,"
-                            " TOPLAM) VALUES (?,?,?,?,?,?,?,?)"),
+                            " TOPLAM) VALUES (?,?,?,?,?,0,0,0)"),
              {carino, orderNo, QStringLiteral("TLV2024%1").arg(invoiceNo++, 6, 10, QChar(u'0')), double(date + 2),
-              double(date + 62), Money(net), Money(vat), Money(net + vat)});
+              double(date + 62)});
         const int faturaNo = Scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
-        Exec(QStringLiteral("INSERT INTO fatura_satir (FATURANO, STOKNO, BARKOD, STOKADI, MIKTAR, FIYAT, KDV,"
-                            " IND1, TUTAR) SELECT ?, STOKNO, BARKOD, STOKADI, MIKTAR, FIYAT, KDV, IND1,"
-                            " ROUND(MIKTAR * FIYAT * (1 - IND1 / 100.0), 2) FROM siparis_satir"
-                            " WHERE SIPARISNO = ?"),
-             {faturaNo, orderNo});
+        LineAmounts sum;
+        for (QSqlQuery q = Exec(QStringLiteral("SELECT ss.STOKNO, ss.BARKOD, ss.STOKADI, ss.IND1, ") + LineColumnsSql() +
+                                QStringLiteral(" FROM siparis_satir ss WHERE ss.SIPARISNO = ? ORDER BY ss.SIRANO"),
+                                {orderNo});
+             q.next();) {
+            const LineAmounts line = LineAt(q, 4);
+            sum += line;
+            Exec(QStringLiteral("INSERT INTO fatura_satir (FATURANO, STOKNO, BARKOD, STOKADI, MIKTAR, FIYAT, KDV,"
+                                " IND1, TUTAR) VALUES (?,?,?,?,?,?,?,?,?)"),
+                 {faturaNo, q.value(0), q.value(1), q.value(2), q.value(4), q.value(5), q.value(6), q.value(3),
+                  line.Net});
+        }
+        Exec(QStringLiteral("UPDATE fatura SET ARATOPLAM = ?, KDVTUTAR = ?, TOPLAM = ? WHERE SIRANO = ?"),
+             {sum.Net, sum.Vat, Money(sum.Net + sum.Vat), faturaNo});
+        return Money(sum.Net + sum.Vat);
     };
     for (int c = 0; c < 16; ++c) {
         const int carino = 1001 + c;
@@ -350,7 +360,6 @@ void Database::Seed()
                   rng.Chance(20) ? QStringLiteral("Müşteri ile görüşüldü.") : QString(), 1});
             const int orderNo = Scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
             const int lines = 1 + rng.Below(5);
-            double net = 0, vat = 0;
             for (int l = 0; l < lines; ++l) {
                 const int stokno = 10001 + rng.Below(stockCount);
                 QSqlQuery s = stockRow(stokno);
@@ -360,12 +369,9 @@ void Database::Seed()
                                     " FIYAT, KDV, IND1, IND2, IND3, IND4) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
                      {orderNo, stokno, s.value(0), s.value(1), qty, delivered, s.value(2), s.value(3), s.value(4),
                       s.value(5), s.value(6), s.value(7)});
-                const double lineNet = Money(qty * s.value(2).toDouble() * (1 - s.value(4).toDouble() / 100));
-                net += lineNet;
-                vat += Money(lineNet * s.value(3).toDouble() / 100);
             }
             if (state == 5)
-                addInvoice(carino, orderNo, date, net, vat);
+                addInvoice(carino, orderNo, date);
         }
         // Collections: cash, cheque and card payments (card ones through the virtual POS).
         const char *const kinds[] = {"Nakit", "Çek", "Kredi Kartı", "Havale"};
@@ -398,16 +404,11 @@ void Database::Seed()
                                 " 1 + (STOKNO + ?) % 10, FIYAT, KDV, IND1, IND2, IND3, IND4 FROM stok"
                                 " WHERE STOKNO BETWEEN ? AND ?"),
                  {orderNo, carino, carino, 10001 + o * 30, 10030 + o * 30});
-            const QString lineNet = QStringLiteral("ROUND(MIKTAR * FIYAT * (1 - IND1 / 100.0), 2)");
-            const double net = Scalar(QStringLiteral("SELECT SUM(%1) FROM siparis_satir WHERE SIPARISNO = ?")
-                                          .arg(lineNet), {orderNo}).toDouble();
-            const double vat = Scalar(QStringLiteral("SELECT SUM(ROUND(%1 * KDV / 100.0, 2)) FROM siparis_satir"
-                                                     " WHERE SIPARISNO = ?").arg(lineNet), {orderNo}).toDouble();
-            addInvoice(carino, orderNo, date, net, vat);
+            const double total = addInvoice(carino, orderNo, date);
             // Paid a month later, so the account does not pile up.
             Exec(QStringLiteral("INSERT INTO tahsilat (CARINO, BELGENO, TARIH, TUR, TUTAR, ACIKLAMA, SANALPOS)"
                                 " VALUES (?,?,?,'Havale',?,'Cari tahsilat',0)"),
-                 {carino, QStringLiteral("THG%1").arg(carino * 100 + o), double(date + 32), Money(net + vat)});
+                 {carino, QStringLiteral("THG%1").arg(carino * 100 + o), double(date + 32), total});
         }
     }
 

@@ -1,6 +1,7 @@
 #include "MiniHTML.h"
 
 #include "gifresim.h"
+#include "picturedecode.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -134,8 +135,8 @@ bool LoadPictureFile(const QString &FileName, QImage &Image)
         const QByteArray data = file.read(MaxPictureFileSize + 1);
         if (data.size() > MaxPictureFileSize)
             return false;
-        QImage picture;
-        if (!picture.loadFromData(data, format.constData()))
+        const QImage picture = DecodePicture(data, format);
+        if (picture.isNull())
             return false;
         Image = picture;
         return true;
@@ -677,6 +678,9 @@ bool TMiniHTML::Parse(const QString &Source)
     QString pending;           // decoded text collected so far
     TMiniHTMLNode *cur = this; // the open element
     int depth = 0;
+    // Elements opened below the nesting cap are not built: only their names are kept, so that
+    // their closing tags are matched, and their text goes to the deepest element that was built.
+    std::vector<QString> dropped;
 
     const auto skipWhite = [&] {
         while (p < n && IsWhite(text[p]))
@@ -694,7 +698,7 @@ bool TMiniHTML::Parse(const QString &Source)
         if (c == u'<') {
             pending += text.mid(begin, p - begin);
             if (!pending.isEmpty()) {
-                if (!cur->HasChildren() && p + 1 < n && text[p + 1] == u'/')
+                if (dropped.empty() && !cur->HasChildren() && p + 1 < n && text[p + 1] == u'/')
                     cur->fText = pending;
                 else
                     cur->AddChild(QString())->fText = pending;
@@ -721,10 +725,18 @@ bool TMiniHTML::Parse(const QString &Source)
             skipWhite();
 
             if (closing) {
-                if (p >= n || text[p] != u'>' || cur->fTagName != name || !cur->fParent)
+                if (p >= n || text[p] != u'>')
                     return false;
-                cur = cur->fParent;
-                --depth;
+                if (!dropped.empty()) {
+                    if (dropped.back() != name)
+                        return false;
+                    dropped.pop_back();
+                } else {
+                    if (cur->fTagName != name || !cur->fParent)
+                        return false;
+                    cur = cur->fParent;
+                    --depth;
+                }
                 ++p;
                 begin = p;
                 continue;
@@ -769,9 +781,10 @@ bool TMiniHTML::Parse(const QString &Source)
                     return false;
                 cur->AppendChild(std::move(element));
                 p += 2;
+            } else if (depth >= MaxDepth) {
+                dropped.push_back(name);
+                ++p;
             } else {
-                if (depth >= MaxDepth)
-                    return false;
                 cur = cur->AppendChild(std::move(element));
                 ++depth;
                 ++p;
@@ -794,7 +807,7 @@ bool TMiniHTML::Parse(const QString &Source)
         }
     }
 
-    if (cur != this)
+    if (cur != this || !dropped.empty())
         return false;
     pending += text.mid(begin);
     if (!pending.isEmpty()) {

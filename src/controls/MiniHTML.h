@@ -253,7 +253,7 @@ private:
 class TMiniHTML : public TMiniHTMLNode {
 public:
     using TGetImageEvent = std::function<void(TMiniHTML *Sender, const QString &URI, QImage &Image)>;
-    // Deeper nesting than this makes the parse fail.
+    // Elements nested deeper than this are left out of the tree; their text stays.
     static constexpr int MaxDepth = 256;
 
     explicit TMiniHTML(const QString &Text);

@@ -13,10 +13,14 @@
 //
 // Only the answer to the current address counts: setting another address (or an empty one)
 // abandons the transfer under way, so a slow earlier answer never replaces a newer picture.
-// Every transfer has a time-out and a body size cap; destroying the control aborts its transfer,
-// and nothing of it reaches the control afterwards.
+// Every transfer has a time-out and a body size cap. The cap holds where the bytes arrive: the
+// network thread keeps no more than a small read buffer unread, and the body is read into a buffer
+// that never grows past the cap. The body is decoded off the user-interface thread, within the
+// bounds of picturedecode.h. Destroying the control, or setting an empty address, aborts its
+// transfer and drops its decoding; nothing of them reaches the control afterwards.
 #include "imagecontrol.h"
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -24,14 +28,18 @@
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
+template <typename T>
+class QFutureWatcher;
 
 class TAsyncResim : public TImage {
     Q_OBJECT
 public:
     // A transfer that takes longer in all, or stays silent that long, is abandoned.
     static constexpr int kDefaultTransferTimeoutMs = 30000;
-    // Larger bodies are abandoned as soon as their size is known.
+    // Larger bodies are abandoned as soon as their size is known or their bytes pass it.
     static constexpr qint64 kDefaultMaxBodySize = 16 * 1024 * 1024;
+    // What the network thread may hold unread before it stops reading from the connection.
+    static constexpr qint64 kReadBufferSize = 64 * 1024;
 
     // Stretch, Proportional, Center and Transparent start switched on.
     explicit TAsyncResim(QWidget *AOwner = nullptr);
@@ -44,13 +52,13 @@ public:
     void SetTransferTimeout(int ms) { FTransferTimeoutMs = ms; }
     void SetMaxBodySize(qint64 bytes) { FMaxBodySize = bytes; }
 
-    // Decodes Stream (from its start) by ContentType as described above and makes it the
-    // picture. False, with the picture unchanged, for an unknown type or a body that does not
-    // decode.
+    // Decodes Stream (from its start) by ContentType as described above, on the calling thread,
+    // and makes it the picture. False, with the picture unchanged, for an unknown type or a body
+    // that does not decode.
     bool LoadPictureFromStream(const QString &ContentType, QIODevice &Stream);
 
-    // A transfer is under way (for tests and the dialogs that wait for it).
-    bool IsLoading() const { return !FHTTPRequest.isNull(); }
+    // A transfer or its decoding is under way (for tests and the dialogs that wait for it).
+    bool IsLoading() const { return !FHTTPRequest.isNull() || FDecoding; }
 
 signals:
     // Every answer of the current address has been handled (picture taken or not).
@@ -59,12 +67,16 @@ signals:
 private:
     void StartDownload();
     void AbandonTransfer();
-    void ReceiveData(qint64 received, qint64 total);
+    // Takes what has arrived into FBody; false (and the transfer abandoned) past the cap.
+    bool ReceiveData(QNetworkReply *reply);
     void Geldi(QNetworkReply *reply);
+    void Decode(const QByteArray &format);
 
     QString FUrl;
     std::unique_ptr<QNetworkAccessManager> FHTTPClient;
     QPointer<QNetworkReply> FHTTPRequest;   // the transfer of the current address
+    QByteArray FBody;                       // its body so far
+    QFutureWatcher<QImage> *FDecoding = nullptr;   // the decoding of its body
     int FTransferTimeoutMs = kDefaultTransferTimeoutMs;
     qint64 FMaxBodySize = kDefaultMaxBodySize;
 };

@@ -213,6 +213,8 @@ void TTabBadgeBar::DrawTab(QPainter &p, int index)
         layout.Top += shift;
         layout.Bottom += shift;
     }
+    // The style's drawing of the tab may leave its own font on the painter: the control's again.
+    p.setFont(font());
     p.setPen(textColour);
     const QFontMetrics fm(font());
     const int textHeight = fm.height();

@@ -1,6 +1,7 @@
 #include "utils.h"
 
 #include "beklesinu.h"
+#include "dbxconnection.h"
 #include "errors.h"
 
 #include <QDir>
@@ -311,8 +312,6 @@ int ShowMessageDialog(const QString &msg, TMsgDlgType kind, TMsgDlgButtons butto
     return result;
 }
 
-QString ConnectionFailedMessage() { return QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"); }
-
 bool OpenConnectionWith(const std::function<void()> &open, const std::function<void()> &close, int report)
 {
     constexpr int kAttempts = 11;
@@ -322,10 +321,10 @@ bool OpenConnectionWith(const std::function<void()> &open, const std::function<v
             open();
             return true;
         } catch (const Exception &e) {
-            const QString text = e.Message();
-            Synchronize([&] { MessageSink().ShowMessage(ApplicationTitle(), text); });
+            // One failure is one message: the attempts only go to the log.
+            LogErrorDetail(QStringLiteral("Bağlantı denemesi %1/%2: %3").arg(attempt).arg(kAttempts).arg(e.Message()));
             close();
-            QThread::msleep(500);
+            RunBlockingStep([] { QThread::msleep(500); });
         }
     }
     if (report == 1)

@@ -1,7 +1,10 @@
 // The URL picture control against a local HTTP responder: which answers become the picture, which
-// are ignored, and that late, slow, oversized or abandoned transfers never reach the control.
+// are ignored, and that late, slow, oversized, endless or abandoned transfers never reach the
+// control; the decoding leaves the window's thread free.
 #include "asyncresimu.h"
+#include "endlesshttp.h"
 #include "testgif.h"
+#include "testjpeg.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -9,6 +12,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -322,6 +326,69 @@ private slots:
         control.SetMaxBodySize(4000);
         Load(control, http.Url("/big.png"));
         QCOMPARE(control.Picture(), kStart);
+    }
+
+    // A body that never ends is cut where its bytes arrive: while the window's thread is busy
+    // elsewhere, the network thread does not read on without limit.
+    void endlessBodyIsCutWhereItArrives()
+    {
+        constexpr qint64 cap = 1024 * 1024;
+        testsupport::TEndlessHttp http;
+        TAsyncResim control;
+        control.SetPicture(kStart);
+        control.SetMaxBodySize(cap);
+        QSignalSpy finished(&control, &TAsyncResim::Finished);
+        control.SetUrl(http.Url());
+        QTRY_VERIFY(http.Written() > 0);
+        QThread::msleep(1500);   // a long piece of work on the window's thread
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!control.IsLoading());
+        QTRY_VERIFY(http.Gone());
+        qInfo("%lld KB sent for a cap of %lld KB", http.Written() >> 10, cap >> 10);
+        // What the connection's buffers hold comes on top of the cap, and nothing more.
+        QVERIFY2(http.Written() < cap + 32 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 MB sent").arg(http.Written() >> 20)));
+        QCOMPARE(control.Picture(), kStart);
+    }
+
+    // The body is decoded off the window's thread: a picture that takes long to decode, or one
+    // refused by the decoding bounds, never holds the window's event loop still.
+    void decodingLeavesTheWindowFree_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QSize>("shown");
+        QImage large(4000, 4000, QImage::Format_RGB32);
+        for (int y = 0; y < large.height(); ++y)
+            for (int x = 0; x < large.width(); ++x)
+                large.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
+        QTest::newRow("large png") << QByteArray("image/png") << Encode(large, "png") << QSize(4000, 4000);
+        QTest::newRow("jpeg of 20000 scans") << QByteArray("image/jpeg") << testsupport::ManyScanJpeg(2048, 20000)
+                                             << QSize();
+    }
+    void decodingLeavesTheWindowFree()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QSize, shown);
+        THttpResponder http;
+        http.Route("/resim", {200, contentType, body});
+        TAsyncResim control;
+        control.SetPicture(kStart);
+        QElapsedTimer clock;
+        qint64 last = 0, gap = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] {
+            gap = std::max(gap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        ticker.start(10);
+        Load(control, http.Url("/resim"));
+        ticker.stop();
+        gap = std::max(gap, clock.elapsed() - last);   // up to the end of the load
+        QVERIFY2(gap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap)));
+        QCOMPARE(control.Picture().size(), shown.isValid() ? shown : kStart.size());
     }
 
     void unreachableHostLeavesPicture()

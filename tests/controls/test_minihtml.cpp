@@ -40,6 +40,8 @@ class TestMiniHTML : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void excessNestingKeepsText_data();
+    void excessNestingKeepsText();
     void innerTextJoinsChildren();
     void attributesAreFoundInAnyCase();
     void nodeOperations();
@@ -120,7 +122,46 @@ void TestMiniHTML::parse_data()
                                         << "HTML{A[title=x&lt;A]=\"t\"}";
     QTest::newRow("NUL ends the input") << QStringLiteral("ab") + QChar(0) + QStringLiteral("<b") << true << "HTML=\"ab\"";
     QTest::newRow("256 levels") << Nested(256) << true << QString();
-    QTest::newRow("257 levels") << Nested(257) << false << QString();
+    QTest::newRow("257 levels") << Nested(257) << true << QString();
+}
+
+// Elements below the nesting cap are left out, their text is kept where the deepest element
+// holds it; their tags must still pair up.
+void TestMiniHTML::excessNestingKeepsText_data()
+{
+    const int cap = TMiniHTML::MaxDepth;
+    const QString open = QStringLiteral("<b>").repeated(cap), close = QStringLiteral("</b>").repeated(cap);
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("innerText");
+    QTest::newRow("one level too deep") << Nested(cap + 1) << true << "x";
+    QTest::newRow("far too deep") << QStringLiteral("Kampanya") + Nested(20000) + QStringLiteral("sürüyor") << true
+                                  << "Kampanya x sürüyor";
+    QTest::newRow("text around dropped elements") << open + QStringLiteral("a<i>b<u>c</u>d</i>e") + close << true
+                                                  << "a b c d e";
+    QTest::newRow("empty element at the cap") << open + QStringLiteral("a<br/>b") + close << true << "a  b";
+    QTest::newRow("dropped element left open") << open + QStringLiteral("<i>a") + close << false << QString();
+    QTest::newRow("dropped element closed wrongly") << open + QStringLiteral("<i>a</u>") + close << false << QString();
+}
+
+void TestMiniHTML::excessNestingKeepsText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, innerText);
+    TMiniHTML document(text);
+    QCOMPARE(document.IsValid(), valid);
+    const std::function<int(const TMiniHTMLNode *)> depth = [&depth](const TMiniHTMLNode *node) {
+        int deepest = 0;
+        for (int i = 0; i < node->ChildCount(); ++i)
+            deepest = std::max(deepest, depth(node->GetChildren(i)));
+        return deepest + (node->TagName().isEmpty() ? 0 : 1);
+    };
+    QVERIFY(depth(&document) <= TMiniHTML::MaxDepth + 2); // the document, the cap, an empty element
+    if (valid) {
+        QCOMPARE(document.InnerText(), innerText);
+        QVERIFY(!document.OuterHTML().contains(QStringLiteral("&lt;")));
+    }
 }
 
 void TestMiniHTML::parse()
@@ -192,7 +233,7 @@ void TestMiniHTML::longInputsStayLinear()
     QCOMPARE(b.Text().size(), references.size() - 4 + 1);
 
     TMiniHTML deep(QStringLiteral("<b>").repeated(100000));
-    QVERIFY(!deep.IsValid());
+    QVERIFY(!deep.IsValid()); // left open
 }
 
 void TestMiniHTML::outerHtml()

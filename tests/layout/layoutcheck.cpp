@@ -1,16 +1,21 @@
 #include "layoutcheck.h"
 
-#include "gridview.h"
 #include "gridmodel.h"
+#include "gridview.h"
 #include "gridview_p.h"
+#include "tabbadgestyle.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -19,15 +24,21 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <cstdio>
@@ -44,6 +55,7 @@ struct TOverlap {
 const TOverlap kOverlaps[] = {
     {"^login", "Image1", "*", "the login window's background picture lies under every control"},
     {"^add-to-basket", "TImage", "TAsyncResim", "the web picture is drawn over the server's picture"},
+    {"^add-to-basket", "ResimYok", "*", "the drawing for a stock without a picture lies under both pictures"},
 };
 
 // Findings that belong to known open faults; the run stays green while they last.
@@ -178,6 +190,7 @@ void TLayoutChecker::Check(QWidget *w, const TWindowSpec &spec)
     CheckChildren(w, spec);
     CheckTexts(w, spec);
     CheckNamed(w, spec);
+    CheckGrids(w, spec);
     Screenshot(w, spec);
 }
 
@@ -334,16 +347,25 @@ void TLayoutChecker::CheckBorder(QWidget *w, const TWindowSpec &spec)
              QStringLiteral("a tool window offers minimise or maximise (functions %1, decorations %2)")
                  .arg(functions)
                  .arg(decorations));
-    // What the window manager makes of it: a tool window of a fixed size can be neither sized nor
-    // maximised (openbox keeps its minimise button whatever a window asks).
-    if (spec.Sizeable)
-        return;
+    // What the window manager makes of it: the buttons of the frame follow the actions it allows
+    // (openbox shows minimise and maximise for the actions of those names). A tool window offers
+    // neither; one of a fixed size can neither be sized.
     const QString actions = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
                                                               QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
-    for (const char *action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
-        if (actions.contains(QLatin1String(action)))
+    QStringList refused{QStringLiteral("_NET_WM_ACTION_MINIMIZE"), QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ"),
+                        QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")};
+    if (!spec.Sizeable)
+        refused << QStringLiteral("_NET_WM_ACTION_RESIZE");
+    for (const QString &action : refused)
+        if (actions.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(action))))
             Fail(spec.Name, QStringLiteral("border"),
-                 QStringLiteral("the window manager allows %1 on a fixed tool window").arg(QLatin1String(action)));
+                 QStringLiteral("the window manager allows %1 on a tool window (its frame shows the button)").arg(action));
+    // The window manager does not focus such a window by itself: the window asks for the focus.
+    const QDeadlineTimer deadline(3000);
+    while (!w->isActiveWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!w->isActiveWindow())
+        Fail(spec.Name, QStringLiteral("border"), QStringLiteral("the window did not get the keyboard focus"));
 }
 
 void TLayoutChecker::CheckMinimumSize(QWidget *w, const TWindowSpec &spec)
@@ -501,6 +523,15 @@ void TLayoutChecker::CheckTexts(QWidget *w, const TWindowSpec &spec)
                              .arg(title, PathOf(bar, w), R(tab), R(bar->rect())));
                     continue;
                 }
+                auto *badges = qobject_cast<TTabBadgeBar *>(bar);
+                if (badges && badges->TabSize().isValid()) {
+                    // Tabs of one size: the title wraps inside the text area, 5 px in from the top
+                    // and the bottom of the tab.
+                    const QRect br = fm.boundingRect(QRect(0, 0, tab.width(), 1000),
+                                                     Qt::AlignHCenter | Qt::TextWordWrap, title);
+                    shortfall(bar, QStringLiteral("tab"), title, br.size(), {tab.width(), tab.height() - 10});
+                    continue;
+                }
                 int need = fm.horizontalAdvance(title) + 8;
                 if (!bar->tabIcon(i).isNull())
                     need += bar->iconSize().width() + 4;
@@ -512,25 +543,9 @@ void TLayoutChecker::CheckTexts(QWidget *w, const TWindowSpec &spec)
                 grid = qobject_cast<TGridView *>(p);
             if (!grid || !grid->isVisible())
                 continue;
-            // The footer's sums: the whole figure in its box.
-            if (grid->FooterVisible() && grid->FooterWidget() && grid->FooterWidget()->isVisible()) {
-                auto *footer = static_cast<TGridFooter *>(grid->FooterWidget());
-                const QFontMetrics ffm(footer->font());
-                for (int i = 0; i < grid->Model()->FooterSummaries().size(); ++i) {
-                    const int column = grid->Model()->FooterColumn(i);
-                    if (column < 0 || header->isSectionHidden(column))
-                        continue;
-                    const QString text = grid->FooterText(i);
-                    const int room = footer->CellRect(column).width() - 10;
-                    if (!text.isEmpty() && ffm.horizontalAdvance(text) > room + 1)
-                        Fail(spec.Name, QStringLiteral("text"),
-                             QStringLiteral("footer sum \"%1\" under \"%2\" of %3 needs %4, has %5")
-                                 .arg(text, header->model()->headerData(column, Qt::Horizontal).toString(),
-                                      PathOf(grid, w))
-                                 .arg(ffm.horizontalAdvance(text))
-                                 .arg(room));
-                }
-            }
+            // Each caption whole in the header's lines, broken at words (inside a word only when it
+            // is wider than the column), as the header draws it: beside the filter button only
+            // while the column is filtered, beside the sort mark while it is sorted.
             const QFontMetrics hfm(grid->Style().HeaderFont);
             for (int i = 0; i < header->count(); ++i) {
                 if (header->isSectionHidden(i) || header->sectionSize(i) <= 0)
@@ -539,20 +554,21 @@ void TLayoutChecker::CheckTexts(QWidget *w, const TWindowSpec &spec)
                 if (text.isEmpty())
                     continue;
                 QRect section(header->sectionViewportPosition(i), 0, header->sectionSize(i), header->height());
-                QRect room = section.adjusted(6, 2, -4, -2);
+                QRect room = section.adjusted(GridMetrics::CaptionLeft, GridMetrics::CaptionVertical,
+                                              -GridMetrics::CaptionRight, -GridMetrics::CaptionVertical);
                 const QRect button = header->FilterButtonRect(i);
-                if (!button.isNull())
+                if (!button.isNull() && grid->Model()->HasFilter(i))
                     room.setRight(button.left() - 2);
-                const QRect br = hfm.boundingRect(QRect(0, 0, room.width(), 100000),
-                                                  Qt::AlignLeft | Qt::TextWordWrap, text);
-                if (br.width() > room.width() + 1 || br.height() > room.height() + 1)
+                if (grid->SortingEnabled() && grid->Model()->SortColumn() == i)
+                    room.setRight(room.right() - GridMetrics::SortMarkRoom);
+                const int lines = GridText::LineCount(grid->Style().HeaderFont, room.width(), text);
+                if (lines * hfm.lineSpacing() > room.height())
                     Fail(spec.Name, QStringLiteral("text"),
-                         QStringLiteral("column header \"%1\" of %2 needs %3x%4, has %5x%6")
+                         QStringLiteral("column header \"%1\" of %2 needs %3 lines of %4 px, has room for %5")
                              .arg(text, PathOf(grid, w))
-                             .arg(br.width())
-                             .arg(br.height())
+                             .arg(lines)
                              .arg(room.width())
-                             .arg(room.height()));
+                             .arg(room.height() / hfm.lineSpacing()));
             }
         }
     }
@@ -593,4 +609,246 @@ void TLayoutChecker::Screenshot(QWidget *w, const TWindowSpec &spec)
     const QString file = QStringLiteral("%1/%2-%3.png").arg(FShotDir, FScreen, spec.Name);
     if (!shot.save(file))
         Fail(spec.Name, QStringLiteral("screenshot"), QStringLiteral("cannot write %1").arg(file));
+}
+
+namespace {
+
+// A paint engine that only keeps the texts drawn through it and their fonts.
+class TTextRecordingEngine final : public QPaintEngine {
+public:
+    TTextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override
+    {
+        Text += item.text();
+        Pixels << (item.font().pixelSize() > 0 ? item.font().pixelSize() : QFontInfo(item.font()).pixelSize());
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    QString Text;          // every text drawn, in order
+    QList<int> Pixels;     // the pixel size of each text drawn
+};
+
+class TTextRecorder final : public QPaintDevice {
+public:
+    explicit TTextRecorder(QSize size) : FSize(size) {}
+    QPaintEngine *paintEngine() const override { return &FEngine; }
+    const TTextRecordingEngine &Drawn() const { return FEngine; }
+    void Clear() { FEngine.Text.clear(); FEngine.Pixels.clear(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        const int dpi = int(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+        switch (metric) {
+        case PdmWidth: return FSize.width();
+        case PdmHeight: return FSize.height();
+        case PdmWidthMM: return FSize.width() * 254 / (10 * dpi);
+        case PdmHeightMM: return FSize.height() * 254 / (10 * dpi);
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return dpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    QSize FSize;
+    mutable TTextRecordingEngine FEngine;
+};
+
+int PixelSize(const QFont &font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
+// An amount, a quantity, a rate or a date as a grid shows it: digits with separators, signs and
+// the time ("1.234,50", "-3", "10+5", "%18", "28.12.2025 14:05").
+bool ReadsAsFigure(const QString &text)
+{
+    bool digit = false;
+    for (QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (!QStringLiteral(".,:/+-% ").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+QString Sizes(const QList<int> &pixels)
+{
+    QList<int> sorted = pixels;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    QStringList list;
+    for (int px : sorted)
+        list << QString::number(px);
+    return list.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+// What a user reads in a grid: (a) it scrolls sideways only when its figures alone are wider than
+// it, (b) every column lies inside its viewport, (c) every amount, quantity, rate and date shown,
+// and every footer figure, is drawn whole in the grid's font, (d) the cells of a column, and the
+// header's captions, share one font size.
+void TLayoutChecker::CheckGrids(QWidget *w, const TWindowSpec &spec)
+{
+    for (TGridView *grid : w->findChildren<TGridView *>()) {
+        if (!grid->isVisible() || grid->window() != w->window() || VisiblePart(grid, w->window()).isEmpty())
+            continue;
+        const QString name = PathOf(grid, w);
+        const auto fail = [&](const QString &detail) { Fail(spec.Name, QStringLiteral("grid"), name + u' ' + detail); };
+        QTableView *table = grid->TableView();
+        const TGridHeader *header = static_cast<TGridHeader *>(grid->Header());
+        const TGridModel *model = grid->Model();
+        const QFontMetrics metrics(grid->Style().Font);
+        const int pixels = PixelSize(grid->Style().Font);
+        const int viewport = table->viewport()->width();
+        QVector<int> columns;
+        for (int c : grid->VisibleColumns())
+            if (header->sectionSize(c) > 0)
+                columns << c;
+        const auto caption = [&](int c) { return model->headerData(c, Qt::Horizontal).toString(); };
+
+        // The figure columns: text columns whose every value reads as a figure, and the room their
+        // values and footer figures need.
+        QHash<int, int> need;
+        for (int c : columns) {
+            if (model->Column(c).Kind != TColumnKind::Text || model->FieldOf(c) < 0)
+                continue;
+            int widest = -1;
+            bool figures = true;
+            for (int record : model->ShownRecords()) {
+                const QString text = model->CellText(record, c);
+                if (text.isEmpty())
+                    continue;
+                if (!ReadsAsFigure(text)) {
+                    figures = false;
+                    break;
+                }
+                widest = qMax(widest, metrics.horizontalAdvance(text) + 2 * GridMetrics::CellPadding);
+            }
+            for (int i = 0; i < model->FooterSummaries().size(); ++i)
+                if (model->FooterColumn(i) == c)
+                    widest = qMax(widest, metrics.horizontalAdvance(model->FooterText(i)) + GridMetrics::FooterTextPadding);
+            if (figures && widest >= 0)
+                need[c] = widest;
+        }
+        int figuresWidth = 0;
+        for (int width : need)
+            figuresWidth += width;
+        const bool mayScroll = figuresWidth > viewport;
+
+        // (a) and (b)
+        if (table->horizontalScrollBar()->maximum() > 0 && !mayScroll)
+            fail(QStringLiteral("scrolls sideways by %1 px, while its figures together need %2 of its %3 px")
+                     .arg(table->horizontalScrollBar()->maximum())
+                     .arg(figuresWidth)
+                     .arg(viewport));
+        if (!mayScroll)
+            for (int c : columns) {
+                const int x = header->sectionViewportPosition(c);
+                if (x < 0 || x + header->sectionSize(c) > viewport)
+                    fail(QStringLiteral("column \"%1\" (x %2 to %3) lies outside its viewport (0 to %4)")
+                             .arg(caption(c))
+                             .arg(x)
+                             .arg(x + header->sectionSize(c))
+                             .arg(viewport));
+            }
+
+        // (c) and (d): every cell in view painted as the grid paints it.
+        TTextRecorder recorder(table->viewport()->size());
+        const int rows = model->rowCount();
+        int first = table->rowAt(0), last = table->rowAt(table->viewport()->height() - 1);
+        if (last < 0)
+            last = rows - 1;
+        for (int c : columns) {
+            const TColumnKind kind = model->Column(c).Kind;
+            if (kind != TColumnKind::Text && kind != TColumnKind::Custom)
+                continue;
+            QList<int> sizes;
+            bool reported = false;
+            for (int row = qMax(0, first); first >= 0 && row <= last; ++row) {
+                const QModelIndex index = model->index(row, c);
+                QStyleOptionViewItem option;
+                option.initFrom(table->viewport());
+                option.rect = table->visualRect(index);
+                option.font = table->font();
+                option.widget = table;
+                if (table->selectionModel()->isSelected(index))
+                    option.state |= QStyle::State_Selected;
+                recorder.Clear();
+                {
+                    QPainter painter(&recorder);
+                    table->itemDelegate()->paint(&painter, option, index);
+                }
+                sizes += recorder.Drawn().Pixels;
+                const QString text = index.data(Qt::DisplayRole).toString();
+                const bool figure = model->RowKind(row) == TGridModel::DataRow ? need.contains(c) : ReadsAsFigure(text);
+                if (!figure || text.isEmpty() || reported)
+                    continue;
+                const int room = header->sectionSize(c) - 2 * GridMetrics::CellPadding;
+                const bool whole = recorder.Drawn().Text == text && metrics.horizontalAdvance(text) <= room
+                                   && !recorder.Drawn().Pixels.isEmpty()
+                                   && std::all_of(recorder.Drawn().Pixels.begin(), recorder.Drawn().Pixels.end(),
+                                                  [pixels](int px) { return px == pixels; });
+                if (!whole) {
+                    reported = true;
+                    fail(QStringLiteral("figure \"%1\" of column \"%2\" is drawn as \"%3\" in %4 px; whole, in the "
+                                        "grid's %5 px, it needs %6 px, the cell has %7")
+                             .arg(text, caption(c), recorder.Drawn().Text, Sizes(recorder.Drawn().Pixels))
+                             .arg(pixels)
+                             .arg(metrics.horizontalAdvance(text))
+                             .arg(room));
+                }
+            }
+            if (!sizes.isEmpty() && Sizes(sizes) != QString::number(pixels))
+                fail(QStringLiteral("cells of column \"%1\" are drawn in %2 px; the grid's font is %3 px")
+                         .arg(caption(c), Sizes(sizes))
+                         .arg(pixels));
+        }
+
+        // (c) for the footer figures: inside the viewport and whole in the grid's font.
+        if (grid->FooterVisible() && grid->FooterWidget()->isVisible()) {
+            auto *footer = static_cast<TGridFooter *>(grid->FooterWidget());
+            TTextRecorder drawn(footer->size());
+            footer->render(&drawn);
+            const QRect inside = table->viewport()->geometry();
+            for (int i = 0; i < model->FooterSummaries().size(); ++i) {
+                const int c = model->FooterColumn(i);
+                const QString text = model->FooterText(i);
+                if (!columns.contains(c) || text.isEmpty())
+                    continue;
+                const QRect cell = footer->CellRect(c);
+                const int room = cell.width() - GridMetrics::FooterTextPadding;
+                if (!mayScroll && (cell.left() < inside.left() || cell.right() > inside.right()))
+                    fail(QStringLiteral("footer figure \"%1\" under \"%2\" lies outside the viewport").arg(text, caption(c)));
+                else if (metrics.horizontalAdvance(text) > room || !drawn.Drawn().Text.contains(text))
+                    fail(QStringLiteral("footer figure \"%1\" under \"%2\" needs %3 px in the grid's %4 px, has %5")
+                             .arg(text, caption(c))
+                             .arg(metrics.horizontalAdvance(text))
+                             .arg(pixels)
+                             .arg(room));
+            }
+            if (!drawn.Drawn().Pixels.isEmpty() && Sizes(drawn.Drawn().Pixels) != QString::number(pixels))
+                fail(QStringLiteral("footer figures are drawn in %1 px; the grid's font is %2 px")
+                         .arg(Sizes(drawn.Drawn().Pixels))
+                         .arg(pixels));
+        }
+
+        // (d) for the header: one size for every caption.
+        TTextRecorder captions(header->viewport()->size());
+        header->viewport()->render(&captions);
+        if (Sizes(captions.Drawn().Pixels).contains(u','))
+            fail(QStringLiteral("column captions are drawn in %1 px").arg(Sizes(captions.Drawn().Pixels)));
+    }
 }

@@ -2,7 +2,8 @@
 // What a user sees of a window on a real screen with a window manager: where the window lies, whether
 // its controls lie inside the window and the screen, whether they overlap or run out of their
 // parents, whether every caption shows its whole text, whether the window opened at least as large
-// as its layout needs, and whether the controls that matter are visible. Each finding is one line "FAIL <screen> <window>: <check>: <detail>"; a finding
+// as its layout needs, whether the controls that matter are visible, and whether each grid shows
+// its figures whole, inside its width and in its own font. Each finding is one line "FAIL <screen> <window>: <check>: <detail>"; a finding
 // that the expected-failure table names is reported as "XFAIL <name>: ..." and does not fail the run.
 #include <QPointer>
 #include <QRect>
@@ -51,6 +52,7 @@ private:
     void CheckTexts(QWidget *w, const TWindowSpec &spec);
     void CheckMinimumSize(QWidget *w, const TWindowSpec &spec);
     void CheckNamed(QWidget *w, const TWindowSpec &spec);
+    void CheckGrids(QWidget *w, const TWindowSpec &spec);
     void CheckBorder(QWidget *w, const TWindowSpec &spec);
     void Screenshot(QWidget *w, const TWindowSpec &spec);
 

@@ -575,6 +575,8 @@ void LoginRoads(StandinServer &server)
 
 int main(int argc, char **argv)
 {
+    // The request form holds the real browser in a build with it, as in the program.
+    PrepareEmbeddedBrowser();
     QApplication app(argc, argv);
     QString shots;
     const QStringList args = app.arguments();

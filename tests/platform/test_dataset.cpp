@@ -234,6 +234,8 @@ private slots:
         QCOMPARE(ds.GetValue(r, cur), QVariant(12.0));
         QCOMPARE(ds.GetValue(r, b), QVariant(true));
         QCOMPARE(ds.GetValue(r, dt), QVariant(QDateTime(QDate(2024, 3, 5), QTime(18, 0))));
+        // A date and time shows its date alone, like a value at midnight in the same column.
+        QCOMPARE(ds.DisplayText(r, dt), QStringLiteral("05.03.2024"));
         QCOMPARE(ds.FieldByName(u"F").AsInteger(), -2);  // toward zero
         QCOMPARE(ds.FieldByName(u"S").AsInteger(), 42);
         QCOMPARE(ds.FieldByName(u"F").AsString(), QStringLiteral("-2.75"));
@@ -289,7 +291,8 @@ private slots:
         QCOMPARE(ds.FieldByName(u"TUTAR").DisplayText(), QStringLiteral("1.234.567,50"));
         ds.SetDisplayFormat(0, QStringLiteral("000"));
         QCOMPARE(ds.DisplayText(0, 0), QStringLiteral("010"));
-        QCOMPARE(ds.DisplayText(0, 3), QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
+        // Dates in two-digit days and months, the short date of Turkish desktops.
+        QCOMPARE(ds.DisplayText(0, 3), QStringLiteral("05.03.2024"));
         ds.FieldByName(u"TARIH").SetDisplayFormat(QStringLiteral("dd MMMM yyyy"));
         QCOMPARE(ds.DisplayText(0, 3), QStringLiteral("05 Mart 2024"));
     }
@@ -471,6 +474,40 @@ private slots:
             }
             shown = std::move(next);
         }
+    }
+
+    // The storage of dropped tables is a cache: given back at once on request, and by itself once
+    // no table has used it for the idle time; a table built afterwards starts afresh.
+    void keptStorageIsGivenBackWhenIdle()
+    {
+        auto dropTable = [] {
+            TClientDataSet ds;
+            ds.AddColumn(QStringLiteral("F"), TFieldType::Float);
+            ds.AddColumn(QStringLiteral("S"), TFieldType::String);
+            for (int i = 0; i < 20000; ++i) {
+                const int r = ds.AppendRow();
+                ds.SetDouble(r, 0, i);
+                ds.SetString(r, 1, QStringLiteral("DEPO %1").arg(i));
+            }
+        };
+        SetKeptTableIdleRelease(std::chrono::hours(1));
+        dropTable();
+        QVERIFY(KeptTableBytes() > 0);
+        ReleaseKeptTableMemory();
+        QCOMPARE(KeptTableBytes(), size_t(0));
+
+        dropTable();
+        QVERIFY(KeptTableBytes() > 0);
+        SetKeptTableIdleRelease(std::chrono::milliseconds(20));
+        QTRY_COMPARE_WITH_TIMEOUT(KeptTableBytes(), size_t(0), 10000);
+        SetKeptTableIdleRelease(std::chrono::seconds(10));
+
+        TClientDataSet after;
+        after.AddColumn(QStringLiteral("S"), TFieldType::String);
+        for (int i = 0; i < 20000; ++i)
+            after.SetString(after.AppendRow(), 0, QStringLiteral("RAF %1").arg(i));
+        QCOMPARE(after.GetString(19999, 0), QStringLiteral("RAF 19999"));
+        QVERIFY(!after.IsNull(0, 0));
     }
 
     // The wire layer fills packets of this size cell by cell.

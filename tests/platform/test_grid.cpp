@@ -41,25 +41,27 @@ QList<int> ShownStoknos(const TGridView &grid)
     return list;
 }
 
-// Whether a column shows its whole caption beside the filter button (wrapped into the header's
-// lines) and its whole footer figures, measured as a user would see them.
-bool ShowsWhole(const TGridView &grid, int column)
+// The columns' widths, left to right.
+QVector<int> Widths(const TGridView &grid, int count)
 {
-    const auto *header = static_cast<const TGridHeader *>(grid.Header());
-    QRect room = QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height())
-                     .adjusted(6, 2, -4, -2);
-    const QRect button = header->FilterButtonRect(column);
-    if (!button.isNull())
-        room.setRight(button.left() - 2);
-    const QRect need = QFontMetrics(grid.Style().HeaderFont)
-                           .boundingRect(QRect(0, 0, room.width(), 100000), Qt::AlignLeft | Qt::TextWordWrap,
-                                         grid.Column(column).HeaderText());
-    if (need.width() > room.width() || need.height() > room.height())
-        return false;
-    const auto *footer = static_cast<const TGridFooter *>(grid.FooterWidget());
-    for (int i = 0; i < grid.Model()->FooterSummaries().size(); ++i)
-        if (grid.Model()->FooterColumn(i) == column
-            && QFontMetrics(footer->font()).horizontalAdvance(grid.FooterText(i)) > footer->CellRect(column).width() - 10)
+    QVector<int> list;
+    for (int c = 0; c < count; ++c)
+        list << grid.ColumnWidth(c);
+    return list;
+}
+
+int Sum(const QVector<int> &list)
+{
+    return std::accumulate(list.begin(), list.end(), 0);
+}
+
+// Every visible column lies inside the viewport.
+bool InsideView(const TGridView &grid)
+{
+    for (int c : grid.VisibleColumns())
+        if (grid.Header()->sectionViewportPosition(c) < 0
+            || grid.Header()->sectionViewportPosition(c) + grid.Header()->sectionSize(c)
+                   > grid.TableView()->viewport()->width())
             return false;
     return true;
 }
@@ -151,7 +153,7 @@ private slots:
         QTest::newRow("unit truncated") << 1000 << QVector<int>{3, 2, 2} << true;   // 970 / 7 = 138.57
         QTest::newRow("zero weight sum: best fit") << 1630 << QVector<int>{0, 0, 0} << false;
         QTest::newRow("narrower than 30 px: best fit") << 29 << QVector<int>{3, 2, 2} << false;
-        QTest::newRow("exactly 30 px: unit 0, every column at its minimum") << 30 << QVector<int>{3, 2, 2} << true;
+        QTest::newRow("exactly 30 px: unit 0, every column hidden") << 30 << QVector<int>{3, 2, 2} << true;
     }
 
     void proportionalWidths()
@@ -183,7 +185,7 @@ private slots:
         if (proportional) {
             const int unit = int((gridWidth - 30) / double(sum));
             for (int i = 0; i < tags.size(); ++i)
-                QCOMPARE(grid.ColumnWidth(i), unit == 0 ? grid.ColumnMinimumWidth(i) : tags[i] * unit);
+                QCOMPARE(grid.ColumnWidth(i), tags[i] * unit);
             if (gridWidth == 1630) {
                 QCOMPARE(unit, 80);
                 QCOMPARE(grid.ColumnWidth(0), 240);
@@ -206,10 +208,10 @@ private slots:
     {
         auto grid = MakeGrid();
         // A width set while hidden applies when the column is shown.
-        grid->SetColumnWidth(QStringLiteral("TARIH"), 80);
-        QCOMPARE(grid->ColumnWidth(6), 80);
+        grid->SetColumnWidth(QStringLiteral("TARIH"), 120);
+        QCOMPARE(grid->ColumnWidth(6), 120);
         grid->SetColumnVisible(6, true);
-        QCOMPARE(grid->Header()->sectionSize(6), 80);
+        QCOMPARE(grid->Header()->sectionSize(6), 120);
         // A width the user dragged survives hiding and showing.
         grid->Header()->resizeSection(6, 130);
         grid->SetColumnVisible(6, false);
@@ -234,17 +236,17 @@ private slots:
         QVERIFY(qAbs(grid->ColumnWidth(6) - grid->ColumnWidth(0) * 1.3) <= 8);
     }
 
-    void widthsKeepCaptionsAndFooterSumsWhole()
+    // The proportional widths mended: amounts and dates whole, the pixels from the text column
+    // with the largest share, no sideways scrolling unless the figures alone are wider.
+    void figuresWholeTextsGiveWay()
     {
-        // Weights 3, 1, 1, 1: a long one-word caption, an amount with a wide footer sum, a caption
-        // of three words.
         QVector<Row> rows = StockRows();
         rows[0].Miktar = 9876543.21;
         TGridView grid;
-        grid.SetColumns({TGridColumn(QStringLiteral("ADI"), QStringLiteral("Açıklama"), 3).Wrap(),
-                         TGridColumn(QStringLiteral("SATICI"), QStringLiteral("SATICIADISOYADI"), 1),
-                         TGridColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), 1),
-                         TGridColumn(QStringLiteral("TARIH"), QStringLiteral("Son Teslim Tarihi"), 1)});
+        grid.SetColumns({TGridColumn(QStringLiteral("ADI"), QStringLiteral("Ad"), 3).Wrap(),
+                         TGridColumn(QStringLiteral("SATICI"), QStringLiteral("Sat"), 2),
+                         TGridColumn(QStringLiteral("MIKTAR"), QStringLiteral("Mk"), 1),
+                         TGridColumn(QStringLiteral("TARIH"), QStringLiteral("Tr"), 1)});
         grid.SetFooterVisible(true);
         grid.SetFooterSummaries({{TSummaryKind::Sum, QStringLiteral("MIKTAR")}});
         grid.SetDataSet(MakeTable(rows));
@@ -252,94 +254,108 @@ private slots:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         const QScrollBar *scroll = grid.TableView()->horizontalScrollBar();
-        const auto widths = [&] {
-            QVector<int> list;
-            for (int c = 0; c < 4; ++c)
-                list << grid.ColumnWidth(c);
-            return list;
-        };
-        const auto sum = [](const QVector<int> &list) { return std::accumulate(list.begin(), list.end(), 0); };
+        QVERIFY(grid.IsFigureColumn(2) && grid.IsFigureColumn(3));
+        QVERIFY(!grid.IsFigureColumn(0) && !grid.IsFigureColumn(1));
+        // The widest value is the footer's sum.
+        const QFontMetrics metrics(grid.Style().Font);
+        QVERIFY(grid.FigureWidth(2) > metrics.horizontalAdvance(grid.FooterText(0)));
 
-        // Wide: the proportional widths as they are.
+        // Wide: the rule's widths as they are.
         QVERIFY(grid.ApplyProportionalWidths());
-        int unit = (1400 - 30) / 6;
-        QCOMPARE(widths(), (QVector<int>{3 * unit, unit, unit, unit}));
+        int unit = (1400 - 30) / 7;
+        QCOMPARE(Widths(grid, 4), (QVector<int>{3 * unit, 2 * unit, unit, unit}));
+
+        // Narrower: the amount and the date get their values' width; the description, the widest
+        // text, gives the pixels; the columns together keep the rule's width.
+        grid.resize(420, 300);
+        QVERIFY(grid.ApplyProportionalWidths());
+        unit = (420 - 30) / 7;
+        QVERIFY(grid.FigureWidth(2) > unit && grid.FigureWidth(3) > unit);
+        QCOMPARE(grid.ColumnWidth(2), grid.FigureWidth(2));
+        QCOMPARE(grid.ColumnWidth(3), grid.FigureWidth(3));
+        QCOMPARE(grid.ColumnWidth(1), 2 * unit);
+        // What the view's spare width (the rule leaves at least 30 px) does not cover.
+        const int over = 5 * unit + grid.FigureWidth(2) + grid.FigureWidth(3) - grid.TableView()->viewport()->width();
+        QVERIFY(over > 0);
+        QCOMPARE(grid.ColumnWidth(0), 3 * unit - over);
         QTRY_VERIFY(!scroll->isVisible());
+        QVERIFY(InsideView(grid));
 
-        // Narrower: the long caption's column is raised to its minimum, the description gives the
-        // rise up, the columns together keep the rule's width.
-        grid.resize(700, 300);
+        // Narrower still: both texts give, each keeping its longest word; still no scrolling.
+        grid.resize(340, 300);
         QVERIFY(grid.ApplyProportionalWidths());
-        unit = (700 - 30) / 6;
-        QVERIFY(grid.ColumnMinimumWidth(1) > unit);
-        QCOMPARE(grid.ColumnWidth(1), grid.ColumnMinimumWidth(1));
-        QVERIFY(grid.ColumnWidth(0) < 3 * unit);
-        QCOMPARE(sum(widths()), 6 * unit);
-        for (int c = 0; c < 4; ++c)
-            QVERIFY2(ShowsWhole(grid, c), qPrintable(grid.Column(c).HeaderText()));
+        unit = (340 - 30) / 7;
+        QCOMPARE(grid.ColumnWidth(2), grid.FigureWidth(2));
+        QCOMPARE(grid.ColumnWidth(3), grid.FigureWidth(3));
+        QVERIFY(grid.ColumnWidth(1) < 2 * unit);
+        QVERIFY(grid.ColumnWidth(0) >= metrics.horizontalAdvance(QStringLiteral("SENSÖRÜ")));
+        QVERIFY(grid.ColumnWidth(1) >= metrics.horizontalAdvance(QStringLiteral("MEHMET")));
         QTRY_VERIFY(!scroll->isVisible());
+        QVERIFY(InsideView(grid));
 
-        // Too narrow for every caption: the columns at their minimums (the amount a little wider,
-        // for its values), the rows scroll sideways.
-        grid.resize(300, 300);
+        // Narrower than the figures alone: they stay whole and the rows scroll sideways.
+        grid.resize(150, 300);
         QVERIFY(grid.ApplyProportionalWidths());
-        QCOMPARE(grid.ColumnWidth(1), grid.ColumnMinimumWidth(1));
-        QCOMPARE(grid.ColumnWidth(3), grid.ColumnMinimumWidth(3));
-        for (int c = 0; c < 4; ++c)
-            QVERIFY2(ShowsWhole(grid, c), qPrintable(grid.Column(c).HeaderText()));
-        QVERIFY(sum(widths()) > 300);
+        QCOMPARE(grid.ColumnWidth(2), grid.FigureWidth(2));
+        QCOMPARE(grid.ColumnWidth(3), grid.FigureWidth(3));
         QTRY_VERIFY(scroll->isVisible());
 
         // A larger footer sum widens its column when the rows change.
+        grid.resize(420, 300);
+        QVERIFY(grid.ApplyProportionalWidths());
         const int before = grid.ColumnWidth(2);
         grid.DataSet()->SetDouble(1, grid.DataSet()->ColumnIndex(u"MIKTAR"), 9876543210.0);
         grid.DataChanged();
         QVERIFY(grid.ColumnWidth(2) > before);
-        QVERIFY(ShowsWhole(grid, 2));
-
-        // Fitted to the view's width: the same minimums, the same scrolling.
-        grid.SetColumnAutoWidth(true);
-        for (int c = 0; c < 4; ++c)
-            QVERIFY2(ShowsWhole(grid, c), qPrintable(grid.Column(c).HeaderText()));
-        QTRY_VERIFY(scroll->isVisible());
-        grid.resize(1400, 300);
-        QTRY_COMPARE(sum(widths()), grid.TableView()->viewport()->width());
+        QCOMPARE(grid.ColumnWidth(2), grid.FigureWidth(2));
         QTRY_VERIFY(!scroll->isVisible());
     }
 
-    // A grid fitted to its view's width shows amounts and dates whole, however narrow the view:
-    // their columns keep their values' width and the grid scrolls; a wrapping text column gives
-    // up its room first.
-    void autoWidthKeepsAmountsAndDatesWhole()
+    // A grid fitted to its view's width mends the same way, and so do widths a window set; a
+    // text field whose values read as figures ("10+5") counts as figures.
+    void autoAndSetWidthsKeepFiguresWhole()
     {
         QVector<Row> rows = StockRows();
         rows[1].Miktar = 1234567.89;
+        rows[2].Satici = QStringLiteral("10+5+2,5");
+        for (Row &r : rows)
+            if (r.Satici != rows[2].Satici)
+                r.Satici = QStringLiteral("20");
         TGridView grid;
         grid.SetColumns({TGridColumn(QStringLiteral("ADI"), QStringLiteral("Açıklama"), 1).WithWidth(400).Wrap(),
+                         TGridColumn(QStringLiteral("SATICI"), QStringLiteral("İnd"), 1).WithWidth(20),
                          TGridColumn(QStringLiteral("MIKTAR"), QStringLiteral("Mk"), 1).WithWidth(20),
                          TGridColumn(QStringLiteral("TARIH"), QStringLiteral("Tr"), 1).WithWidth(20)});
         grid.SetDataSet(MakeTable(rows));
         grid.SetColumnAutoWidth(true);
-        const QFontMetrics metrics(grid.Style().Font);
-        const auto showsWhole = [&](int column, const QString &text) {
-            return grid.ColumnWidth(column) >= metrics.horizontalAdvance(text);
-        };
         const QScrollBar *scroll = grid.TableView()->horizontalScrollBar();
         grid.resize(400, 300);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        const QString amount = grid.Model()->CellText(1, 1);
-        const QString date = grid.Model()->CellText(0, 2);
-        QCOMPARE(amount, QStringLiteral("1.234.567,89"));
-        QVERIFY2(showsWhole(1, amount), qPrintable(QString::number(grid.ColumnWidth(1))));
-        QVERIFY2(showsWhole(2, date), qPrintable(date));
-        QTRY_VERIFY(!scroll->isVisible());   // the description gave up the room
-        QVERIFY(grid.ColumnWidth(0) < 400 * grid.TableView()->viewport()->width() / 440);
+        QVERIFY(grid.IsFigureColumn(1));
+        QCOMPARE(grid.Model()->CellText(1, 2), QStringLiteral("1.234.567,89"));
+        for (int c = 1; c < 4; ++c)
+            QCOMPARE(grid.ColumnWidth(c), grid.FigureWidth(c));
+        QTRY_COMPARE(Sum(Widths(grid, 4)), grid.TableView()->viewport()->width());
+        QVERIFY(!scroll->isVisible());
 
         grid.resize(120, 300);
         QTRY_VERIFY(scroll->isVisible());
-        QVERIFY(showsWhole(1, amount));
-        QVERIFY(showsWhole(2, date));
+        for (int c = 1; c < 4; ++c)
+            QCOMPARE(grid.ColumnWidth(c), grid.FigureWidth(c));
+
+        // Widths a window set: the figures raised, the description gives what runs past the view.
+        grid.SetColumnAutoWidth(false);
+        grid.resize(400, 300);
+        grid.SetColumnWidth(QStringLiteral("ADI"), 600);
+        QTRY_COMPARE(Sum(Widths(grid, 4)), grid.TableView()->viewport()->width());
+        QTRY_VERIFY(!scroll->isVisible());
+        QVERIFY(InsideView(grid));
+        for (int c = 1; c < 4; ++c)
+            QCOMPARE(grid.ColumnWidth(c), grid.FigureWidth(c));
+        // The description's own width stays the one the window set, for a wider view.
+        grid.resize(1000, 300);
+        QTRY_COMPARE(grid.ColumnWidth(0), 600);
     }
 
     void wideAndNarrowTests()
@@ -979,7 +995,8 @@ private slots:
             return lines;
         };
         QCOMPARE(inkLines(2, grid->FindColumn(QStringLiteral("ADI"))), 2);      // "ŞAFT KAPAĞI"
-        QCOMPARE(inkLines(2, grid->FindColumn(QStringLiteral("SATICI"))), 1);   // "AHMET", cut short
+        // Any text wraps within its row; a word wider than its column breaks inside.
+        QCOMPARE(inkLines(2, grid->FindColumn(QStringLiteral("SATICI"))), 2);   // "AHMET"
 
         // Alternating rows on the other cells: position 0 even, 1 odd (position 0 is selected).
         const int satici = grid->FindColumn(QStringLiteral("SATICI"));

@@ -242,7 +242,10 @@ private slots:
         inside.close();
         QString error;
         QVERIFY(!grid->ExportToExcel(folder, &error));
-        QVERIFY2(error.startsWith(QStringLiteral("Excel dosyası kaydedilemedi")), qPrintable(error));
+        // Why, in a sentence, not the library's or the system's own text.
+        QCOMPARE(error, QStringLiteral("Excel dosyası kaydedilemedi: %1\n\"%1\" bir klasörün adı. Lütfen dosya için "
+                                       "başka bir ad seçin.")
+                            .arg(folder));
         QVERIFY(inside.open(QIODevice::ReadOnly));
         QCOMPARE(inside.readAll(), QByteArray("kalsin"));
         const QStringList left = QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden);

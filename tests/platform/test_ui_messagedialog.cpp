@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <algorithm>
@@ -218,6 +220,54 @@ private slots:
         auto dlg = Open(msg, mtWarning, {mbOK}, mbOK);
         QVERIFY(dlg->width() < 700);
         QVERIFY(dlg->MessageLabel()->height() > 3 * dlg->MessageLabel()->fontMetrics().height());
+    }
+
+    // No line of a message holds only punctuation: the "!" or "?" the program's messages end with
+    // stays with its last word, at the size the program shows messages in and at the default one.
+    void punctuationNeverStandsAlone_data()
+    {
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<int>("pointSize");
+        const QStringList texts{"Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !",
+                                "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!",
+                                "Programdan Çıkmak İstiyor musunuz ?"};
+        for (int size : {0, 15}) {
+            for (const QString &t : texts)
+                QTest::newRow(qPrintable(QString("%1 %2").arg(t).arg(size))) << t << size;
+            // Every length of a sentence, so that some wrap falls just before the mark.
+            QString words;
+            for (int n = 1; n <= 40; ++n) {
+                words += QString("Sipariş ").left(3 + n % 6) + ' ';
+                QTest::newRow(qPrintable(QString("%1 words %2").arg(n).arg(size))) << words + "!" << size;
+            }
+        }
+    }
+
+    void punctuationNeverStandsAlone()
+    {
+        QFETCH(QString, msg);
+        QFETCH(int, pointSize);
+        TMessageDialog::TOptions options;
+        options.MessagePointSize = pointSize;
+        TMessageDialog dlg(msg, mtWarning, {mbOK}, mbOK, options);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QLabel *label = dlg.MessageLabel();
+        // The lines as the label draws them, at its own width.
+        QTextLayout layout(msg, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->contentsRect().width());
+            lines << msg.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        for (const QString &line : lines)
+            QVERIFY2(line.contains(QRegularExpression("\\w")), qPrintable(lines.join(" | ")));
+        QVERIFY(dlg.width() < 700);
     }
 };
 

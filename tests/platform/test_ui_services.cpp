@@ -3,7 +3,16 @@
 #include "errors.h"
 #include "recordingui.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <new>
+#include <stdexcept>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 class TestUiServices : public QObject {
     Q_OBJECT
@@ -82,9 +91,77 @@ private slots:
             ShowException(std::current_exception());
         }
         QCOMPARE(ui.Messages().first().What, TRecordedMessage::Error);
-        QCOMPARE(ui.Texts(), QStringList{"Bağlantı koptu"});
+        QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
+    }
+
+    // What the user reads for each kind of failure: the server's own text as it stands, a Turkish
+    // sentence for everything else, never the technical text.
+    void userErrorTexts_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("shown");
+        const QString unreachable = QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
+        const QString late = QStringLiteral("Sunucu zamanında yanıt vermedi. Lütfen biraz sonra tekrar deneyin.");
+        const QString unreadable =
+            QStringLiteral("Sunucudan gelen yanıt okunamadı. Lütfen tekrar deneyin; sorun sürerse bize bildirin.");
+        const QString unexpected =
+            QStringLiteral("İşlem tamamlanamadı, beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.");
+        QTest::newRow("server's own text")
+            << std::make_exception_ptr(EServerError(QStringLiteral("Bu stok satışa kapalı"))) << "Bu stok satışa kapalı";
+        QTest::newRow("refused") << std::make_exception_ptr(EConnectionError(
+            QStringLiteral("Sunucuya bağlanılamadı (10.0.0.1:9090): Connection refused"))) << unreachable;
+        QTest::newRow("dropped") << std::make_exception_ptr(EConnectionError(
+            QStringLiteral("Sunucu bağlantısı yanıtın ortasında kesildi"))) << unreachable;
+        QTest::newRow("time-out") << std::make_exception_ptr(EConnectionError(
+            QStringLiteral("Sunucu 120 saniye içinde yanıt vermedi (10.0.0.1:9090); bağlantı kapatıldı"),
+            EConnectionError::TimedOut)) << late;
+        QTest::newRow("broken JSON") << std::make_exception_ptr(EConnectionError(
+            QStringLiteral("Sunucudan gelen yanıt okunamadı (TServerMethods1.SepetVer2): Geçersiz JSON (unexpected "
+                           "token, konum 4)"),
+            EConnectionError::BadAnswer)) << unreadable;
+        QTest::newRow("record") << std::make_exception_ptr(EJsonError(QStringLiteral("Kayıt okunamadı: FADI")))
+                                << unreadable;
+        QTest::newRow("data set") << std::make_exception_ptr(EDatabaseError(QStringLiteral("Field 'SEC' not found")))
+                                  << unexpected;
+        QTest::newRow("standard") << std::make_exception_ptr(std::runtime_error("basic_string::_M_create"))
+                                  << unexpected;
+        QTest::newRow("memory") << std::make_exception_ptr(std::bad_alloc())
+                                << "Bellek yetersiz; işlem tamamlanamadı. Lütfen açık pencereleri kapatıp tekrar deneyin.";
+        QTest::newRow("anything") << std::make_exception_ptr(42) << unexpected;
+    }
+    void userErrorTexts()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, shown);
+        QCOMPARE(UserErrorText(error), shown);
+        TRecordingUi ui;
+        ShowException(error);
+        QCOMPARE(ui.Texts(), QStringList{shown});
+    }
+
+    // A file that cannot be written: why, in a sentence, found from the path.
+    void fileSaveErrorTexts()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("rapor.xlsx"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(FileSaveErrorText(folder),
+                 QStringLiteral("\"%1\" bir klasörün adı. Lütfen dosya için başka bir ad seçin.").arg(folder));
+        const QString missing = dir.filePath(QStringLiteral("yok"));
+        QCOMPARE(FileSaveErrorText(missing + QStringLiteral("/rapor.xlsx")),
+                 QStringLiteral("\"%1\" klasörü bulunamadı. Lütfen başka bir klasör seçin.").arg(missing));
+        const QString plain = dir.filePath(QStringLiteral("rapor2.xlsx"));
+        QVERIFY(FileSaveErrorText(plain).startsWith(QStringLiteral("\"%1\" dosyası yazılamadı.").arg(plain)));
+        if (::geteuid() != 0) {   // permissions do not hold the administrator back
+            const QString locked = dir.filePath(QStringLiteral("kilitli"));
+            QVERIFY(QDir().mkpath(locked));
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+            QVERIFY(FileSaveErrorText(locked + QStringLiteral("/a.xlsx")).contains(QStringLiteral("yazma izniniz yok")));
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
     }
 };
+
 
 QTEST_MAIN(TestUiServices)
 #include "test_ui_services.moc"

@@ -1,10 +1,12 @@
 // The connection opener on the real connection component: a server that is down costs eleven
-// attempts and eleven boxes (on the user-interface thread also from a worker); a server that is
-// up opens at the first attempt without a box.
+// attempts but only one message, the final dialog with report 1 and none with report 0 (on the
+// user-interface thread also from a worker); a server that is up opens at the first attempt
+// without a box.
 #include "beklesinu.h"
 #include "recordingui.h"
 #include "utils.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -82,21 +84,15 @@ void PointAt(TSQLConnection &conn, int port)
     conn.SetParam(QStringLiteral("Port"), QString::number(port));
 }
 
-void CheckElevenBoxes(const QList<TRecordedMessage> &m, bool finalDialog)
+// One failure, one message: the attempts' technical texts go to the log only.
+void CheckOneFailureMessage(const QList<TRecordedMessage> &m, bool finalDialog)
 {
-    QCOMPARE(m.size(), 11 + (finalDialog ? 1 : 0));
-    for (int i = 0; i < 11; ++i) {
-        QCOMPARE(m[i].What, TRecordedMessage::Message);
-        QCOMPARE(m[i].Caption, QStringLiteral("Tolvar Otomotiv B2B"));
-        QVERIFY(!m[i].Text.isEmpty());
-        QCOMPARE(m[i].Text, m[0].Text);   // the connection layer's own text
-        QVERIFY(m[i].OnUiThread);
-    }
+    QCOMPARE(m.size(), finalDialog ? 1 : 0);
     if (finalDialog) {
-        QCOMPARE(m[11].What, TRecordedMessage::Dialog);
-        QCOMPARE(m[11].Kind, mtError);
-        QCOMPARE(m[11].Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-        QVERIFY(m[11].OnUiThread);
+        QCOMPARE(m[0].What, TRecordedMessage::Dialog);
+        QCOMPARE(m[0].Kind, mtError);
+        QCOMPARE(m[0].Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QVERIFY(m[0].OnUiThread);
     }
 }
 }  // namespace
@@ -128,9 +124,14 @@ private slots:
         TRecordingUi ui;
         TSQLConnection conn;
         PointAt(conn, ClosedPort());
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(!OpenConnection(&conn, 0));
+        QVERIFY(clock.elapsed() >= 11 * 500);   // the attempts are still made
         QVERIFY(!conn.Connected());
-        CheckElevenBoxes(ui.Messages(), false);
+        CheckOneFailureMessage(ui.Messages(), false);
+        QVERIFY(!OpenConnection(&conn, 1));
+        CheckOneFailureMessage(ui.Messages(), true);
     }
 
     void serverDownFromAWorker()
@@ -144,7 +145,7 @@ private slots:
             result = OpenConnection(&conn, 1) ? 1 : 0;
         })->Await(nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(result.load(), 0, 30000);
-        CheckElevenBoxes(ui.Messages(), true);
+        CheckOneFailureMessage(ui.Messages(), true);
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cmath>
 
 namespace {
 
@@ -193,6 +194,79 @@ private slots:
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM sepet WHERE CARINO = 1006")).toInt(), 0);
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM sepet WHERE CARINO <> 1006")).toInt(), othersBefore);
         QCOMPARE(FProxy->SepetHepsiniSil(&other), 0);
+    }
+
+    // One line with two discounts costs the same wherever it is shown: in the basket, in the order
+    // list and the order's detail, the open balances, the order-line history and the reports.
+    // 3 x 555,55 = 1.666,65; less 10 % and 5 %: 1.424,99 (the first discount alone would give
+    // 1.499,98); 475,00 a piece; VAT 285,00.
+    void oneNetAmountPerLine()
+    {
+        const int carino = 1003;
+        const TSonucBilgisi b = Login(carino);
+        Scalar(QStringLiteral("DELETE FROM sepet WHERE CARINO = ?"), {carino});
+        // A barcode of its own, by which the stock report finds the line.
+        QCOMPARE(FProxy->SepetEkle2(&b, carino, 10007, QStringLiteral("TEK-NET"), QStringLiteral("A"), 3, 20, 555.55, 10,
+                                    1, 0, 5, 0, -4),
+                 1);
+        // Every table's line (or order, or stock) of the line: its amounts as the client reads them.
+        auto amounts = [](const TClientDataSet &t, int r, const char *net, const char *unit, const char *vat,
+                          const char *discount, const char *gross) {
+            QStringList values;
+            for (const char *f : {net, unit, vat, discount, gross})
+                values << (f ? QString::number(t.GetDouble(r, t.ColumnIndex(QString::fromLatin1(f))), 'f', 2)
+                             : QString());
+            return values;
+        };
+        const QStringList line{"1424.99", "475.00", "285.00", "241.66", "1666.65"};
+
+        const std::unique_ptr<TClientDataSet> basket = FProxy->SepetVer2(carino);
+        QCOMPARE(basket->RecordCount(), 1);
+        QCOMPARE(amounts(*basket, 0, "NETTUTAR", "NETBIRIMFIYAT", "VERGITUTARI", "INDIRIMTUTAR", "TUTAR"), line);
+
+        QVERIFY(FProxy->SiparisKaydet(&b, carino, 1, 1, QString(), 1, 1));
+        const int order = Scalar(QStringLiteral("SELECT MAX(SIRANO) FROM siparis WHERE CARINO = ?"), {carino}).toInt();
+        const std::unique_ptr<TClientDataSet> detail = FProxy->SiparisAyrintisi2(carino, order);
+        QCOMPARE(detail->RecordCount(), 1);
+        QCOMPARE(amounts(*detail, 0, "NETTUTAR", "NETBIRIMFIYAT", "VERGITUTARI", "INDIRIMTUTAR", "TUTAR"), line);
+        QCOMPARE(detail->GetString(0, detail->ColumnIndex(u"INDIRIMYAZI")), QStringLiteral("%10+5"));
+
+        auto find = [](const TClientDataSet &t, const char16_t *field, int value) {
+            for (int r = 0; r < t.RecordCount(); ++r)
+                if (t.GetDouble(r, t.ColumnIndex(field)) == value)
+                    return r;
+            return -1;
+        };
+        const std::unique_ptr<TClientDataSet> orders = FProxy->OncekiSiparisler(carino);
+        const int listed = find(*orders, u"IDNO", order);
+        QVERIFY(listed >= 0);
+        QCOMPARE(amounts(*orders, listed, "NETTUTAR", nullptr, "VERGI", nullptr, "TUTAR"),
+                 (QStringList{"1424.99", "", "285.00", "", "1666.65"}));
+
+        const std::unique_ptr<TClientDataSet> balances = FProxy->BakiyelerVer2(carino);
+        const int open = find(*balances, u"SIPARISNO", order);
+        QVERIFY(open >= 0);
+        QCOMPARE(amounts(*balances, open, "NETTUTAR", "NETBIRIMFIYAT", "VERGITUTARI", "INDIRIMTUTAR", "TUTAR"), line);
+
+        const std::unique_ptr<TClientDataSet> history = FProxy->TumSiparislerVer(carino, 10007);
+        const int past = find(*history, u"SIPARISNO", order);
+        QVERIFY(past >= 0);
+        QCOMPARE(amounts(*history, past, "NETTUTAR", "NETBIRIMFIYAT", "VERGITUTARI", "INDIRIMTUTAR", "TUTAR"), line);
+
+        // The reports of the order's day: the order, and the stock.
+        const double day = std::floor(Scalar(QStringLiteral("SELECT TARIH FROM siparis WHERE SIRANO = ?"), {order}).toDouble());
+        const QStringList withVat{"1424.99", "", "285.00", "", "1709.99"};
+        const std::unique_ptr<TClientDataSet> received = FProxy->RaporAlinanSiparisler(&b, day, day);
+        const int reported = find(*received, u"IDNO", order);
+        QVERIFY(reported >= 0);
+        QCOMPARE(amounts(*received, reported, "NETTUTAR", nullptr, "VERGI", nullptr, "TUTAR"), withVat);
+        const std::unique_ptr<TClientDataSet> sold = FProxy->RaporEnCokSatilanStoklar(&b, day, day);
+        int stock = -1;
+        for (int r = 0; r < sold->RecordCount(); ++r)
+            if (sold->GetString(r, sold->ColumnIndex(u"BARKOD")) == QLatin1String("TEK-NET"))
+                stock = r;
+        QVERIFY(stock >= 0);
+        QCOMPARE(amounts(*sold, stock, "NETTUTAR", nullptr, "TLVERGI", nullptr, "TUTAR"), withVat);
     }
 };
 

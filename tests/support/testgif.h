@@ -110,4 +110,36 @@ inline QByteArray EncodeGif(const QImage &image)
     out.append(char(0x3B));
     return out;
 }
+
+// An endless GIF89a of frames, each a 2 x 2 square on a large screen, shown for delayCs hundredths
+// of a second: little to send, a whole screen to decode and show for every frame.
+inline QByteArray ManyFrameGif(QSize screen, int frames, int delayCs)
+{
+    QByteArray out("GIF89a");
+    gifdetail::PutLe16(out, screen.width());
+    gifdetail::PutLe16(out, screen.height());
+    out.append(char(0x80));   // global colour table of 2 entries
+    out.append('\0');
+    out.append('\0');
+    out.append("\xC8\x10\x20\x10\x80\x30", 6);
+    out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    const QByteArray pixels = gifdetail::Lzw(QVector<uchar>(4, 1));
+    for (int i = 0; i < frames; ++i) {
+        out.append("\x21\xF9\x04\x00", 4);
+        gifdetail::PutLe16(out, delayCs);
+        out.append("\x00\x00", 2);
+        out.append(char(0x2C));
+        gifdetail::PutLe16(out, i % (screen.width() - 2));
+        gifdetail::PutLe16(out, 0);
+        gifdetail::PutLe16(out, 2);
+        gifdetail::PutLe16(out, 2);
+        out.append('\0');
+        out.append(char(8));
+        out.append(char(pixels.size()));
+        out.append(pixels);
+        out.append('\0');
+    }
+    out.append(char(0x3B));
+    return out;
+}
 }  // namespace testsupport

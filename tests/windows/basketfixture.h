@@ -146,13 +146,14 @@ inline bool LogInAndShow(TForm1 &form, const QString &name = QStringLiteral("BAY
     return QTest::qWaitFor([&] { return form.LoadsFinished(); }, 10000);
 }
 
-// Shows the basket tab and waits until its load has been shown.
+// Shows the basket tab and waits until its load has been shown and its overdue warning asked for,
+// so that the calls a test makes next are the only ones in the call log.
 inline bool ShowBasketTab(TForm1 &form)
 {
     if (form.sPageControl1->currentWidget() == form.ssepet)
         form.sPageControl1->setCurrentWidget(form.sstoklistesi);
     form.sPageControl1->setCurrentWidget(form.ssepet);
-    return QTest::qWaitFor([&] { return !form.ssepet->BasketLoading(); }, 10000);
+    return QTest::qWaitFor([&] { return !form.ssepet->BasketLoading() && !form.ssepet->WarningRunning(); }, 15000);
 }
 
 // Double-clicks the cell of a table row in the column of a field.

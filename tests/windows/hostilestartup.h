@@ -6,8 +6,6 @@
 #include "errors.h"
 #include "hostilefixture.h"
 
-#include <QMovie>
-
 namespace hostile {
 
 // What the client does with a refused answer of a start-up load.
@@ -46,7 +44,7 @@ inline const QList<TLoadCase> &LoadCases()
          [](TForm1 &f) { return f.Banners->RxGIFAnimator1Movie != nullptr; }},
         {"BannerResimVer2", TOnRefusal::KeepsQuiet,
          [](TServerMethods1Client &p, const TSonucBilgisi &) { ProbeBanner(&TServerMethods1Client::BannerResimVer2, p); },
-         [](TForm1 &f) { return f.RxGIFAnimator2->height() > 0 || f.RxGIFAnimator2->movie(); }},
+         [](TForm1 &f) { return f.RxGIFAnimator2->height() > 0 || f.Banners->RxGIFAnimator2Movie; }},
         {"BannerResimVer3", TOnRefusal::KeepsQuiet,
          [](TServerMethods1Client &p, const TSonucBilgisi &) { ProbeBanner(&TServerMethods1Client::BannerResimVer3, p); },
          [](TForm1 &f) { return !f.Banners->Image3->pixmap().isNull(); }},

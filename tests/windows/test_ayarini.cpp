@@ -1,12 +1,17 @@
-// The settings file "ayar.ini": reading old and new files, the exact bytes written, the modes.
+// The settings file "ayar.ini": reading old and new files, the exact bytes written, the modes,
+// and files that must not be written over (not read whole, not a regular file).
+#include "fiforelease.h"
 #include "login/ayarini.h"
 
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 void WriteBytes(const QString &path, const QByteArray &bytes)
@@ -22,6 +27,15 @@ QByteArray ReadBytes(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+// The kind of the file itself (S_IFREG, S_IFIFO, S_IFLNK, ...), links not followed.
+mode_t Kind(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & S_IFMT;
 }
 
 mode_t Mode(const QString &path)
@@ -195,6 +209,106 @@ private slots:
         QVERIFY(!SaveKullaniciAyar(blocker + "/ayar.ini", {"A", "B", true}, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(ReadBytes(blocker), QByteArray("x"));
+    }
+
+    // A file written in UTF-8 with one stray byte in another section: each line is read as what
+    // it is, so "hatırla" = 0 stays unticked, the password is not written, no second key appears
+    // and the other lines stay byte for byte.
+    void strayByteInAnotherSection()
+    {
+        QDir().mkpath(QFileInfo(FPath).absolutePath());
+        const QByteArray other("[diğer]\nnot=G\xC3\xBCl \xFF son\nşehir=İzmir\n");
+        WriteBytes(FPath, "[kullanici]\nisim=AL\xC4\xB0\nsifre=\nhat\xC4\xB1rla=0\n" + other);
+        TKullaniciAyar ayar;
+        QVERIFY(LoadKullaniciAyar(FPath, ayar));
+        QCOMPARE(ayar.hatirla, false);
+        QCOMPARE(ayar.isim, QString("ALİ"));
+        // The user leaves the box unticked and logs in.
+        QVERIFY(SaveKullaniciAyar(FPath, {ayar.isim, "GİZLİ", ayar.hatirla}));
+        QCOMPARE(ReadBytes(FPath), "[kullanici]\nisim=AL\xC4\xB0\nsifre=\nhat\xC4\xB1rla=0\n" + other);
+    }
+
+    // The whole file is read, also past its first megabyte: a Turkish letter across that mark
+    // does not make the file Windows-1254, and nothing after it is lost on saving.
+    void fileReadWholePastOneMegabyte()
+    {
+        QDir().mkpath(QFileInfo(FPath).absolutePath());
+        const QByteArray login("[kullanici]\nisim=ESK\xC4\xB0\nhat\xC4\xB1rla=1\n");
+        QByteArray other("[diğer]\nson=");
+        other += QByteArray((1 << 20) - 1 - login.size() - other.size(), 'x');
+        other += "\xC4\xB1\xC4\xB1\xC4\xB1\n";   // the first "ı" across the megabyte mark
+        other += QByteArray(300 * 1024, 'y') + "\nuzun=1\n";
+        QVERIFY(login.size() + other.size() < TIniFile::kMaxSize);
+        WriteBytes(FPath, login + other);
+        QVERIFY(SaveKullaniciAyar(FPath, {"YENİ", "ŞİFRE", true}));
+        QCOMPARE(ReadBytes(FPath),
+                 "[kullanici]\nisim=YEN\xC4\xB0\nhat\xC4\xB1rla=1\nsifre=\xC5\x9E\xC4\xB0" "FRE\n" + other);
+        TKullaniciAyar back;
+        QVERIFY(LoadKullaniciAyar(FPath, back));
+        QCOMPARE(back.sifre, QString("ŞİFRE"));
+        QVERIFY(TIniFile::Load(FPath).ReadString("diğer", "son").endsWith(QString("ııı")));
+    }
+
+    // A file too large to be read whole is not read, and never written over: the login is not
+    // saved, the file keeps every byte.
+    void tooLargeFileIsLeftAlone()
+    {
+        QDir().mkpath(QFileInfo(FPath).absolutePath());
+        QByteArray content("[kullanici]\nisim=A\nsifre=B\nhat\xC4\xB1rla=1\n[diğer]\n");
+        content += QByteArray(TIniFile::kMaxSize, 'x') + "\nson=1\n";
+        WriteBytes(FPath, content);
+        TKullaniciAyar ayar;
+        QVERIFY(!LoadKullaniciAyar(FPath, ayar));
+        QCOMPARE(ayar.isim, QString());
+        QCOMPARE(ayar.hatirla, true);
+        QString error;
+        QVERIFY(!SaveKullaniciAyar(FPath, {"YENİ", "ŞİFRE", true}, &error));
+        QVERIFY(error.contains(FPath));
+        QCOMPARE(QCryptographicHash::hash(ReadBytes(FPath), QCryptographicHash::Sha1),
+                 QCryptographicHash::hash(content, QCryptographicHash::Sha1));
+    }
+
+    // Only a regular file is read: a FIFO (which would make the reader wait for a writer for ever),
+    // a link to a device that never ends, a folder. None of them is read or replaced on saving.
+    void onlyRegularFilesAreRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+    }
+    void onlyRegularFilesAreRead()
+    {
+        QFETCH(QString, kind);
+        QDir().mkpath(QFileInfo(FPath).absolutePath());
+        const QByteArray path = QFile::encodeName(FPath);
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        else if (kind == "zero")
+            QCOMPARE(::symlink("/dev/zero", path.constData()), 0);
+        else
+            QVERIFY(QDir().mkdir(FPath));
+        const mode_t before = Kind(FPath);
+        QElapsedTimer clock;
+        clock.start();
+        bool read = true, saved = true;
+        QString error;
+        {
+            TFifoRelease release(path, std::chrono::seconds(3));
+            TKullaniciAyar ayar;
+            read = LoadKullaniciAyar(FPath, ayar);
+            QCOMPARE(ayar.hatirla, true);
+            QCOMPARE(ayar.isim, QString());
+            saved = SaveKullaniciAyar(FPath, {"A", "B", true}, &error);
+            QVERIFY2(!release.Released(), "the reader waited for a writer");
+        }
+        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY(!read);
+        QVERIFY(!saved);
+        QVERIFY(error.contains(FPath));
+        QCOMPARE(Kind(FPath), before);
+        if (kind == "zero")
+            QCOMPARE(QFile::symLinkTarget(FPath), QString("/dev/zero"));
     }
 
 private:

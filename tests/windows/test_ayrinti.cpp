@@ -266,12 +266,18 @@ private slots:
         QVERIFY(!QFile::exists(w.ReceiptPath()));
         QCOMPARE(ui.OpenedDocuments().size(), 1);
 
+        QVERIFY(ui.Messages().isEmpty());
+
         // What stays at the path because it cannot be deleted (here a folder) is not taken for
-        // the new receipt: only a file this click wrote whole is opened.
+        // the new receipt: only a file this click wrote whole is opened, and the user reads why.
         w.sirano = n;
         QVERIFY(QDir().mkpath(w.ReceiptPath() + QStringLiteral("/eski")));
         w.belgeyazClick();
         QCOMPARE(ui.OpenedDocuments().size(), 1);
+        QCOMPARE(ui.Texts(), QStringList{QStringLiteral("Belge kaydedilemedi: %1\n\"%1\" bir klasörün adı. Lütfen dosya "
+                                                        "için başka bir ad seçin.")
+                                             .arg(w.ReceiptPath())});
+        ui.ClearMessages();
         QVERIFY(QDir(w.ReceiptPath()).removeRecursively());
         // The same when the server's receipt does not arrive whole.
         FData.Server.SetFault(QStringLiteral("SAnalPosPdfVer"), StandinFault::WrongStreamSize);
@@ -316,9 +322,8 @@ private slots:
         OnModal<Tayrinti_siparis>([&shown](Tayrinti_siparis *w) { shown = true; w->close(); }, 500);
         form.sonceki->ShowOrder(idno);
         QVERIFY(!shown);
-        // One opener's attempts and its closing dialog: the footer is not tried after the lines failed.
-        QCOMPARE(ui.Messages().size(), 12);
-        QCOMPARE(ui.Messages().last().Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        // One opener's one message: the footer is not tried after the lines failed.
+        QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
     }
 
     void serverErrorEndsTheCommandWithItsMessage()

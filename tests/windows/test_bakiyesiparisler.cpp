@@ -7,6 +7,7 @@
 #include "customer/bakiyesiparisler.h"
 #include "customer/fiyatdegistir.h"
 #include "gridview.h"
+#include "history/ayrinti_siparisu.h"
 #include "modaltest.h"
 #include "proxim.h"
 #include "recordingui.h"
@@ -242,6 +243,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         const int rowsArea = w->cxGridDBTableView1->TableView()->viewport()->height();
         QVERIFY2(rowsArea >= 5 * 40, qPrintable(QString::number(rowsArea)));
+        // Each line of the footer blocks keeps its font's whole height: the dots of "Ö" show.
+        for (QLabel *l : {w->_sipdurun, w->_veren, w->aratoplaml, w->geneltoplaml})
+            QVERIFY2(l->height() >= l->fontMetrics().height(), qPrintable(l->objectName()));
+        // One look for the blocks in every window: the order detail's are drawn alike.
+        Tayrinti_siparis detail(nullptr);
+        for (auto [mine, theirs] : {std::pair{w->_sipdurun, detail._sipdurun}, std::pair{w->geneltoplaml, detail.geneltoplaml}}) {
+            QCOMPARE(mine->font(), theirs->font());
+            QCOMPARE(mine->alignment(), theirs->alignment());
+            QCOMPARE(mine->minimumHeight(), theirs->minimumHeight());
+        }
     }
 
     void embeddedInTheTab()
@@ -515,9 +526,8 @@ private slots:
             sumTags += g->Column(c).Tag;
         QCOMPARE(unit, (g->width() - 30) / sumTags);
 
-        // Narrower, the order dates and amounts still show whole: the wider columns give them
-        // room, the columns together keep the rule's width. (Still wide enough for every caption
-        // at its minimum width.)
+        // Narrower, the order dates and amounts still show whole: the text columns give them room,
+        // the columns together stay inside the view.
         w->resize(1400, 600);
         QTRY_VERIFY(g->width() < 1500);
         w->FitColumns(1280);
@@ -525,7 +535,9 @@ private slots:
         int total = 0;
         for (int c : g->VisibleColumns())
             total += g->ColumnWidth(c);
-        QVERIFY(qAbs(total - narrowUnit * sumTags) <= sumTags);
+        QVERIFY(total >= narrowUnit * sumTags);
+        QVERIFY(total <= g->TableView()->viewport()->width());
+        QVERIFY(g->ColumnWidth(g->FindColumn(u"STOKADI")) < 3 * narrowUnit);
         const QFontMetrics fm(g->Style().Font);
         for (const char *field : {"VERILISTARIHI", "TUTAR", "NETTUTAR"}) {
             const int column = g->FindColumn(QString::fromLatin1(field));

@@ -3,10 +3,10 @@
 // streams, failures and a connection that cannot be opened.
 #include "TickerMarquee.h"
 #include "basketfixture.h"
+#include "picturedecode.h"
 #include "utils.h"
 
 #include <QLabel>
-#include <QMovie>
 #include <QToolButton>
 
 using namespace basket;
@@ -107,11 +107,13 @@ private slots:
 
         // The header banner and the strip animate the server's GIFs; the strip takes its height.
         QVERIFY(form.Banners->RxGIFAnimator1Movie);
-        QCOMPARE(form.Banners->RxGIFAnimator1Movie->state(), QMovie::Running);
-        QVERIFY(form.Banners->RxGIFAnimator1Movie->frameCount() > 1);
+        QVERIFY(form.Banners->RxGIFAnimator1Movie->IsRunning());
+        QVERIFY(form.Banners->RxGIFAnimator1Movie->FrameCount() > 1);
+        QCOMPARE(form.Banners->RxGIFAnimator1Movie->FrameSize(), QSize(409, 100));
         QVERIFY(form.Banners->RxGIFAnimator2Movie);
-        QCOMPARE(form.Banners->RxGIFAnimator2Movie->state(), QMovie::Running);
+        QVERIFY(form.Banners->RxGIFAnimator2Movie->IsRunning());
         QCOMPARE(form.RxGIFAnimator2->height(), 40);
+        QCOMPARE(form.RxGIFAnimator2->pixmap().size(), QSize(800, 40));
 
         // The bottom banner scrolls above the news line.
         QVERIFY(form.Banners->TickerMarquee1->isVisible());
@@ -157,11 +159,14 @@ private slots:
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
         QVERIFY(form.Banners->RxGIFAnimator1Movie);
-        QCOMPARE(form.RxGIFAnimator1->movie(), form.Banners->RxGIFAnimator1Movie);
-        // The own animation has stopped: it does not take the place back.
+        // The own animation has stopped: it does not take the place back. The server's frames
+        // follow each other.
+        const QImage first = form.RxGIFAnimator1->pixmap().toImage();
+        QTRY_VERIFY(form.Banners->RxGIFAnimator1Movie->CurrentFrame() != 0);
         QTest::qWait(300);
-        QCOMPARE(form.RxGIFAnimator1->movie(), form.Banners->RxGIFAnimator1Movie);
-        QCOMPARE(form.Banners->RxGIFAnimator1Movie->state(), QMovie::Running);
+        QVERIFY(form.Banners->RxGIFAnimator1Movie->IsRunning());
+        QCOMPARE(form.RxGIFAnimator1->pixmap().size(), QSize(409, 100));
+        QTRY_VERIFY(form.RxGIFAnimator1->pixmap().toImage() != first);
     }
 
     void newsText_data()
@@ -297,11 +302,29 @@ private slots:
         const int shownStrip = form.RxGIFAnimator2->height();
         QVERIFY(shownStrip > 0 && shownStrip <= stripHeight);
         if (shownStrip < stripHeight)
-            QCOMPARE(form.Banners->RxGIFAnimator2Movie->scaledSize().height(), shownStrip);
+            QCOMPARE(form.Banners->RxGIFAnimator2Movie->FrameSize().height(), shownStrip);
         const int shownBottom = form.Banners->TickerMarquee1->isVisible() ? form.Banners->TickerMarquee1->height() : 0;
         QVERIFY(shownBottom <= bottomHeight);
         QVERIFY(shownStrip < stripHeight || shownBottom < bottomHeight);
         QCOMPARE(form.Panel5->height(), shownBottom + 40);
+    }
+
+    // Huge banners are shown no taller than the header's banner, each, whatever room the screen
+    // has: the lists keep their rows.
+    void bannerHeightsAreBounded()
+    {
+        SetSetting("BANNER2", "GIF 1000x1000");
+        SetSetting("BANNER3", "BMP 1500x1500");
+        TRecordingUi ui;
+        TBannerForm form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(form.Banners->RxGIFAnimator2Movie);
+        QCOMPARE(form.RxGIFAnimator2->height(), TMainBanners::kMaxBannerHeight);
+        QCOMPARE(form.Banners->RxGIFAnimator2Movie->FrameSize(), QSize(TMainBanners::kMaxBannerHeight, TMainBanners::kMaxBannerHeight));
+        QCOMPARE(form.Banners->TickerMarquee1->height(), TMainBanners::kMaxBannerHeight);
+        QCOMPARE(form.Banners->Image3->pixmap().size(), QSize(TMainBanners::kMaxBannerHeight, TMainBanners::kMaxBannerHeight));
+        QCOMPARE(form.Panel5->height(), TMainBanners::kMaxBannerHeight + 40);
+        QVERIFY(ui.Messages().isEmpty());
     }
 
     // A stream shorter or longer than announced, a failed call or a picture that cannot be read

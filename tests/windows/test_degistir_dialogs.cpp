@@ -61,6 +61,9 @@ private slots:
         QTest::newRow("enter 10000") << "10000" << false << false << 1;
         QTest::newRow("enter 1,5") << "1,5" << false << false << 1;
         QTest::newRow("button 2.5") << "2.5" << true << false << 1;
+        // Grouped in threes, a quantity is the whole number it reads as.
+        QTest::newRow("button 1.000") << "1.000" << true << true << 1000;
+        QTest::newRow("enter 1.001") << "1.001" << false << false << 1;
         QTest::newRow("enter -3") << "-3" << false << false << 1;
     }
     void balanceEnterAndButtons()

@@ -122,8 +122,9 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("error");
-        QTest::newRow("404") << 0 << QString("HTTP 404");
-        QTest::newRow("refused") << 1 << QString();
+        QTest::newRow("404") << 0 << QString("Güncelleme dosyası indirilemedi. Lütfen biraz sonra tekrar deneyin.");
+        QTest::newRow("refused") << 1 << QString("Güncelleme sunucusuna bağlanılamadı. İnternet bağlantınızı kontrol "
+                                                 "edip tekrar deneyin.");
         QTest::newRow("short body") << 2 << QString();
     }
 
@@ -158,8 +159,6 @@ private slots:
         QCOMPARE(m.Kind, mtError);
         QCOMPARE(m.Buttons, TMsgDlgButtons({mbOK}));
         QVERIFY2(m.Text.startsWith("Hata Oluştu !\nHata: " + error), qPrintable(m.Text));
-        if (mode == 1)
-            QVERIFY2(m.Text.contains("refused", Qt::CaseInsensitive), qPrintable(m.Text));
         QVERIFY(ui.Launches().isEmpty());
         QVERIFY(!QFile::exists(FTarget));
         QCOMPARE(QDir(FHome.path() + "/Downloads").entryList(QDir::Files), QStringList());
@@ -223,7 +222,9 @@ private slots:
         w.show();
         QTRY_COMPARE(ui.Messages().size(), 1);
         QCOMPARE(ui.Messages()[0].What, TRecordedMessage::Error);
-        QVERIFY(ui.Messages()[0].Text.startsWith("Dosya kaydedilemedi: " + FTarget));
+        // Why, in a sentence, not the system's "Is a directory".
+        QCOMPARE(ui.Messages()[0].Text, "Dosya kaydedilemedi: " + FTarget + "\n\"" + FTarget
+                                            + "\" bir klasörün adı. Lütfen dosya için başka bir ad seçin.");
         QVERIFY(ui.ExitCodes().isEmpty());
         QVERIFY(ui.Launches().isEmpty());
         // The user closes the window and the login goes on.

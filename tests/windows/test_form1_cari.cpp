@@ -141,9 +141,17 @@ private slots:
         w->sPageControl1->setCurrentWidget(w->sbakiyeler);
         QVERIFY(w->benimbakiyesiparisler);
         w->sPageControl1->setTabText(0, QStringLiteral("12=Stok Listesi"));
+        // The start-up counters of the first customer.
+        auto badge = [&](QWidget *tab) { return w->sPageControl1->tabText(w->sPageControl1->indexOf(tab)); };
+        QVERIFY(badge(w->syeniler) != QStringLiteral("0=Yeni Stoklar"));
+        QVERIFY(badge(w->skampanyali) != QStringLiteral("0=Kampanyalı"));
 
         ChooseInChooser(1004, &second);
         QTest::mouseClick(w->musteritus, Qt::LeftButton);
+        // The new-stock and campaign badges counted the previous customer's rows: no count until
+        // their tabs load for this one.
+        QCOMPARE(badge(w->syeniler), QStringLiteral("0=Yeni Stoklar"));
+        QCOMPARE(badge(w->skampanyali), QStringLiteral("0=Kampanyalı"));
         QVERIFY(!second.isEmpty() && second != first);
         QCOMPARE(w->sbilgi->CARINO(), 1004);
         QCOMPARE(w->cariadilbl->text(), second);

@@ -1,6 +1,7 @@
 // The login window against the stand-in server: remembered login, the checks in their order with
 // their messages, the retry state, the windows that end the process, the input rules.
 #include "baglantiu.h"
+#include "fiforelease.h"
 #include "httpresponder.h"
 #include "login/ayarini.h"
 #include "login/dosyaindir.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +106,29 @@ private slots:
         QTest::newRow("Windows-1254 file")
                 << QByteArray("[kullanici]\r\nisim=\xDE\xDDR\xDDN\r\nsifre=\xC7\xD0\r\nhat\xFDrla=1\r\n") << "ŞİRİN"
                 << "ÇĞ" << true;
+        QTest::newRow("a stray byte in another section keeps hatırla=0")
+                << QByteArray("[kullanici]\nisim=BAYI\nsifre=BAYI1\nhat\xC4\xB1rla=0\n[di\xC4\x9Fer]\nnot=G\xC3\xBCl\xFF\n")
+                << "" << "" << false;
+    }
+
+    // A FIFO where the settings file belongs: the window opens at once, with the defaults.
+    void fifoInPlaceOfTheSettingsFile()
+    {
+        const QString path = Tgirisform::SettingsPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            TFifoRelease release(QFile::encodeName(path), std::chrono::seconds(3));
+            TLogin l;
+            QVERIFY2(!release.Released(), "the window waited for a writer");
+            QCOMPARE(l.W->adi->text(), QString());
+            QCOMPARE(l.W->sifre->text(), QString());
+            QVERIFY(l.W->benihatirla->isChecked());
+        }
+        QVERIFY(clock.elapsed() < 3000);
+        QFile::remove(path);
     }
 
     void settingsAtStart()
@@ -288,7 +313,7 @@ private slots:
         QTRY_VERIFY(l.Idle() || !l.W->isVisible());
     }
 
-    void serverDownShowsEveryAttempt()
+    void serverDownShowsOneMessage()
     {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
@@ -301,16 +326,13 @@ private slots:
         l.Type("BAYI", "BAYI1");
         l.EnterInPassword();
         QTRY_VERIFY_WITH_TIMEOUT(l.Idle(), 30000);
+        // The attempts go to the log; the user reads the login's own message once.
         const QList<TRecordedMessage> m = ui.Messages();
-        QCOMPARE(m.size(), 12);
-        for (int i = 0; i < 11; ++i) {
-            QCOMPARE(m[i].What, TRecordedMessage::Message);
-            QVERIFY(!m[i].Text.isEmpty());
-            QVERIFY(m[i].OnUiThread);
-        }
-        QCOMPARE(m[11].What, TRecordedMessage::Dialog);
-        QCOMPARE(m[11].Text, QString("Bağlantı Kurulamadı !"));
-        QCOMPARE(m[11].Kind, mtError);
+        QCOMPARE(m.size(), 1);
+        QCOMPARE(m[0].What, TRecordedMessage::Dialog);
+        QCOMPARE(m[0].Text, QString("Bağlantı Kurulamadı !"));
+        QCOMPARE(m[0].Kind, mtError);
+        QVERIFY(m[0].OnUiThread);
         QCOMPARE(l.W->Button1->text(), QString("Giriş!"));
     }
 

@@ -120,8 +120,13 @@ private slots:
         QCOMPARE(VisibleCaptions(form.sonceki->cxGridDBTableView2),
                  (QStringList{"Sipariş No", "Tarih", "Kargo Türü", "Teslim", "Veren", "Vergi Tutarı", "Net Tutar",
                               "Tutar", "Durum", "Kargo Adı", "Verenin Notu", "Alanın Notu"}));
-        QCOMPARE(form.sonceki->cxGridDBTableView2->ColumnWidth(form.sonceki->cxGridDBTableView2->FindColumn(u"VERENINNOTU")), 200);
-        QCOMPARE(form.sonceki->cxGridDBTableView2->ColumnWidth(form.sonceki->cxGridDBTableView2->FindColumn(u"ALANNOTU")), 200);
+        // The notes are set to 200 after the best fit; on a screen too narrow for every column they
+        // give up what runs past the view (the tests' screen is 800 px wide).
+        for (const char16_t *note : {u"VERENINNOTU", u"ALANNOTU"}) {
+            const int c = form.sonceki->cxGridDBTableView2->FindColumn(note);
+            QCOMPARE(form.sonceki->cxGridDBTableView2->Column(c).Width, 200);
+            QVERIFY(form.sonceki->cxGridDBTableView2->ColumnWidth(c) <= 200);
+        }
         QVERIFY(!form.sonceki->cxGridDBTableView2->ColumnOffered(form.sonceki->cxGridDBTableView2->FindColumn(u"KUR")));
         QVERIFY(form.sonceki->cxGridDBTableView2->isEnabled());
         QVERIFY(!form.sonceki->gifoncekiler->Running());
@@ -179,7 +184,9 @@ private slots:
             QVERIFY(date.endsWith(QStringLiteral(".2023")));
             QVERIFY2(QFontMetrics(g->Style().Font).horizontalAdvance(date) + 8 <= tarih, qPrintable(date));
         }
-        QCOMPARE(tarih + g->ColumnWidth(g->FindColumn(u"GENELACIKLAMA")), 84 + 575);
+        const int aciklama = g->FindColumn(u"GENELACIKLAMA");
+        QCOMPARE(g->Column(g->FindColumn(u"TARIH")).Width + g->Column(aciklama).Width, 84 + 575);
+        QVERIFY(g->ColumnWidth(aciklama) <= g->Column(aciklama).Width);
 
         // Shown again: loaded again and summed from 0 again.
         SetStatement(0, {50});

@@ -193,6 +193,18 @@ private slots:
         QVERIFY(qAbs(v->FooterValue(0).toDouble() - Sum(ds, u"MIKTAR")) < 0.005);
         QVERIFY(qAbs(v->FooterValue(3).toDouble() - Sum(ds, u"TUTAR")) < 0.005);
         QCOMPARE(v->FooterText(3), v->Model()->FooterText(3));
+        // Every column fitted to its caption and values; together at least as wide as the grid.
+        const QFontMetrics values(v->Style().Font), captions(v->Style().HeaderFont);
+        int total = 0;
+        for (int c : v->VisibleColumns()) {
+            total += v->ColumnWidth(c);
+            QVERIFY2(v->ColumnWidth(c) > captions.horizontalAdvance(v->Column(c).HeaderText()),
+                     qPrintable(v->Column(c).HeaderText()));
+            for (int r = 0; r < ds.RecordCount(); ++r)
+                QVERIFY2(v->ColumnWidth(c) > values.horizontalAdvance(v->Model()->CellText(r, c)),
+                         qPrintable(v->Model()->CellText(r, c)));
+        }
+        QVERIFY(total >= v->TableView()->viewport()->width() - 1);
 
         // A day with no orders: the second load replaces the rows.
         f->tarih1->setDate(QDate(2001, 1, 1));
@@ -241,8 +253,7 @@ private slots:
         f->bag->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         f->bag->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
         Show(*f);
-        QCOMPARE(ui.Messages().size(), 11);
-        QVERIFY(!ui.Texts().contains(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")));
+        QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
         QVERIFY(f->siparis == orders);
         QCOMPARE(f->cxGrid1DBTableView1->RowCount(), rows);
     }

@@ -1,7 +1,7 @@
 // The basket tab of the main window against the stand-in server: the load with its badge, totals
 // and overdue warning, selection (stored line by line, taken back when not stored), the deletes
 // with their questions and messages, the Excel export, the customer-type rules, and what happens
-// while a load runs or the server cannot be reached.
+// while a load runs, while a call waits for a late answer or the server cannot be reached.
 #include "basket/stokayarinti.h"
 #include "basketfixture.h"
 #include "common/busyanimation.h"
@@ -9,9 +9,14 @@
 #include "tabbadgestyle.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+
+#include <thread>
 
 using namespace basket;
 
@@ -38,6 +43,45 @@ QString TabText(TForm1 &form)
 void PointAtNothing(TForm1 &form)
 {
     form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+}
+
+// Ticks of the event loop while a piece of work runs on the user-interface thread.
+struct TLoopWatch {
+    qint64 LongestGapMs = 0;
+    bool BusyCursorSeen = false;
+
+    template <class F>
+    void Run(F &&work)
+    {
+        QElapsedTimer clock;
+        qint64 last = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            LongestGapMs = std::max(LongestGapMs, now - last);
+            last = now;
+            if (const QCursor *c = QGuiApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor)
+                BusyCursorSeen = true;
+        });
+        clock.start();
+        ticker.start();
+        work();
+        LongestGapMs = std::max(LongestGapMs, clock.elapsed() - last);
+    }
+};
+
+// Types text and Enter into a widget and asks its window to close, from another thread, as the
+// window system would while the user-interface thread is busy.
+std::thread TypeAndCloseLater(QWidget *field, QWidget *window, int afterMs)
+{
+    return std::thread([=] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        for (const QString &t : {QStringLiteral("F"), QStringLiteral("R")})
+            QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, t[0].unicode(), Qt::NoModifier, t));
+        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
+        QCoreApplication::postEvent(window, new QCloseEvent);
+    });
 }
 
 }  // namespace
@@ -124,7 +168,8 @@ private slots:
         QVERIFY(LogInAndShow(form));
         FData.SetWarning(1001, QStringLiteral("Eski müşterinin uyarısı"));
         FData.Server.SetFault(QStringLiteral("CariVadeGunGecmismiBul"), StandinFault::Delay, QString(), 600);
-        QVERIFY(ShowBasketTab(form));
+        form.sPageControl1->setCurrentWidget(form.ssepet);   // the warning is still on its way
+        QVERIFY(QTest::qWaitFor([&] { return !form.ssepet->BasketLoading(); }, 10000));
         form.sbilgi->SetCARINO(1005);
         QTRY_COMPARE(FData.Server.Calls(QStringLiteral("CariVadeGunGecmismiBul")).size(), 1);
         QTest::qWait(900);
@@ -274,7 +319,7 @@ private slots:
         QCOMPARE(ui.Messages().size(), 2);
     }
 
-    // No server: one round of the opener's messages, not one per line, and nothing changes.
+    // No server: the opener's one message, not one per line, and nothing changes.
     void unreachableServerCostsOneRoundOfMessages()
     {
         TRecordingUi ui;
@@ -283,8 +328,7 @@ private slots:
         QVERIFY(ShowBasketTab(form));
         PointAtNothing(form);
         QTest::mouseClick(form.ssepet->Button5, Qt::LeftButton);
-        QCOMPARE(ui.Messages().size(), 12);
-        QCOMPARE(ui.Messages().last().Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
         QCOMPARE((QList<int>{Sec(form, 0), Sec(form, 1), Sec(form, 2)}), (QList<int>{1, 0, 1}));
         QCOMPARE(Totals(form), (QStringList{"120,00", "12,00", "108,00", "21,60", "129,60"}));
         QCOMPARE(FData.Selections(), (QList<int>{1, 0, 1}));
@@ -381,7 +425,7 @@ private slots:
         PointAtNothing(form);
         ui.QueueAnswer(mrYes);
         form.ssepet->SatrSil1->trigger();
-        QCOMPARE(ui.Messages().size(), 13);   // the question, eleven attempts, the closing dialog
+        QCOMPARE(ui.Messages().size(), 2);   // the question, the opener's one message
         QVERIFY(!ui.Texts().contains(QStringLiteral("Satır silindi !")));
         QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 3);
         QCOMPARE(FData.Basket(), FLines);
@@ -396,9 +440,8 @@ private slots:
         QVERIFY(ShowBasketTab(form));
         PointAtNothing(form);
         QVERIFY(ShowBasketTab(form));
-        // Load (eleven attempts and the dialog) and warning (eleven attempts, no dialog).
-        QTRY_COMPARE_WITH_TIMEOUT(ui.Messages().size(), 23, 15000);
-        QCOMPARE(ui.Texts().count(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")), 1);
+        // The load's one message; the warning fails silently.
+        QTRY_COMPARE_WITH_TIMEOUT(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"}, 15000);
         for (const TRecordedMessage &m : ui.Messages())
             QVERIFY(m.OnUiThread);
         QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 3);
@@ -578,6 +621,45 @@ private slots:
             QVERIFY(ShowBasketTab(form));
             QCOMPARE(FData.Server.Calls(QStringLiteral("SepetVer2"))[0].Inputs, QJsonArray{1005});
         }
+    }
+
+    // A call the window waits for, answered late: the window goes on, input waits.
+    void lateAnswerKeepsTheWindowTurningAndHoldsInputBack()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        form.ssepet->cxGridDBTableView1->SetFocusedRecord(1);
+        form.araedit->setFocus();
+        FData.Server.ClearCallLog();
+        FData.Server.SetFault(QStringLiteral("SepetSatirSil"), StandinFault::Delay, QString(), 1500);
+
+        ui.QueueAnswer(mrYes);   // delete the line
+        ui.QueueAnswer(mrOk);    // "Satır silindi !"
+        ui.QueueAnswer(mrNo);    // and stay, when the close request is carried out
+        TLoopWatch watch;
+        std::thread typist = TypeAndCloseLater(form.araedit, &form, 400);
+        watch.Run([&] { form.ssepet->SatrSil1->trigger(); });
+        typist.join();
+
+        qInfo("longest event-loop gap during a 1500 ms call: %lld ms", watch.LongestGapMs);
+        QVERIFY2(watch.LongestGapMs < 100, qPrintable(QStringLiteral("%1 ms").arg(watch.LongestGapMs)));
+        QVERIFY(watch.BusyCursorSeen);
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        // The line is gone on the server and from the basket shown.
+        QCOMPARE(FData.Basket(), (QList<int>{FLines[0], FLines[2]}));
+        QCOMPARE(form.Basket->sepet->RecordCount(), 2);
+        // The keys typed meanwhile did nothing: no text, no search.
+        QCOMPARE(form.araedit->text(), QString());
+        // The close request is carried out after the call, with its own question.
+        QTRY_COMPARE(ui.Texts(), (QStringList{"Satırı silmek istiyor musunuz ", "Satır silindi !",
+                                              "Programdan Çıkmak İstiyor musunuz ?"}));
+        QTest::qWait(200);
+        QCOMPARE(FData.Operations(), (QStringList{"SepetSatirSil", "SepetVer2"}));
+        QVERIFY(ui.ExitCodes().isEmpty());
+        QVERIFY(form.isVisible());
     }
 };
 

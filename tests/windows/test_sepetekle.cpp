@@ -308,6 +308,99 @@ private slots:
         QCOMPARE(Operations(FServer.CallLog()), QStringList{"ResimVer5"});
     }
 
+    // A stored quantity the dialog does not take (beyond 10000, or not whole) is shown as it is and
+    // refused until the user corrects it; only the corrected quantity is sent.
+    void storedQuantityOutsideTheRange()
+    {
+        QVERIFY(FAdded >= 0);
+        TForm1 &form = *FForm;
+        const int stokno = Int(*form.sstoklistesi->stok, FAdded, u"STOK_STOKNO");
+        QVERIFY(form.Basket->sepet->Locate(u"STOKNO", stokno));
+        const int sirano = form.Basket->sepet->FieldByName(u"SIRANO").AsInteger();
+        for (const auto &[stored, shown] : {std::pair<double, QString>{12000, "12000"}, {2.5, "2,5"}}) {
+            {   // stored so by another program
+                QVERIFY(form.Basket->sepet->Locate(u"SIRANO", sirano));
+                auto field = [&](const char16_t *f) { return form.Basket->sepet->FieldByName(f).AsFloat(); };
+                TSQLConnection c;
+                c.Open();
+                TServerMethods1Client proxy(c.DBXConnection());
+                QCOMPARE(proxy.SepetGuncelle2(form.sbilgi.get(), 1001, 0, QString(), QString(), stored, field(u"KDV"),
+                                              field(u"BIRIMFIYAT"), field(u"INDIRIMORANI1"), 1, sirano,
+                                              field(u"INDIRIMORANI2"), field(u"INDIRIMORANI3"),
+                                              field(u"INDIRIMORANI4")),
+                         1);
+            }
+            form.Basket->LoadBasket();
+            FServer.ClearCallLog();
+            TSeen seen;
+            bool refused = false;
+            OnDialog(seen, [&refused](Tstokayarinti *d) {
+                QTest::mouseClick(d->ParcaliTus1, Qt::LeftButton);
+                QTest::keyClick(d->adet, Qt::Key_Return);
+                refused = d->isVisible();
+                TypeQuantity(d, QStringLiteral("9"));
+                QTest::keyClick(d->adet, Qt::Key_Return);
+            });
+            DoubleClickRecord(form, FAdded);
+            QCOMPARE(seen.Quantity, shown);
+            QVERIFY(refused);
+            const QList<StandinCall> changes = FServer.Calls(QStringLiteral("SepetGuncelle2"));
+            QCOMPARE(changes.size(), 1);
+            QCOMPARE(changes[0].Inputs[5].toDouble(), 9.0);
+        }
+    }
+
+    // The answer to "add to basket" is lost on the way after the server stored the line: the
+    // error is shown and the basket reloaded, so that adding the stock again changes that line
+    // instead of storing a second one.
+    void lostAnswerReloadsTheBasket()
+    {
+        TForm1 &form = *FForm;
+        const int record = FindRecord(form, [](TClientDataSet &, int) { return true; }, BasketStocks(form));
+        QVERIFY(record >= 0);
+        const int stokno = Int(*form.sstoklistesi->stok, record, u"STOK_STOKNO");
+        auto stored = [&] {
+            TSQLConnection c;
+            c.Open();
+            TServerMethods1Client proxy(c.DBXConnection());
+            const std::unique_ptr<TClientDataSet> basket = proxy.SepetVer2(1001);
+            QList<double> quantities;
+            for (int r = 0; r < basket->RecordCount(); ++r)
+                if (basket->GetInt(r, basket->ColumnIndex(u"STOKNO")) == stokno)
+                    quantities << basket->GetDouble(r, basket->ColumnIndex(u"MIKTAR"));
+            return quantities;
+        };
+        StandinFault drop;
+        drop.Operation = QStringLiteral("SepetEkle2");
+        drop.FaultKind = StandinFault::Drop;
+        drop.Times = 1;
+        FServer.SetFault(drop);
+        FServer.ClearCallLog();
+        TSeen seen;
+        OnDialog(seen, [](Tstokayarinti *d) {
+            TypeQuantity(d, QStringLiteral("3"));
+            QTest::keyClick(d->adet, Qt::Key_Return);
+        });
+        DoubleClickRecord(form, record);
+        QVERIFY(seen.Opened);
+        QCOMPARE(FUi->Messages().size(), 1);
+        QCOMPARE(Operations(FServer.CallLog()), (QStringList{"ResimVer5", "SepetEkle2", "SepetVer2"}));
+        QCOMPARE(stored(), QList<double>{3});
+        QVERIFY(form.Basket->sepet->Locate(u"STOKNO", stokno));
+
+        FServer.ClearCallLog();
+        OnDialog(seen, [](Tstokayarinti *d) {
+            TypeQuantity(d, QStringLiteral("4"));
+            QTest::keyClick(d->adet, Qt::Key_Return);
+        });
+        DoubleClickRecord(form, record);
+        QCOMPARE(seen.Quantity, QStringLiteral("3"));
+        QCOMPARE(FServer.Calls(QStringLiteral("SepetEkle2")).size(), 0);
+        QCOMPARE(FServer.Calls(QStringLiteral("SepetGuncelle2")).size(), 1);
+        QCOMPARE(stored(), QList<double>{4});
+        QCOMPARE(FUi->Messages().size(), 1);
+    }
+
     void campaignAndEmptyCampaignFlag()
     {
         TForm1 &form = *FForm;
@@ -353,14 +446,14 @@ private slots:
         QVERIFY(seen.Opened);
         QVERIFY(!seen.Picture);
         QVERIFY(FUi->Messages().isEmpty());
-        // A failing call: its class and text in a plain box, then the dialog all the same.
+        // A failing call: the server's text in a plain box, then the dialog all the same.
         FServer.SetFault(QStringLiteral("ResimVer5"), StandinFault::Error, QStringLiteral("Resim yok"));
         seen = {};
         OnDialog(seen, [](Tstokayarinti *d) { QTest::mouseClick(d->ParcaliTus2, Qt::LeftButton); });
         DoubleClickRecord(form, record);
         QVERIFY(seen.Opened);
         QVERIFY(!seen.Picture);
-        QCOMPARE(FUi->Texts(), QStringList{"EServerError: Resim yok"});
+        QCOMPARE(FUi->Texts(), QStringList{"Resim yok"});
     }
 
     void representativeEditsPricesButNotStoredDiscounts()

@@ -239,9 +239,7 @@ private slots:
             form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
             QTest::mouseClick(d->Button1, Qt::LeftButton);
         });
-        QCOMPARE(ui.Messages().size(), 13);
-        QCOMPARE(ui.Texts()[11], QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-        QCOMPARE(ui.Texts()[12], QStringLiteral("Sipariş Göndermede Hata"));
+        QCOMPARE(ui.Texts(), (QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!", "Sipariş Göndermede Hata"}));
         QVERIFY(!FData.Operations().contains(QStringLiteral("SiparisKaydet")));
         QVERIFY(!FData.Operations().contains(QStringLiteral("SepetVer2")));
         QCOMPARE(FData.Basket(), FLines);

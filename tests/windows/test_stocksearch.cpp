@@ -397,30 +397,27 @@ private slots:
             QVERIFY2(grid->ColumnVisible(grid->FindColumn(f)), qPrintable(f));
         QCOMPARE(grid->Style().RowHeight, 60);
         // Every visible column: its weight x Trunc((grid width - 30) / sum of the visible weights),
-        // raised to the width its caption needs (the rise comes out of the columns above theirs,
-        // or else the grid grows wider and scrolls).
+        // mended: a column of figures at least as wide as its values, the other columns (icons)
+        // at least their share, the texts giving the difference; all inside the view.
+        // (A figure column wider than its values may give to a caption.)
         int sum = 0;
         for (int c : grid->VisibleColumns())
             sum += grid->Column(c).Tag;
         const int f = (grid->width() - 30) / sum;
-        int total = 0, minimums = 0, shares = 0;
-        bool exact = true;   // every share is at least its column's minimum
+        QVERIFY(f > 0);
+        int total = 0;
         for (int c : grid->VisibleColumns()) {
             const int share = grid->Column(c).Tag * f;
-            const int minimum = share > 0 ? grid->ColumnMinimumWidth(c) : 0;
-            if (share == 0)
-                QCOMPARE(grid->ColumnWidth(c), 0);
-            QVERIFY(grid->ColumnWidth(c) >= minimum);
-            total += grid->ColumnWidth(c);
-            minimums += minimum;
-            shares += share;
-            exact = exact && share >= minimum;
+            const int width = grid->ColumnWidth(c);
+            total += width;
+            if (grid->IsFigureColumn(c))
+                QVERIFY2(width >= grid->FigureWidth(c), qPrintable(grid->Column(c).HeaderText()));
+            else if (grid->Column(c).Kind == TColumnKind::Text)
+                QVERIFY2(width <= share, qPrintable(grid->Column(c).HeaderText()));
+            else
+                QVERIFY2(width >= share, qPrintable(grid->Column(c).HeaderText()));
         }
-        QVERIFY(f > 0);
-        QVERIFY(total >= qMax(shares, minimums));
-        for (int c : grid->VisibleColumns())
-            if (exact)
-                QCOMPARE(grid->ColumnWidth(c), grid->Column(c).Tag * f);
+        QVERIFY(total <= grid->TableView()->viewport()->width());
         FForm->resize(1300, 800);
     }
 

@@ -4,6 +4,7 @@
 #include "basket/stokayarinti.h"
 #include "common/selvora.h"
 #include "currencyedit.h"
+#include "endlesshttp.h"
 #include "testsupport.h"
 #include "uiservices.h"
 
@@ -65,6 +66,16 @@ bool ShowsWhole(QLineEdit *e)
     e->end(false);
     const int end = cursorX();
     return end - start >= e->fontMetrics().horizontalAdvance(e->text()) - 1;
+}
+
+// Whether the quantity box shows itself refused: a reddish background left of the right-aligned
+// text, and the range in its tooltip.
+bool ShownRefused(TQuantitySpinBox *box)
+{
+    const QImage image = box->grab().toImage();
+    const QColor c = image.pixelColor(6, image.height() / 2);
+    const bool red = c.red() > c.green() + 12 && c.red() > c.blue() + 12;
+    return red && box->toolTip().contains(QStringLiteral("1 ile 10.000"));
 }
 
 QStringList Amounts(const Tstokayarinti &dlg)
@@ -364,6 +375,82 @@ private slots:
         }
     }
 
+    // A quantity reads as the box shows it: grouped in threes ("1.000") it is the whole number it
+    // reads as; one OK refuses is marked at once, and the amounts are always those of the number
+    // shown (a text that is no number counts as 1). Price 100, VAT 20: 120,00 a piece.
+    void quantitiesReadAsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("1.000") << "1.000" << true << "120.000,00";
+        QTest::newRow("2.500") << "2.500" << true << "300.000,00";
+        QTest::newRow("10.000") << "10.000" << true << "1.200.000,00";
+        QTest::newRow("7") << "7" << true << "840,00";
+        QTest::newRow("12.000") << "12.000" << false << "1.440.000,00";
+        QTest::newRow("12000") << "12000" << false << "1.440.000,00";
+        QTest::newRow("2,5") << "2,5" << false << "300,00";
+        QTest::newRow("2.5, no number") << "2.5" << false << "120,00";
+        QTest::newRow("1.00, no number") << "1.00" << false << "120,00";
+        QTest::newRow("0") << "0" << false << "0,00";
+    }
+    void quantitiesReadAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QFETCH(QString, total);
+        TFill fill;
+        fill.Price = 100;
+        auto dlg = Open(fill);
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        TypeInto(dlg->adet, typed);
+        QCOMPARE(dlg->adet->text(), typed);
+        QCOMPARE(dlg->geneltutar->text(), total);
+        QCOMPARE(ShownRefused(dlg->adet), !taken);
+        QTest::mouseClick(dlg->ParcaliTus1, Qt::LeftButton);
+        QCOMPARE(dlg->isVisible(), !taken);
+        if (taken) {
+            QCOMPARE(dlg->result(), int(mrOk));
+            QCOMPARE(dlg->Quantity(), QLocale().toInt(typed));
+        } else {   // corrected, the quantity is taken
+            TypeInto(dlg->adet, QStringLiteral("3"));
+            QVERIFY(!ShownRefused(dlg->adet));
+            QTest::keyClick(dlg->adet, Qt::Key_Return);
+            QCOMPARE(dlg->result(), int(mrOk));
+            QCOMPARE(dlg->Quantity(), 3);
+        }
+    }
+
+    // A stored quantity the dialog does not take is shown as it is, refused until corrected.
+    void storedQuantityShownAsItIs_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("12000") << 12000.0 << "12000";
+        QTest::newRow("2,5") << 2.5 << "2,5";
+        QTest::newRow("0") << 0.0 << "0";
+        QTest::newRow("10000") << 10000.0 << "10000";
+    }
+    void storedQuantityShownAsItIs()
+    {
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        TFill fill;
+        fill.Price = 100;
+        auto dlg = std::make_unique<Tstokayarinti>(nullptr, 0);
+        dlg->kdvoran = fill.Vat;
+        dlg->birimfiyat->SetValue(fill.Price);
+        dlg->adet->ShowQuantity(stored);
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        QCOMPARE(dlg->adet->text(), shown);
+        const bool taken = stored == 10000;
+        QCOMPARE(ShownRefused(dlg->adet), !taken);
+        QTest::keyClick(dlg->adet, Qt::Key_Return);
+        QCOMPARE(dlg->isVisible(), !taken);
+        QCOMPARE(dlg->adet->text(), shown);
+    }
+
     void webPictureAddress()
     {
         auto dlg = Open({}, 4711);
@@ -371,6 +458,49 @@ private slots:
         Tstokayarinti plain(nullptr);
         QCOMPARE(plain.stokno, 0);
         QCOMPARE(plain.PictureUrl(), QStringLiteral("http://127.0.0.1:1/resimgoster.ashx?id=0"));
+    }
+
+    // A stock without a picture shows the drawing "Resim yok" in the picture area; a picture from
+    // the server or the web covers it.
+    void noPictureDrawing()
+    {
+        auto dlg = Open({}, 4711);
+        QWidget *none = dlg->findChild<QWidget *>("ResimYok");
+        QVERIFY(none);
+        QTRY_VERIFY(!dlg->AsyncResim1->IsLoading());   // nothing answers at port 1
+        QVERIFY(none->isVisible());
+        QCOMPARE(none->size(), dlg->Image1->size());
+        // Drawn: more than the background's colour in the middle of the area.
+        const QImage shot = none->grab().toImage();
+        QSet<QRgb> colours;
+        for (int x = 0; x < shot.width(); x += 2)
+            colours << shot.pixel(x, shot.height() / 2 - 20);
+        QVERIFY(colours.size() > 1);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        dlg->Image1->SetPicture(picture);
+        QVERIFY(!none->isVisible());
+        dlg->Image1->SetPicture({});
+        QVERIFY(none->isVisible());
+    }
+
+    // Closing the dialog ends its web picture's transfer at once, also while the dialog object
+    // lives on (the caller still reads it and sends the line).
+    void closingEndsThePictureTransfer()
+    {
+        testsupport::TEndlessHttp http(8 * 1024 * 1024);
+        qputenv("TOLVAR_WEB_URL", http.Base().toLatin1());
+        const auto restore = qScopeGuard([] { qputenv("TOLVAR_WEB_URL", "http://127.0.0.1:1/"); });
+        auto dlg = Open({}, 4711);
+        QVERIFY(dlg->AsyncResim1->IsLoading());
+        QTRY_VERIFY(http.Written() > 256 * 1024);
+        QTest::keyClick(dlg->adet, Qt::Key_Escape);
+        QVERIFY(!dlg->isVisible());
+        const qint64 atClose = http.Written();
+        QTRY_VERIFY_WITH_TIMEOUT(http.Gone(), 1000);
+        QVERIFY(!dlg->AsyncResim1->IsLoading());
+        QVERIFY2(http.Written() - atClose < 2 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 KB sent after the close").arg((http.Written() - atClose) >> 10)));
     }
 
     void quantitySelectedOnShow()

@@ -12,6 +12,7 @@
 #include "standinprocess.h"
 #include "testsupport.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -51,17 +52,19 @@ struct TSeenLines {
     bool EldekiShown = false, EldekiOffered = false, DurumShown = false, DurumOffered = false;
     int NarrowestColumn = 0;   // width of the narrowest shown column
     int ColumnsWidth = 0;      // all shown columns together
-    int BelowMinimum = 0;      // shown columns narrower than their minimum
+    int FiguresCut = 0;        // shown columns of figures narrower than their values
+    int FiguresWidth = 0;      // what the columns of figures need together
     int ViewWidth = 0;         // the rows' area
     bool Scrolls = false;      // the horizontal scroll bar is shown
 };
 
-// The columns fill the window's width, each at least as wide as its caption and footer sums
-// need; where they need more than the window has, the rows scroll sideways. None is squeezed to
-// a sliver (a third of an even share at least).
+// The columns fill the window's width, the figures whole in theirs; the rows scroll sideways
+// only when the columns cannot be narrowed further (on the tests' 800-pixel screen the texts are
+// at their narrowest then). None is squeezed to a sliver (a third of an even share at least).
 void CheckColumnsShareTheWidth(const TSeenLines &seen)
 {
-    QCOMPARE(seen.BelowMinimum, 0);
+    QCOMPARE(seen.FiguresCut, 0);
+    QVERIFY(seen.FiguresWidth > 0);
     QVERIFY(seen.ColumnsWidth >= seen.ViewWidth);
     QCOMPARE(seen.Scrolls, seen.ColumnsWidth > seen.ViewWidth);
     QVERIFY2(seen.NarrowestColumn * 3 >= seen.ViewWidth / seen.Headers.size(),
@@ -87,7 +90,8 @@ void SeeLines(TSeenLines &seen)
         for (int c : g->VisibleColumns()) {
             seen.NarrowestColumn = qMin(seen.NarrowestColumn, g->ColumnWidth(c));
             seen.ColumnsWidth += g->ColumnWidth(c);
-            seen.BelowMinimum += g->ColumnWidth(c) < g->ColumnMinimumWidth(c);
+            seen.FiguresCut += g->ColumnWidth(c) < g->FigureWidth(c);
+            seen.FiguresWidth += qMax(0, g->FigureWidth(c));
         }
         seen.ViewWidth = g->TableView()->viewport()->width();
         seen.Scrolls = g->TableView()->horizontalScrollBar()->isVisible();
@@ -311,6 +315,12 @@ private slots:
                 net += ds.GetDouble(r, ds.ColumnIndex(u"NETTLTUTAR"));
             QCOMPARE(g->FooterValue(0).toInt(), FMovementCount);
             QVERIFY(qAbs(g->FooterValue(2).toDouble() - net / FMovementCount) < 1e-9);
+            // Sized for its columns within the screen: every column shows whole unless the
+            // window has reached the screen's width.
+            const QRect avail = w->screen()->availableGeometry();
+            QVERIFY(avail.contains(w->frameGeometry()));
+            QVERIFY(w->width() >= avail.width() - 60
+                    || g->TableView()->horizontalHeader()->length() <= g->TableView()->viewport()->width());
             QTest::mouseClick(w->Button1, Qt::LeftButton);
         });
         Thareket_stok::ShowStockMovements(nullptr, *FBag, FDealer, FInvoicedStock);

@@ -414,6 +414,26 @@ private slots:
         QCOMPARE(ui.ExitCodes(), QList<int>{0});
     }
 
+    // Every tab is 120 x 45 whatever its caption and count, drawn in the window's bold font also
+    // where the platform names a font of its own for tab controls (as on X11). The basket tab's
+    // buttons are of one size, "Gönder" included. (Last: the platform's font stays set.)
+    void tabsAndButtons()
+    {
+        QApplication::setFont(QFont("Sans Serif", 9), "QTabWidget");
+        QApplication::setFont(QFont("Sans Serif", 9), "QTabBar");
+        TForm1 form;
+        form.sPageControl1->setTabText(1, "5=Sepet");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(form.sPageControl1->tabBar()->tabRect(i).size(), QSize(120, 45));
+        QVERIFY2(form.sPageControl1->tabBar()->font() == form.font(),
+                 qPrintable(form.sPageControl1->tabBar()->font().toString() + " / " + form.font().toString()));
+        QVERIFY(form.font().bold());
+        for (QPushButton *b : {form.ssepet->Button1, form.ssepet->Button2, form.ssepet->Button5})
+            QCOMPARE(b->size(), form.ssepet->Button4->size());
+    }
+
 private:
     QTemporaryDir FHome;
     std::unique_ptr<StandinServer> FServer;

@@ -4,16 +4,22 @@
 #include "numberformat.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -32,9 +38,13 @@ namespace {
 // the way (and the small arrays of a table do not take the blocks its big ones will need). When
 // the pool is full, a bigger block given up displaces smaller ones. The pool is shared by all threads
 // (tables are built on workers and dropped on the user-interface thread).
+// The kept blocks are a cache: when no block has been taken or given for the idle time (FIdle), a helper
+// thread gives them all back to the system and trims the heap, so that a process that showed a
+// large table returns to its usual size once the user has moved on.
 class TBlockPool {
 public:
     static constexpr size_t KeepBytes = size_t(64) << 20;
+    using Clock = std::chrono::steady_clock;
 
     // Never destroyed: tables may be dropped while the process ends.
     static TBlockPool &Instance()
@@ -48,6 +58,7 @@ public:
     void *Take(size_t &bytes, size_t &dirty)
     {
         std::lock_guard<std::mutex> lock(FMutex);
+        FLastUse = Clock::now();
         for (size_t c = std::min<size_t>(Class(bytes) + 6, Classes - 1); c >= Class(bytes); --c) {
             std::vector<TBlock> &kept = FKept[c];
             if (kept.empty())
@@ -70,14 +81,17 @@ public:
         bool kept = false;
         try {
             std::lock_guard<std::mutex> lock(FMutex);
+            FLastUse = Clock::now();
             for (size_t c = 0; c < Class(bytes) && FBytes + dirty > KeepBytes; ++c)
                 while (!FKept[c].empty() && FBytes + dirty > KeepBytes) {
                     unmap.emplace_back(FKept[c].back().Data, size_t(1) << c);
                     FBytes -= FKept[c].back().Dirty;
                     FKept[c].pop_back();
                 }
-            if (FBytes + dirty <= KeepBytes) {
+            if (FBytes + dirty <= KeepBytes && StartReleaser()) {
                 FKept[Class(bytes)].push_back({data, dirty});
+                if (FBytes == 0)
+                    FWake.notify_one();
                 FBytes += dirty;
                 kept = true;
             }
@@ -89,6 +103,26 @@ public:
             ::munmap(mapping, size);
     }
 
+    size_t KeptBytes()
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FBytes;
+    }
+
+    // Unmaps every kept block and trims the heap.
+    void ReleaseAll()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        ReleaseLocked(lock);
+    }
+
+    void SetIdleRelease(std::chrono::milliseconds idle)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FIdle = idle;
+        FWake.notify_one();
+    }
+
 private:
     struct TBlock {
         void *Data;
@@ -97,9 +131,67 @@ private:
     static constexpr size_t Classes = 64;
     static size_t Class(size_t bytes) { return size_t(std::countr_zero(bytes)); }
 
+    // Starts the helper thread once (under the lock); false when it cannot run, and then no block
+    // is kept, as nothing would give it back.
+    bool StartReleaser()
+    {
+        if (!FReleaser) {
+            try {
+                std::thread(&TBlockPool::ReleaseWhenIdle, this).detach();
+                FReleaser = true;
+            } catch (const std::system_error &) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void ReleaseWhenIdle()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        for (;;) {
+            if (FBytes == 0) {
+                FWake.wait(lock);
+                continue;
+            }
+            const Clock::time_point due = FLastUse + FIdle;
+            if (Clock::now() < due) {
+                FWake.wait_until(lock, due);
+                continue;
+            }
+            ReleaseLocked(lock);
+        }
+    }
+
+    void ReleaseLocked(std::unique_lock<std::mutex> &lock)
+    {
+        std::vector<std::pair<void *, size_t>> unmap;
+        try {
+            for (size_t c = 0; c < Classes; ++c)
+                for (const TBlock &b : FKept[c])
+                    unmap.emplace_back(b.Data, size_t(1) << c);
+        } catch (const std::bad_alloc &) {
+            FLastUse = Clock::now();  // tried again at the next idle time
+            return;
+        }
+        for (std::vector<TBlock> &kept : FKept)
+            std::vector<TBlock>().swap(kept);
+        FBytes = 0;
+        lock.unlock();
+        for (const auto &[mapping, size] : unmap)
+            ::munmap(mapping, size);
+        // The heap keeps the pages of freed tables' small arrays and texts; give the free ones back.
+        ::malloc_trim(0);
+        lock.lock();
+    }
+
     std::mutex FMutex;
+    std::condition_variable FWake;
     std::vector<TBlock> FKept[Classes];
     size_t FBytes = 0;  // the dirty bytes of the blocks kept
+    Clock::time_point FLastUse;
+    std::chrono::milliseconds FIdle{10000};
+    bool FReleaser = false;
 };
 
 // A growable array of plain values for the column storage. Small arrays live on the heap; from
@@ -501,9 +593,22 @@ QString IsoText(TFieldType type, double n)
     return dt.toString(dt.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
 }
 
+// The short date as Turkish desktops show it, dd.MM.yyyy: the locale's short format with the
+// day and the month always in two digits, so that the dates of a column line up.
+QString ShortDateText(const QDate &date)
+{
+    static const QRegularExpression single(QStringLiteral("(?<![dM])([dM])(?![dM])"));
+    const QLocale locale;
+    return locale.toString(date, locale.dateFormat(QLocale::ShortFormat).replace(single, QStringLiteral("\\1\\1")));
+}
+
 }  // namespace
 
 const char *FieldTypeName(TFieldType t) { return TypeNames[int(t)]; }
+
+size_t KeptTableBytes() { return TBlockPool::Instance().KeptBytes(); }
+void ReleaseKeptTableMemory() { TBlockPool::Instance().ReleaseAll(); }
+void SetKeptTableIdleRelease(std::chrono::milliseconds idle) { TBlockPool::Instance().SetIdleRelease(idle); }
 
 TFieldType FieldTypeFromName(QStringView name)
 {
@@ -823,18 +928,12 @@ struct TClientDataSet::Impl {
             return c.Compiled.Format(c.Reals[row]);
         case TFieldType::Date: {
             const QDate date = DayNumberToDate(c.Reals[row]);
-            return c.Format.isEmpty() ? QLocale().toString(date, QLocale::ShortFormat)
-                                      : QLocale().toString(date, c.Format);
+            return c.Format.isEmpty() ? ShortDateText(date) : QLocale().toString(date, c.Format);
         }
         case TFieldType::DateTime: {
+            // Without a format the date alone, whatever the time: one look for the whole column.
             const QDateTime dt = DayNumberToDateTime(c.Reals[row]);
-            const QLocale locale;
-            if (!c.Format.isEmpty())
-                return locale.toString(dt, c.Format);
-            QString text = locale.toString(dt.date(), QLocale::ShortFormat);
-            if (dt.time().msecsSinceStartOfDay() != 0)
-                text += QLatin1Char(' ') + locale.toString(dt.time(), QStringLiteral("HH:mm:ss"));
-            return text;
+            return c.Format.isEmpty() ? ShortDateText(dt.date()) : QLocale().toString(dt, c.Format);
         }
         case TFieldType::Boolean:
         case TFieldType::String:

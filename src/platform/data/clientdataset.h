@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,6 +25,14 @@ enum class TFieldType : uint8_t { Int32, Int64, Float, Currency, Bcd, String, Bo
 // "boolean", "date", "datetime", "blob"); FieldTypeFromName throws EDatabaseError for others.
 const char *FieldTypeName(TFieldType t);
 TFieldType FieldTypeFromName(QStringView name);
+
+// The column storage of dropped tables is kept for the next tables of the process (at most 64 MB
+// of written pages), and given back to the system, with the heap trimmed, once no table has taken
+// or given storage for the idle time (10 s unless set). KeptTableBytes is what is kept now;
+// ReleaseKeptTableMemory gives it back at once.
+size_t KeptTableBytes();
+void ReleaseKeptTableMemory();
+void SetKeptTableIdleRelease(std::chrono::milliseconds idle);
 
 class TClientDataSet;
 

@@ -7,6 +7,10 @@
 #include "wireframe.h"
 #include "wiresocket.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -43,6 +47,28 @@ QString DurationText(int ms)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Blocking steps
+
+namespace {
+std::atomic<TBlockingStepRunner> gStepRunner{nullptr};
+}
+
+void SetBlockingStepRunner(TBlockingStepRunner runner)
+{
+    gStepRunner = runner;
+}
+
+void RunBlockingStep(const std::function<void()> &step)
+{
+    const TBlockingStepRunner runner = gStepRunner;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (runner && app && QThread::currentThread() == app->thread())
+        runner(step);
+    else
+        step();
+}
 
 void SetServerMethodResolver(TServerMethodResolver resolver)
 {
@@ -293,8 +319,12 @@ void TDBXCommand::ExecuteUpdate()
     for (TDBXParameter &p : FParameters)
         if (p.Direction() != TDBXParameterDirection::In)
             p.Value().Clear();
-    wire::Payload answer = FConnection->Call(BuildRequest());
-    ReadAnswer(answer);
+    const QByteArray request = BuildRequest();
+    // Reading the answer belongs to the step too: a large table is parsed while the window goes on.
+    FConnection->RunStep([&] {
+        wire::Payload answer = FConnection->Call(request);
+        ReadAnswer(answer);
+    });
 }
 
 void TDBXCommand::ReadAnswer(wire::Payload &payload)
@@ -412,18 +442,23 @@ TDBXConnection::~TDBXConnection() = default;
 
 void TDBXConnection::Open(const QString &host, int port)
 {
+    CheckNotBusy();
     Close();
     FPeer = QStringLiteral("%1:%2").arg(host).arg(port);
     const int ms = ConnectTimeoutMs();
     const auto deadline = wire::Deadline::In(
         ms, QStringLiteral("Sunucuya %1 içinde bağlanılamadı (%2)").arg(DurationText(ms), FPeer));
     auto socket = std::make_unique<wire::WireSocket>();
-    socket->Connect(host, port, deadline);
-    Handshake(std::move(socket), deadline);
+    RunStep([&] {
+        socket->Connect(host, port, deadline);
+        Handshake(*socket, deadline);
+    });
+    FSocket = std::move(socket);
 }
 
 void TDBXConnection::OpenSocket(int fd, const QString &peer)
 {
+    CheckNotBusy();
     Close();
     FPeer = peer;
     const int ms = ConnectTimeoutMs();
@@ -431,13 +466,39 @@ void TDBXConnection::OpenSocket(int fd, const QString &peer)
         ms, QStringLiteral("Sunucuya %1 içinde bağlanılamadı (%2)").arg(DurationText(ms), FPeer));
     auto socket = std::make_unique<wire::WireSocket>();
     socket->Adopt(fd);
-    Handshake(std::move(socket), deadline);
+    RunStep([&] { Handshake(*socket, deadline); });
+    FSocket = std::move(socket);
 }
 
-void TDBXConnection::Handshake(std::unique_ptr<wire::WireSocket> socket, const wire::Deadline &deadline)
+void TDBXConnection::CheckNotBusy() const
 {
-    socket->SendAll(wire::Frame(wire::ConnectMessage()), deadline);
-    const wire::Payload answer = socket->ReadFrame(deadline);
+    if (FBusy)
+        throw EConnectionError(QStringLiteral("Sunucu bağlantısı (%1) başka bir çağrıyı bekliyor").arg(FPeer));
+}
+
+void TDBXConnection::RunStep(const std::function<void()> &step)
+{
+    CheckNotBusy();
+    FBusy = true;
+    FCloseAfterStep = false;
+    const auto done = [this] {
+        FBusy = false;
+        if (FCloseAfterStep)
+            Close();
+    };
+    try {
+        RunBlockingStep(step);
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
+void TDBXConnection::Handshake(wire::WireSocket &socket, const wire::Deadline &deadline)
+{
+    socket.SendAll(wire::Frame(wire::ConnectMessage()), deadline);
+    const wire::Payload answer = socket.ReadFrame(deadline);
     const QString bad = QStringLiteral("Sunucu bağlantı isteğine geçersiz yanıt verdi (%1)").arg(FPeer);
     try {
         JsonReader r(answer.Data(), answer.Size());
@@ -448,7 +509,7 @@ void TDBXConnection::Handshake(std::unique_ptr<wire::WireSocket> socket, const w
             throw EConnectionError(r.Text());
         }
         if (r.Utf8() != "connected")
-            throw EConnectionError(bad);
+            throw EConnectionError(bad, EConnectionError::BadAnswer);
         r.Expect(JsonReader::BeginObject);
         int64_t protocol = 0;
         for (auto k = r.Next(); k != JsonReader::EndObject; k = r.Next()) {
@@ -460,15 +521,19 @@ void TDBXConnection::Handshake(std::unique_ptr<wire::WireSocket> socket, const w
             }
         }
         if (protocol != wire::ProtocolVersion)
-            throw EConnectionError(QStringLiteral("Sunucunun protokol sürümü (%1) bu programla uyumsuz").arg(protocol));
+            throw EConnectionError(QStringLiteral("Sunucunun protokol sürümü (%1) bu programla uyumsuz").arg(protocol),
+                                   EConnectionError::BadAnswer);
     } catch (const EJsonError &) {
-        throw EConnectionError(bad);
+        throw EConnectionError(bad, EConnectionError::BadAnswer);
     }
-    FSocket = std::move(socket);
 }
 
 void TDBXConnection::Close()
 {
+    if (FBusy) {
+        FCloseAfterStep = true;   // the step still uses the socket
+        return;
+    }
     FSocket.reset();
 }
 
@@ -485,7 +550,7 @@ std::unique_ptr<TDBXCommand> TDBXConnection::CreateCommand()
 void TDBXConnection::Fail(const QString &message)
 {
     Close();
-    throw EConnectionError(message);
+    throw EConnectionError(message, EConnectionError::BadAnswer);
 }
 
 wire::Payload TDBXConnection::Call(const QByteArray &payload)

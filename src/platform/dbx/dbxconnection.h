@@ -12,6 +12,7 @@
 // raises EServerError with the server's text and leaves the connection open.
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -129,6 +130,18 @@ private:
     TDBXValue FValue;
 };
 
+// ---- waiting for the server on the thread of the application object
+//
+// Connecting and calling block until the server answers or a time-out passes. On the thread of
+// the application object each such step is handed to the runner installed here, which returns
+// when the step has ended and raises what it raised; the windows install one that runs the step
+// on a helper thread and keeps their event loop turning meanwhile (servercall.h). On other
+// threads, or without a runner, a step runs in place.
+using TBlockingStepRunner = void (*)(const std::function<void()> &step);
+void SetBlockingStepRunner(TBlockingStepRunner runner);
+// Runs one blocking step as described above (also used for the opener's pauses between attempts).
+void RunBlockingStep(const std::function<void()> &step);
+
 class TDBXConnection;
 
 class TDBXCommand {
@@ -182,12 +195,21 @@ public:
     // One request and its answer within the call time-out (CallTimeoutMs()). Any failure closes
     // the connection and raises EConnectionError.
     wire::Payload Call(const QByteArray &payload);
-    // Closes the connection and raises EConnectionError with the text.
+    // Closes the connection and raises EConnectionError (BadAnswer) with the text.
     [[noreturn]] void Fail(const QString &message);
 
+    // Runs a step that uses the socket through RunBlockingStep. While it runs the connection is
+    // busy: the socket belongs to the step, a Close() is carried out when the step has ended, and
+    // opening or a second step (from a handler that ran while the first one waited) raises
+    // EConnectionError without touching the socket.
+    void RunStep(const std::function<void()> &step);
+
 private:
-    void Handshake(std::unique_ptr<wire::WireSocket> socket, const wire::Deadline &deadline);
+    void Handshake(wire::WireSocket &socket, const wire::Deadline &deadline);
+    void CheckNotBusy() const;
 
     std::unique_ptr<wire::WireSocket> FSocket;
     QString FPeer;  // "host:port" for messages
+    std::atomic<bool> FBusy{false};
+    std::atomic<bool> FCloseAfterStep{false};
 };

@@ -36,7 +36,8 @@ uint32_t FrameLength(const char prefix[4])
     const auto *p = reinterpret_cast<const unsigned char *>(prefix);
     const uint32_t n = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
     if (n == 0 || n > MaxFrameSize)
-        throw EConnectionError(QStringLiteral("Geçersiz ileti çerçevesi: bildirilen uzunluk %1 bayt").arg(n));
+        throw EConnectionError(QStringLiteral("Geçersiz ileti çerçevesi: bildirilen uzunluk %1 bayt").arg(n),
+                               EConnectionError::BadAnswer);
     return n;
 }
 
@@ -47,7 +48,8 @@ Payload::Payload(qsizetype size) : FSize(size)
     void *p = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
         FSize = 0;
-        throw EConnectionError(QStringLiteral("Sunucu yanıtı için bellek ayrılamadı (%1 bayt)").arg(size));
+        throw EConnectionError(QStringLiteral("Sunucu yanıtı için bellek ayrılamadı (%1 bayt)").arg(size),
+                               EConnectionError::BadAnswer);
     }
     FData = static_cast<char *>(p);
 }

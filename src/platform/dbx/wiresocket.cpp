@@ -93,7 +93,7 @@ std::vector<Address> Resolve(const QString &host, int port, const Deadline &dead
 
     std::unique_lock lock(lookup->Mutex);
     if (!lookup->Done.wait_until(lock, deadline.At, [&] { return lookup->Finished; }))
-        throw EConnectionError(deadline.TimeoutMessage);
+        throw EConnectionError(deadline.TimeoutMessage, EConnectionError::TimedOut);
     if (lookup->Result != 0)
         throw EConnectionError(QStringLiteral("Sunucu adı çözülemedi (%1): %2")
                                    .arg(host, QString::fromLocal8Bit(gai_strerror(lookup->Result))));
@@ -142,7 +142,7 @@ void WireSocket::Wait(short events, const Deadline &deadline)
     for (;;) {
         const int ms = RemainingMs(deadline);
         if (ms == 0)
-            throw EConnectionError(deadline.TimeoutMessage);
+            throw EConnectionError(deadline.TimeoutMessage, EConnectionError::TimedOut);
         pollfd p{FFd, events, 0};
         const int rc = ::poll(&p, 1, ms);
         if (rc > 0)

@@ -131,9 +131,12 @@ TExportResult TGridView::SaveToExcel()
 
 bool TGridView::ExportToExcel(const QString &fileName, QString *error) const
 {
-    const auto fail = [&](const QString &why) {
+    // The user reads why in a sentence; the library's or the system's own text goes to the log.
+    const auto fail = [&](const QString &detail) {
+        LogErrorDetail(QStringLiteral("Excel dosyası %1: %2").arg(fileName, detail));
         if (error)
-            *error = QStringLiteral("Excel dosyası kaydedilemedi: %1\n%2").arg(QDir::toNativeSeparators(fileName), why);
+            *error = QStringLiteral("Excel dosyası kaydedilemedi: %1\n%2")
+                         .arg(QDir::toNativeSeparators(fileName), FileSaveErrorText(fileName));
         return false;
     };
     const TGridModel *model = d->Model;
@@ -144,7 +147,7 @@ bool TGridView::ExportToExcel(const QString &fileName, QString *error) const
     const QFileInfo target(fileName);
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.excel-XXXXXX.xlsx"));
     if (!temp.open())
-        return fail(QStringLiteral("Klasöre yazılamıyor."));
+        return fail(temp.errorString());
     const QString tempName = temp.fileName();
     temp.close();
 

@@ -36,81 +36,80 @@ QString Fold(const QString &text)
     return folded;
 }
 
-QFont FittingFont(const QFont &font, const QRect &rect, const QString &text, int *flags)
+namespace {
+QTextOption WrapOption()
 {
-    auto fits = [&](const QFont &f, int how) {
-        const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, rect.width(), 100000), how, text);
-        return need.width() <= rect.width() && need.height() <= rect.height();
-    };
-    if (text.isEmpty() || rect.width() <= 0 || fits(font, *flags))
-        return font;
-    // Too big: the text gets smaller, down to a size that can still be read; only then does a
-    // word wider than the rectangle break inside.
-    QFont smaller = font;
-    const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    for (int px = start - 1; px >= 9; --px) {
-        smaller.setPixelSize(px);
-        if (fits(smaller, *flags))
-            return smaller;
-    }
-    *flags = (*flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
-    return fits(font, *flags) ? font : smaller;
-}
-
-void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text)
-{
-    const QFontMetrics fm = painter->fontMetrics();
-    const int flags = int(align) | Qt::TextWordWrap;
-    if (fm.boundingRect(QRect(0, 0, rect.width(), 100000), flags, text).height() <= rect.height()) {
-        painter->drawText(rect, flags, text);
-        return;
-    }
-    // Taller than the cell: the lines that fit, from the top, the last of them ending in "…"
-    // (centred lines would lose the first line and the last alike).
-    QTextLayout layout(text, painter->font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    const int lines = qMax(1, rect.height() / fm.lineSpacing());
-    QStringList shown;
+    return option;
+}
+
+// A text's own line breaks as the layout knows them.
+QString WithLineSeparators(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\n', QChar::LineSeparator);
+    return text;
+}
+}
+
+int LineCount(const QFont &font, int width, const QString &text)
+{
+    QTextLayout layout(WithLineSeparators(text), font);
+    layout.setTextOption(WrapOption());
+    int lines = 0;
     layout.beginLayout();
-    for (int i = 0; i < lines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(rect.width());
-        shown << text.mid(line.textStart(), i + 1 == lines ? -1 : line.textLength()).trimmed();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
     }
     layout.endLayout();
-    if (!shown.isEmpty())
-        shown.last() = fm.elidedText(shown.last().simplified(), Qt::ElideRight, rect.width());
+    return lines;
+}
+
+void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &value)
+{
+    // Broken at words (a word wider than the rectangle inside itself) onto as many lines as the
+    // rectangle holds, in the painter's font; a text with more lines shows the first ones, the
+    // last of them ending in "…".
+    const QFontMetrics fm = painter->fontMetrics();
+    if (value.isEmpty() || rect.width() <= 0)
+        return;
+    const int room = qMax(1, rect.height() / fm.lineSpacing());
+    // No more of a long text than its lines could hold is laid out.
+    const QString text = WithLineSeparators(value.left(qsizetype(room) * (rect.width() / 2 + 1)));
+    QTextLayout layout(text, painter->font());
+    layout.setTextOption(WrapOption());
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        if (lines.size() == room) {
+            // One line too many: the last line shown takes the rest, elided.
+            lines.last() = fm.elidedText(text.mid(layout.lineAt(room - 1).textStart()).simplified(), Qt::ElideRight,
+                                         rect.width());
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    const int height = int(lines.size()) * fm.lineSpacing();
+    int top = rect.top();
+    if (align & Qt::AlignVCenter)
+        top += (rect.height() - height) / 2;
+    else if (align & Qt::AlignBottom)
+        top += rect.height() - height;
     const Qt::Alignment horizontal = align & Qt::AlignHorizontal_Mask;
-    for (int i = 0; i < shown.size(); ++i)
-        painter->drawText(QRect(rect.left(), rect.top() + i * fm.lineSpacing(), rect.width(), fm.lineSpacing()),
-                          int(horizontal | Qt::AlignVCenter), shown[i]);
+    for (int i = 0; i < lines.size(); ++i)
+        painter->drawText(QRect(rect.left(), top + i * fm.lineSpacing(), rect.width(), fm.lineSpacing()),
+                          int(horizontal | Qt::AlignVCenter), lines[i]);
 }
 
 void DrawLine(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text)
 {
-    // A value a little wider than its cell (an amount or a date in a narrow column) is drawn
-    // smaller rather than cut, down to a size that can still be read; a longer text keeps its
-    // size and is elided.
-    QFont font = painter->font();
-    const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    if (QFontMetrics(font).horizontalAdvance(text) > rect.width()) {
-        QFont smaller = font;
-        for (int px = start - 1; px >= 9; --px) {
-            smaller.setPixelSize(px);
-            if (QFontMetrics(smaller).horizontalAdvance(text) <= rect.width()) {
-                font = smaller;
-                break;
-            }
-        }
-    }
-    painter->setFont(font);
     // A text whose advance fits is drawn whole: eliding measures in fractions of a pixel and
-    // would cut a figure that the column's width was made for.
-    const QFontMetrics metrics(font);
+    // would cut a figure that the column's width was made for. A longer one is elided.
+    const QFontMetrics metrics = painter->fontMetrics();
     painter->drawText(rect, int(align),
                       metrics.horizontalAdvance(text) <= rect.width() ? text
                                                                        : metrics.elidedText(text, Qt::ElideRight, rect.width()));
@@ -211,12 +210,11 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
         painter->drawPolygon(mark);
         text.setRight(text.right() - SortMarkRoom);
     }
-    const QString caption = model->headerData(logical, Qt::Horizontal).toString();
-    int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
-    const QFont font = GridText::FittingFont(style.HeaderFont, text, caption, &flags);
-    painter->setFont(font);
+    // Every caption in the header's one font, over as many lines as the header holds.
+    painter->setFont(style.HeaderFont);
     painter->setPen(style.HeaderText);
-    painter->drawText(text, flags, caption);
+    GridText::DrawWrapped(painter, text, Qt::AlignLeft | Qt::AlignVCenter,
+                          model->headerData(logical, Qt::Horizontal).toString());
     if (!button.isNull()) {
         // The filter button: a funnel, lit while the column is filtered.
         QColor color = model->HasFilter(logical) ? style.FilterActive : style.HeaderText;
@@ -439,15 +437,17 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->fillRect(rect, selected ? style.Selection : (row % 2 == 0 ? style.EvenRow : style.OddRow));
     painter->setClipRect(rect);
     const Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-    const QRect inner = rect.adjusted(4, 2, -4, -2);
+    const QRect inner = rect.adjusted(GridMetrics::CellPadding, 2, -GridMetrics::CellPadding, -2);
     switch (col.Kind) {
     case TColumnKind::Text: {
+        // Figures on one line (their column is made wide enough for them); texts wrap within the
+        // row. Both in the grid's font, whatever their length.
         const QString text = index.data(Qt::DisplayRole).toString();
         painter->setPen(selected ? style.SelectionText : style.Text);
-        if (col.WordWrap)
-            GridText::DrawWrapped(painter, inner, align, text);
-        else
+        if (FGrid->FigureWidth(column) >= 0)
             GridText::DrawLine(painter, inner, align, text);
+        else
+            GridText::DrawWrapped(painter, inner, align, text);
         break;
     }
     case TColumnKind::Picture: {

@@ -4,12 +4,14 @@
 #include "gridview_p.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSet>
+#include <climits>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -115,8 +117,6 @@ void TGridView::SetColumnVisible(int column, bool visible)
         return;
     d->Model->ColumnRef(column).Visible = visible;
     ApplyColumnVisibility();
-    if (d->AutoWidth)
-        AutoWidth();
     emit ColumnVisibilityChanged(column, visible);
 }
 
@@ -149,10 +149,13 @@ void TGridView::SetColumnWidth(int column, int width)
 {
     if (column < 0 || column >= ColumnCount())
         return;
-    d->Proportional = false;   // a width the window sets stays until its rule runs again
+    d->Rule = TWidthRule::Set;   // a width the window sets stays until its rule runs again
     d->Model->ColumnRef(column).Width = qMax(0, width);
     // A hidden section reports size 0; the width still applies when it is shown.
-    d->Header->resizeSection(column, qMax(0, width));
+    if (d->Header->isSectionHidden(column))
+        d->Header->resizeSection(column, qMax(0, width));
+    else
+        RefitWidths();
 }
 
 void TGridView::SetColumnWidth(QStringView field, int width)
@@ -192,10 +195,7 @@ void TGridView::ApplyColumnVisibility()
         }
     }
     d->Model->SetFirstVisibleColumn(FirstVisibleColumn());
-    // A column shown again may come back narrower than its caption; the automatic and the
-    // proportional fit run on their own occasions.
-    if (!d->AutoWidth && !d->Proportional)
-        KeepMinimumWidths();
+    RefitWidths();
     d->Footer->updateGeometry();
     d->Footer->update();
     d->Table->viewport()->update();
@@ -238,9 +238,8 @@ void TGridView::RecordChanged(int record)
 {
     d->Model->RecordChanged(record);
     // The record's new values may need more room than the measured ones.
-    d->ShortValueWidths.clear();
-    if (d->FooterVisible)
-        RefitWidths();
+    MeasureAgain();
+    RefitWidths();
     d->Footer->update();
 }
 
@@ -274,7 +273,7 @@ void TGridView::Rebuilt()
     d->Model->SetFirstVisibleColumn(FirstVisibleColumn());
     // New rows may need more room for their values (and the footer for its figures) than the
     // last ones.
-    d->ShortValueWidths.clear();
+    MeasureAgain();
     RefitWidths();
     RestoreFocus(d->KeepRecord, d->KeepColumn, d->KeepRow);
     d->Footer->updateGeometry();
@@ -336,6 +335,12 @@ void TGridView::ApplyStyle()
         s.HeaderFont = s.Font;
         s.HeaderFont.setBold(true);
     }
+    // Cells, footer and header draw in these fonts whatever their parent's font is (a grid
+    // without a font of its own takes the application's).
+    for (QFont *font : {&s.Font, &s.HeaderFont}) {
+        *font = font->resolve(QApplication::font());
+        font->setResolveMask(QFont::AllPropertiesResolved);
+    }
     d->Table->setFont(s.Font);
     d->Footer->setFont(s.Font);
     d->Header->setFont(s.HeaderFont);
@@ -351,7 +356,7 @@ void TGridView::ApplyStyle()
     d->Header->setMinimumHeight(0);
     d->Header->HeightChanged();
     d->CaptionWidths.clear();
-    d->ShortValueWidths.clear();
+    MeasureAgain();
     RefitWidths();
     d->Table->viewport()->update();
     d->Header->viewport()->update();
@@ -431,8 +436,7 @@ void TGridView::SetScrollPerPixel(bool enabled)
 void TGridView::SetColumnAutoWidth(bool enabled)
 {
     d->AutoWidth = enabled;
-    if (enabled)
-        AutoWidth();
+    RefitWidths();
 }
 
 void TGridView::SetPopupMenu(QMenu *menu)
@@ -440,42 +444,16 @@ void TGridView::SetPopupMenu(QMenu *menu)
     d->Popup = menu;
 }
 
+void TGridView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    RefitWidths();   // now within the view's width
+}
+
 void TGridView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (d->AutoWidth)
-        AutoWidth();
     emit Resized();
-}
-
-void TGridView::AutoWidth()
-{
-    // The visible columns share the viewport's width in proportion to their own widths.
-    const QVector<int> visible = VisibleColumns();
-    qint64 total = 0;
-    for (int c : visible)
-        total += qMax(0, d->Model->Column(c).Width);
-    const int available = d->Table->viewport()->width();
-    if (total <= 0 || available <= 0)
-        return;
-    QHash<int, int> widths;
-    QVector<int> shown;   // a column of width 0 stays hidden
-    int used = 0;
-    for (int i = 0; i < visible.size(); ++i) {
-        const int c = visible[i];
-        const int w = i + 1 == visible.size() ? available - used
-                                              : int(qMax(0, d->Model->Column(c).Width) * available / total);
-        widths[c] = qMax(0, w);
-        used += qMax(0, w);
-        if (d->Model->Column(c).Width > 0)
-            shown << c;
-    }
-    // Amounts, quantities and dates show whole: the grid scrolls rather than draw them smaller.
-    RaiseToMinimums(shown, widths, true);
-    d->Fitting = true;
-    for (int c : visible)
-        d->Header->resizeSection(c, widths[c]);
-    d->Fitting = false;
 }
 
 // ---------------------------------------------------------------- focus
@@ -737,6 +715,7 @@ void TGridView::FullExpand()
 void TGridView::SetFooterSummaries(const QVector<TGridSummary> &summaries)
 {
     d->Model->SetFooterSummaries(summaries);
+    MeasureAgain();
     RefitWidths();
     d->Footer->updateGeometry();
     d->Footer->update();
@@ -758,34 +737,111 @@ void TGridView::UpdateFooterGeometry()
 }
 
 // ---------------------------------------------------------------- widths
+//
+// Every width comes in two steps. The rule gives each visible column its width: the widths the
+// window or the user set, a best fit, the proportional rule (weight x unit) or the automatic fit
+// (the view's width shared in proportion to the columns' own widths). MendWidths then makes sure
+// that a column of figures (amounts, quantities, rates, dates) is never narrower than its widest
+// shown value and its footer figures, and that the columns together are no wider than the view
+// unless the figures alone are: the pixels come from the text columns with the largest share, each
+// down to its longest word (its text wraps onto the row's further lines), then from the figure
+// columns down to their own values, and only then from the texts' words. The view's spare width
+// and the figure columns' room beyond their values widen the columns whose captions do not fit
+// the header's lines.
 
 namespace {
 constexpr int MaxMeasuredRows = 1000;
+constexpr int MaxMeasuredLength = 1000;   // of a longer text, no more is shown in a cell
 constexpr int FitPadding = 12;
+constexpr int NarrowestText = 32;   // a text column squeezed past its longest word keeps this much
+constexpr int WholeCaptionWord = 7;  // caption words up to this many letters are not broken
+
+// A value as the grid shows an amount, a quantity, a rate or a date: digits with separators,
+// signs and the time ("1.234,50", "-3", "10+5", "%18", "28.12.2025 14:05").
+bool ReadsAsFigure(QStringView text)
+{
+    bool digit = false;
+    for (QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (!QStringView(u".,:/+-% ").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+// Lowers the widest of the given columns, level with one another, until excess pixels are taken
+// or each is at its floor; returns the pixels taken.
+int Squeeze(QHash<int, int> &widths, const QHash<int, int> &floors, int excess)
+{
+    const auto takenAt = [&](int level) {
+        qint64 taken = 0;
+        for (auto it = floors.constBegin(); it != floors.constEnd(); ++it)
+            taken += qMax(0, widths.value(it.key()) - qMax(level, it.value()));
+        return taken;
+    };
+    int high = 0;
+    for (auto it = floors.constBegin(); it != floors.constEnd(); ++it)
+        high = qMax(high, widths.value(it.key()));
+    if (excess <= 0 || takenAt(0) == 0)
+        return 0;
+    // The highest level that yields the excess (or the floors, when nothing does).
+    int low = 0;
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        (takenAt(mid) >= excess ? low : high) = mid;
+    }
+    qint64 over = takenAt(low) - excess;
+    qint64 taken = 0;
+    for (auto it = floors.constBegin(); it != floors.constEnd(); ++it) {
+        int &w = widths[it.key()];
+        const int to = qMin(w, qMax(low, it.value()));
+        // What the level takes beyond the excess goes back, a pixel to each column at the level.
+        const int back = over > 0 && to == low && to < w ? 1 : 0;
+        over -= back;
+        taken += w - to - back;
+        w = to + back;
+    }
+    return int(taken);
+}
+}  // namespace
+
+bool TGridView::EachMeasuredValue(int column, const std::function<bool(const QString &)> &visit) const
+{
+    // The texts of (at most 1000 of) the column's shown cells, in the displayed order, until visit
+    // returns false; false when it did. Of a very long text only its start counts.
+    const int rows = qMin(RowCount(), MaxMeasuredRows);
+    for (int row = 0; row < rows; ++row) {
+        const int record = d->Model->RecordAt(row);
+        if (record >= 0 && !visit(d->Model->CellText(record, column).left(MaxMeasuredLength)))
+            return false;
+    }
+    return true;
 }
 
 int TGridView::ValuesWidth(int column, bool words) const
 {
     // The widest shown value of a text column (or, for values that wrap, their widest word), and
-    // the footer values under it.
-    const TGridColumn &col = d->Model->Column(column);
+    // the footer values under it. Each distinct text is measured once: columns repeat their values
+    // (brands, groups, states), and a measured text costs about a microsecond.
     const QFontMetrics metrics(d->Style.Font);
     int width = 0;
-    if (col.Kind == TColumnKind::Text) {
-        const int rows = qMin(RowCount(), MaxMeasuredRows);
-        for (int row = 0; row < rows; ++row) {
-            const int record = d->Model->RecordAt(row);
-            if (record < 0)
-                continue;
-            const QString text = d->Model->CellText(record, column);
-            if (!words) {
-                width = qMax(width, metrics.horizontalAdvance(text) + FitPadding);
-                continue;
-            }
-            for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts))
-                width = qMax(width, metrics.horizontalAdvance(word.toString()) + FitPadding);
+    QSet<QString> measured;
+    const auto measure = [&](const QString &text) {
+        if (!measured.contains(text)) {
+            measured.insert(text);
+            width = qMax(width, metrics.horizontalAdvance(text) + FitPadding);
         }
-    }
+    };
+    if (d->Model->Column(column).Kind == TColumnKind::Text)
+        EachMeasuredValue(column, [&](const QString &text) {
+            if (!words)
+                measure(text);
+            else
+                for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts))
+                    measure(word.toString());
+            return true;
+        });
     const int footer = FooterTextWidth(column, metrics);
     return footer >= 0 ? qMax(width, footer + FitPadding) : width;
 }
@@ -797,6 +853,47 @@ int TGridView::FooterTextWidth(int column, const QFontMetrics &metrics) const
     for (int i = 0; i < d->Model->FooterSummaries().size(); ++i)
         if (d->Model->FooterColumn(i) == column)
             width = qMax(width, metrics.horizontalAdvance(d->Model->FooterText(i)));
+    return width;
+}
+
+bool TGridView::IsFigureColumn(int column) const
+{
+    if (column < 0 || column >= ColumnCount() || d->Model->Column(column).Kind != TColumnKind::Text
+        || d->Model->FieldOf(column) < 0)
+        return false;
+    if (d->Model->IsNumeric(column))
+        return true;
+    // A text field holds figures when every value shown reads as one ("10+5" discounts).
+    bool any = false;
+    return EachMeasuredValue(column, [&any](const QString &text) {
+               any = any || !text.isEmpty();
+               return text.isEmpty() || ReadsAsFigure(text);
+           })
+           && any;
+}
+
+int TGridView::FigureWidth(int column) const
+{
+    const auto known = d->FigureWidths.constFind(column);
+    if (known != d->FigureWidths.constEnd())
+        return *known;
+    const int width = IsFigureColumn(column) ? ValuesWidth(column) : -1;
+    d->FigureWidths.insert(column, width);
+    return width;
+}
+
+int TGridView::WordWidth(int column) const
+{
+    // The longest word of the values and of the caption, and the footer figures.
+    const auto known = d->WordWidths.constFind(column);
+    if (known != d->WordWidths.constEnd())
+        return *known;
+    int width = ValuesWidth(column, true);
+    const QFontMetrics captionMetrics(d->Style.HeaderFont);
+    for (const QStringView word : QStringView(d->Model->Column(column).HeaderText()).split(u' ', Qt::SkipEmptyParts))
+        width = qMax(width, captionMetrics.horizontalAdvance(word.toString()) + GridMetrics::CaptionLeft
+                                + GridMetrics::CaptionRight);
+    d->WordWidths.insert(column, width);
     return width;
 }
 
@@ -821,234 +918,208 @@ int TGridView::BestFitWidth(int column) const
     case TColumnKind::Custom:
         break;
     }
-    return std::max({width, ValuesWidth(column), ColumnMinimumWidth(column)});
+    return qMax(width, ValuesWidth(column));
 }
 
 void TGridView::BestFit()
 {
-    d->Proportional = false;
+    d->Rule = TWidthRule::BestFit;
+    // The fitted widths become the columns' own (the automatic fit shares the view by them).
     for (int c : VisibleColumns())
         d->Header->resizeSection(c, BestFitWidth(c));
+    RefitWidths();
 }
 
 bool TGridView::ApplyProportionalWidths()
 {
     d->Weight = nullptr;
-    d->ShortValues = true;
     return ProportionalWidths();
 }
 
 bool TGridView::ApplyWeightedWidths(const std::function<int(const TGridColumn &)> &weight)
 {
     d->Weight = weight;
-    d->ShortValues = false;
     return ProportionalWidths();
+}
+
+int TGridView::WeightOf(int column) const
+{
+    const TGridColumn &col = d->Model->Column(column);
+    return d->Weight ? d->Weight(col) : col.Tag;
 }
 
 bool TGridView::ProportionalWidths()
 {
-    const QVector<int> visible = VisibleColumns();
-    QHash<int, int> weight;
     int weights = 0;
-    for (int c : visible) {
-        const TGridColumn &column = d->Model->Column(c);
-        weight[c] = d->Weight ? d->Weight(column) : column.Tag;
-        weights += weight[c];
-    }
+    for (int c : VisibleColumns())
+        weights += WeightOf(c);
     const std::optional<int> unit = ProportionalUnit(width(), weights);
     if (!unit) {
         BestFit();
         return false;
     }
-    QHash<int, int> widths;
-    QVector<int> shown;   // a column without weight gets width 0 and stays hidden
-    for (int c : visible) {
-        widths[c] = qMax(0, weight[c] * *unit);
-        if (weight[c] > 0)
-            shown << c;
-    }
-    RaiseToMinimums(shown, widths);
-    if (d->ShortValues)
-        GiveRoomToShortValues(widths);
-    for (int c : visible)
-        d->Header->resizeSection(c, widths[c]);
-    d->Proportional = true;
+    d->Unit = *unit;
+    d->Rule = TWidthRule::Proportional;
+    // The rule's widths are the columns' own, for when a window sets some of them afterwards.
+    for (int c : VisibleColumns())
+        d->Model->ColumnRef(c).Width = qMax(0, WeightOf(c) * d->Unit);
+    RefitWidths();
     return true;
 }
 
-void TGridView::GiveRoomToShortValues(QHash<int, int> &widths) const
+QHash<int, int> TGridView::RuleWidths(const QVector<int> &visible) const
 {
-    // A narrow one-line column (weight 1: dates, amounts, quantities) whose values are up to
-    // three times as wide as its share gets their width, so they show whole; the columns of
-    // weight 2 and more give it up in proportion, none below half its share nor below its own
-    // values' width.
-    int deficit = 0;
-    QSet<int> grown;
-    for (auto it = widths.begin(); it != widths.end(); ++it) {
-        const TGridColumn &col = d->Model->Column(it.key());
-        if (col.Kind != TColumnKind::Text || col.WordWrap || col.Tag != 1 || it.value() <= 0)
-            continue;
-        const int need = ValuesWidth(it.key());
-        if (need > it.value() && need <= 3 * it.value()) {
-            deficit += need - it.value();
-            it.value() = need;
-            grown.insert(it.key());
+    QHash<int, int> widths;
+    if (d->AutoWidth) {
+        // The visible columns share the viewport's width in proportion to their own widths; the
+        // last one takes what the rounding leaves.
+        qint64 total = 0;
+        for (int c : visible)
+            total += qMax(0, d->Model->Column(c).Width);
+        const int available = d->Table->viewport()->width();
+        int used = 0;
+        for (int i = 0; i < visible.size(); ++i) {
+            const int own = qMax(0, d->Model->Column(visible[i]).Width);
+            const int w = total <= 0 || available <= 0 ? own
+                          : i + 1 == visible.size()  ? qMax(0, available - used)
+                                                     : int(own * available / total);
+            widths[visible[i]] = own > 0 ? w : 0;   // a column of width 0 stays hidden
+            used += w;
+        }
+        return widths;
+    }
+    for (int c : visible) {
+        switch (d->Rule) {
+        case TWidthRule::Proportional:
+            widths[c] = qMax(0, WeightOf(c) * d->Unit);
+            break;
+        case TWidthRule::BestFit:
+        case TWidthRule::Set:
+            widths[c] = qMax(0, d->Model->Column(c).Width);
+            break;
         }
     }
-    int room = 0;
-    QHash<int, int> spare;
-    for (auto it = widths.constBegin(); it != widths.constEnd(); ++it) {
-        if (grown.contains(it.key()) || d->Model->Column(it.key()).Tag < 2)
-            continue;
-        const int keep = std::max({it.value() / 2, d->Model->Column(it.key()).WordWrap ? 0 : ValuesWidth(it.key()),
-                               ColumnMinimumWidth(it.key())});
-        if (it.value() > keep) {
-            spare[it.key()] = it.value() - keep;
-            room += it.value() - keep;
-        }
-    }
-    if (deficit <= 0 || room <= 0)
-        return;
-    const int taken = qMin(deficit, room);
-    for (auto it = spare.constBegin(); it != spare.constEnd(); ++it)
-        widths[it.key()] -= int(qint64(it.value()) * taken / room);
+    return widths;
 }
 
-int TGridView::CaptionWidth(const QString &caption) const
+void TGridView::MendWidths(const QVector<int> &visible, QHash<int, int> &widths, int room) const
 {
-    // The narrowest text width at which the caption, wrapped at words, fits into the header's
-    // lines; a header too low for one line gets the caption's one-line width.
-    const auto known = d->CaptionWidths.constFind(caption);
-    if (known != d->CaptionWidths.constEnd())
-        return *known;
-    const QFontMetrics metrics(d->Style.HeaderFont);
-    const int height = d->Style.HeaderHeight - 2 * GridMetrics::CaptionVertical;
-    const auto fits = [&](int w) {
-        const QRect need = metrics.boundingRect(QRect(0, 0, w, 100000), Qt::AlignLeft | Qt::TextWordWrap, caption);
-        return need.width() <= w && need.height() <= height;
+    const auto total = [&] {
+        qint64 sum = 0;
+        for (int c : visible)
+            sum += widths[c];
+        return sum;
     };
-    int high = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, caption).width();
-    if (fits(high)) {
-        int low = 0;   // does not fit
+    // Figures whole.
+    for (int c : visible)
+        if (widths[c] > 0)
+            widths[c] = qMax(widths[c], FigureWidth(c));
+    // No wider than the view: the text columns with the largest share give the excess, keeping
+    // their longest word; then the figure columns, keeping their values; then the texts' words.
+    QHash<int, int> texts, figures;
+    for (int c : visible) {
+        if (widths[c] <= 0)
+            continue;
+        if (FigureWidth(c) >= 0)
+            figures[c] = FigureWidth(c);
+        else if (d->Model->Column(c).Kind == TColumnKind::Text)
+            texts[c] = WordWidth(c);
+    }
+    int excess = int(qBound(qint64(-INT_MAX), total() - room, qint64(INT_MAX)));
+    if (excess > 0) {
+        excess -= Squeeze(widths, texts, excess);
+        excess -= Squeeze(widths, figures, excess);
+        QHash<int, int> narrowest = texts;
+        for (int &floor : narrowest)
+            floor = qMin(floor, NarrowestText);
+        Squeeze(widths, narrowest, excess);
+    }
+    // Captions whole where there is room: a column narrower than its caption takes the view's
+    // spare width, then what the figure columns have above their values and caption (a text
+    // keeps its width for its lines); the smallest shortfalls first, so that most captions show
+    // whole. First with words broken where the column needs it, then, with what room is left,
+    // with short words whole.
+    const auto widenForCaptions = [&](bool wholeWords) {
+        QVector<QPair<int, int>> shortBy;   // (pixels, column)
+        for (int c : visible)
+            if (widths[c] > 0 && CaptionWidth(c, wholeWords) > widths[c])
+                shortBy.append({CaptionWidth(c, wholeWords) - widths[c], c});
+        if (shortBy.isEmpty())
+            return;
+        std::sort(shortBy.begin(), shortBy.end());
+        const qint64 spare = qMax<qint64>(0, room - total());
+        QHash<int, int> donors = figures;
+        qint64 available = spare;
+        for (auto it = donors.begin(); it != donors.end(); ++it) {
+            it.value() = qMax(it.value(), CaptionWidth(it.key(), wholeWords));
+            available += qMax(0, widths[it.key()] - it.value());
+        }
+        int raised = 0;
+        for (const auto &[pixels, c] : shortBy) {
+            if (pixels > available)
+                break;
+            available -= pixels;
+            raised += pixels;
+            widths[c] += pixels;
+        }
+        Squeeze(widths, donors, int(raised - qMin<qint64>(spare, raised)));
+    };
+    widenForCaptions(false);
+    widenForCaptions(true);
+}
+
+int TGridView::CaptionWidth(int column, bool wholeWords) const
+{
+    // The narrowest width at which the caption, broken as the header breaks it, fits into the
+    // header's lines, with its margins and the sort mark; 0 without a header or a caption. With
+    // wholeWords its short words ("Merkez", "Miktar") are not broken; long ones may be
+    // ("ALINAN-SIPARIS"). The filter button shows only while the mouse is over the header or the
+    // column is filtered.
+    const QString caption = d->Model->Column(column).HeaderText();
+    if (d->Header->isHidden() || caption.isEmpty())
+        return 0;
+    const QString key = (wholeWords ? u'1' : u'0') + caption;
+    auto known = d->CaptionWidths.constFind(key);
+    if (known == d->CaptionWidths.constEnd()) {
+        const QFontMetrics metrics(d->Style.HeaderFont);
+        const int lines = qMax(1, (d->Style.HeaderHeight - 2 * GridMetrics::CaptionVertical) / metrics.lineSpacing());
+        // The layout measures in fractions of a pixel: a word keeps one pixel more than its advance.
+        int low = 0, high = metrics.horizontalAdvance(caption) + 2;   // low does not fit, high does
+        for (const QStringView word : QStringView(caption).split(u' ', Qt::SkipEmptyParts))
+            if (wholeWords && word.size() <= WholeCaptionWord)
+                low = qMax(low, metrics.horizontalAdvance(word.toString()));
         while (high - low > 1) {
             const int mid = (low + high) / 2;
-            (fits(mid) ? high : low) = mid;
+            (GridText::LineCount(d->Style.HeaderFont, mid, caption) <= lines ? high : low) = mid;
         }
+        known = d->CaptionWidths.insert(key, high);
     }
-    d->CaptionWidths.insert(caption, high);
-    return high;
-}
-
-int TGridView::ColumnMinimumWidth(int column) const
-{
-    using namespace GridMetrics;
-    if (column < 0 || column >= ColumnCount())
-        return 0;
-    int width = 0;
-    const QString caption = d->Model->Column(column).HeaderText();
-    if (!d->Header->isHidden() && !caption.isEmpty()) {
-        width = CaptionWidth(caption) + CaptionLeft + CaptionRight;
-        if (d->Header->HasFilterButton(column))
-            width = qMax(width + FilterButtonRoom, FilterButtonMinSection);
-        if (d->SortingEnabled && d->Model->SortColumn() == column)
-            width += SortMarkRoom;
-    }
-    if (d->FooterVisible) {
-        const int footer = FooterTextWidth(column, QFontMetrics(d->Footer->font()));
-        if (footer >= 0)
-            width = qMax(width, footer + FooterTextPadding);
-    }
+    int width = *known + GridMetrics::CaptionLeft + GridMetrics::CaptionRight;
+    if (d->SortingEnabled && d->Model->SortColumn() == column)
+        width += GridMetrics::SortMarkRoom;
     return width;
-}
-
-int TGridView::ShortValuesWidth(int column) const
-{
-    // The widest shown value of a one-line column of numbers or dates.
-    const TGridColumn &col = d->Model->Column(column);
-    const int field = d->Model->FieldOf(column);
-    if (col.Kind != TColumnKind::Text || col.WordWrap || field < 0 || !DataSet())
-        return 0;
-    const TFieldType type = DataSet()->ColumnType(field);
-    if (type == TFieldType::String || type == TFieldType::Boolean || type == TFieldType::Blob)
-        return 0;
-    const auto known = d->ShortValueWidths.constFind(column);
-    if (known != d->ShortValueWidths.constEnd())
-        return *known;
-    const int width = ValuesWidth(column);
-    d->ShortValueWidths.insert(column, width);
-    return width;
-}
-
-void TGridView::RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &widths, bool wholeShortValues) const
-{
-    // A column below its minimum is raised to it. The columns above theirs give the rise up in
-    // proportion to what they can spare: down to their minimum, but neither below half their
-    // width nor below its values' width (of values that wrap, their widest word), so that room
-    // for a caption cuts no value. What they cannot spare widens the columns beyond the view,
-    // which then scrolls.
-    QHash<int, int> minimum;
-    qint64 deficit = 0;
-    for (int c : columns) {
-        minimum[c] = wholeShortValues ? qMax(ColumnMinimumWidth(c), ShortValuesWidth(c)) : ColumnMinimumWidth(c);
-        deficit += qMax(0, minimum[c] - widths.value(c));
-    }
-    if (deficit == 0)
-        return;   // the common case: the values are not measured
-    QHash<int, int> keep;
-    qint64 spare = 0;
-    for (int c : columns) {
-        const int w = widths.value(c);
-        if (w < minimum[c]) {
-            widths[c] = minimum[c];
-            continue;
-        }
-        keep[c] = qMin(w, std::max({minimum[c], w / 2, ValuesWidth(c, d->Model->Column(c).WordWrap)}));
-        spare += w - keep[c];
-    }
-    const qint64 taken = qMin(deficit, spare);
-    if (taken == 0)
-        return;
-    // The rounding's remainder comes one pixel at a time from the first that still have some.
-    qint64 given = 0;
-    for (int c : columns) {
-        if (keep.contains(c)) {
-            const int part = int(qint64(widths[c] - keep[c]) * taken / spare);
-            widths[c] -= part;
-            given += part;
-        }
-    }
-    for (int c : columns) {
-        if (given >= taken)
-            break;
-        if (keep.contains(c) && widths[c] > keep[c]) {
-            --widths[c];
-            ++given;
-        }
-    }
-}
-
-void TGridView::KeepMinimumWidths()
-{
-    // Widths that a window or the user set: a shown column below its minimum is raised.
-    d->Fitting = true;
-    for (int c : VisibleColumns()) {
-        const int w = d->Header->sectionSize(c);
-        const int minimum = w > 0 ? ColumnMinimumWidth(c) : 0;
-        if (w < minimum)
-            d->Header->resizeSection(c, minimum);
-    }
-    d->Fitting = false;
 }
 
 void TGridView::RefitWidths()
 {
-    // The rule that set the widths runs again: captions, fonts or footer figures changed.
-    if (d->AutoWidth)
-        AutoWidth();
-    else if (d->Proportional)
-        ProportionalWidths();
-    else
-        KeepMinimumWidths();
+    // The rule that set the widths runs again on what changed (rows, fonts, the view's width),
+    // and its widths are mended. A best fit may run past the view, as its rule says.
+    const QVector<int> visible = VisibleColumns();
+    QHash<int, int> widths = RuleWidths(visible);
+    // The view's width counts once it is shown (a hidden view has not been laid out yet).
+    const bool fitsView = (d->AutoWidth || d->Rule != TWidthRule::BestFit) && d->Table->isVisible();
+    MendWidths(visible, widths, fitsView ? d->Table->viewport()->width() : INT_MAX);
+    d->Fitting = true;
+    for (int c : visible)
+        if (d->Header->sectionSize(c) != widths[c])
+            d->Header->resizeSection(c, widths[c]);
+    d->Fitting = false;
+}
+
+void TGridView::MeasureAgain()
+{
+    d->FigureWidths.clear();
+    d->WordWidths.clear();
 }
 
 // ---------------------------------------------------------------- column chooser and popup
@@ -1117,9 +1188,10 @@ TGridTableView::TGridTableView(TGridView *grid) : QTableView(grid), FGrid(grid)
 void TGridTableView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    // The viewport has its final width only now (the view's own resize comes first).
-    if (FGrid->d->AutoWidth)
-        FGrid->AutoWidth();
+    // The viewport has its final width only now (the view's own resize comes first). While the
+    // view is held in an update (a load) the widths wait for its end.
+    if (!FGrid->IsUpdating())
+        FGrid->RefitWidths();
 }
 
 void TGridTableView::keyPressEvent(QKeyEvent *event)

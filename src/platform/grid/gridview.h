@@ -18,6 +18,7 @@
 #include "gridcolumn.h"
 
 #include <QWidget>
+#include <climits>
 
 class QHeaderView;
 template <class Key, class T> class QHash;
@@ -119,21 +120,25 @@ public:
     QVariant FooterValue(int index) const;
 
     // --- widths
-    // Every width rule keeps each shown column at least at its minimum width: its whole caption
-    // in the header's lines beside the filter button and sort mark, and its whole footer figures.
-    // A column below it is raised, and the columns above theirs give the rise up in proportion
-    // to what they have above it; when the minimums together exceed the view's width, the view
-    // scrolls sideways. A column of width 0 stays hidden.
-    int ColumnMinimumWidth(int column) const;
+    // Each rule gives the visible columns their widths; the view then mends them: a column of
+    // figures (amounts, quantities, rates, dates) is never narrower than its widest shown value
+    // and its footer figures, and the columns together are no wider than the view unless the
+    // figures alone are. The pixels come from the text columns with the largest share, each
+    // keeping its longest word (the text wraps within the row); then from figure columns wider
+    // than their values. The view's spare width and the figure columns' room beyond their values
+    // widen the columns narrower than their captions (in the header's lines). A column of width 0 stays hidden. The widths follow the rows, the fonts
+    // and the view's width; a best fit alone may run past the view, as fitted to the content.
     void BestFit();   // every column fitted to its header and (at most 1000 of) its shown cells
     // Each visible column gets Tag x Trunc((width() - 30) / sum of visible Tags); without weights
-    // or below 30 px a best fit instead. Returns false when it fell back to the best fit. A
-    // narrow one-line column (weight 1) whose values are up to three times its share gets their
-    // width from the wider columns' spare room; the rule runs again when new rows come, until a width is set.
+    // or below 30 px a best fit instead. Returns false when it fell back to the best fit.
     bool ApplyProportionalWidths();
-    // The same rule with the weights that weight gives each column, without the room for short
-    // values (the main window's grids).
+    // The same rule with the weights that weight gives each column (the main window's grids).
     bool ApplyWeightedWidths(const std::function<int(const TGridColumn &)> &weight);
+    // A text column bound to a number or date field, or whose every shown value reads as a figure.
+    bool IsFigureColumn(int column) const;
+    // The width a figure column needs for its widest shown value and footer figures; -1 for
+    // other columns.
+    int FigureWidth(int column) const;
 
     // --- Excel
     // Writes the visible columns in display order, captions as headers, every shown row with the
@@ -161,6 +166,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class TGridTableView;
@@ -177,22 +183,23 @@ private:
     void OnCurrentChanged(int row, int column);
     void OnSectionClicked(int logical);
     void OnHeaderContextMenu(const QPoint &pos);
-    void AutoWidth();
     bool ProportionalWidths();
+    int WeightOf(int column) const;
+    QHash<int, int> RuleWidths(const QVector<int> &visible) const;
+    void MendWidths(const QVector<int> &visible, QHash<int, int> &widths, int room) const;
     void RefitWidths();
-    void KeepMinimumWidths();
-    int CaptionWidth(const QString &caption) const;
-    void RaiseToMinimums(const QVector<int> &columns, QHash<int, int> &widths, bool wholeShortValues = false) const;
-    int ShortValuesWidth(int column) const;
+    void MeasureAgain();
+    int WordWidth(int column) const;
+    int CaptionWidth(int column, bool wholeWords) const;
     int FirstVisibleColumn() const;
     int SearchColumn() const;
     bool SearchFrom(int startRow, int step, const QString &text);
     bool HandleSearchKey(QKeyEvent *event);
     void UpdateFooterGeometry();
     int BestFitWidth(int column) const;
+    bool EachMeasuredValue(int column, const std::function<bool(const QString &)> &visit) const;
     int ValuesWidth(int column, bool words = false) const;
     int FooterTextWidth(int column, const QFontMetrics &metrics) const;
-    void GiveRoomToShortValues(QHash<int, int> &widths) const;
     void ToggleGroupAt(int row);
 
     struct Private;

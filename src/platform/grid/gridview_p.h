@@ -15,6 +15,13 @@ class QMenu;
 class TGridIndicator;
 class TGridDelegate;
 
+// Where the widths come from before they are mended (see TGridView::RefitWidths).
+enum class TWidthRule : uint8_t {
+    Set,            // the columns' own widths: declared, set by the window or by the user
+    BestFit,        // fitted to the content
+    Proportional,   // weight x unit
+};
+
 struct TGridView::Private {
     TGridModel *Model = nullptr;
     TGridTableView *Table = nullptr;
@@ -29,17 +36,20 @@ struct TGridView::Private {
     bool FilterButtons = true;
     bool IncrementalSearch = true;
     bool FooterVisible = false;
-    bool AutoWidth = false;
-    bool Fitting = false;       // the automatic fit is setting widths
-    bool Proportional = false;  // the widths come from the proportional rule
-    // The proportional rule's weights (the columns' Tags when empty) and whether it gives narrow
-    // columns room for their values, kept for when the rule runs again.
+    bool AutoWidth = false;     // the columns share the view's width (SetColumnAutoWidth)
+    bool Fitting = false;       // a width rule is setting widths, which are not the columns' own
+    TWidthRule Rule = TWidthRule::Set;
+    // The proportional rule's weights (the columns' Tags when empty) and unit, kept for when its
+    // widths are mended again.
     std::function<int(const TGridColumn &)> Weight;
-    bool ShortValues = true;
-    // Width each caption needs in the header's lines, by caption; cleared when the header's font
-    // or height changes.
+    int Unit = 0;
+    // Measured per column until the rows, the footer or the fonts change: the width a figure
+    // column needs (-1 for others), and the longest word of a text column.
+    mutable QHash<int, int> FigureWidths;
+    mutable QHash<int, int> WordWidths;
+    // The width each caption needs in the header's lines, by caption (with its short words whole
+    // or not); cleared when the header's font or height changes.
     mutable QHash<QString, int> CaptionWidths;
-    mutable QHash<int, int> ShortValueWidths;   // per column, until the rows or the font change
     int UpdateCount = 0;
     QString Search;
     bool Searching = false;     // the focus moves because of the incremental search
@@ -85,6 +95,7 @@ inline constexpr int FilterButtonRoom = 15;   // the filter button and its gap, 
 inline constexpr int SortMarkRoom = 12;       // the sort mark, right of the caption
 inline constexpr int FilterButtonMinSection = 30;   // narrower sections show no filter button
 inline constexpr int FooterTextPadding = 10;  // footer box's border and inner margins, both sides
+inline constexpr int CellPadding = 4;         // a cell's text from its left and right edges
 }
 
 // Column headers in the view's colours, with the sort mark and the filter button.
@@ -175,11 +186,11 @@ namespace GridText {
 QString AllItem();     // "(Tümü)"
 QString BlankItem();   // "(Boş)"
 QString Fold(const QString &text);   // case-folded, Turkish i/ı/I/İ alike
-// The font (font itself, else smaller, not below 9 px) and wrapping (*flags: at words, else
-// anywhere) with which text fits into rect.
-QFont FittingFont(const QFont &font, const QRect &rect, const QString &text, int *flags);
-// Word-wrapped text in rect; text taller than rect shows its first lines, the last one elided.
+// Text in rect, in the painter's font, broken at words (inside a word wider than rect) onto the
+// lines rect holds; a text with more lines shows the first ones, the last of them elided.
 void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text);
-// One line of text in rect; a text wider than rect is drawn smaller (not below 9 px), then elided.
+// The number of lines DrawWrapped breaks text into at that width.
+int LineCount(const QFont &font, int width, const QString &text);
+// One line of text in rect, in the painter's font; a text wider than rect is elided.
 void DrawLine(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text);
 }

@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QStyle::StandardPixmap IconOf(TMsgDlgType kind)
@@ -22,14 +25,55 @@ QStyle::StandardPixmap IconOf(TMsgDlgType kind)
     }
 }
 
-// Widest line of the message, capped, so that short messages keep one line and long ones wrap.
+constexpr int kMessageWidth = 520;
+
+bool IsPunctuationOnly(QStringView text)
+{
+    text = text.trimmed();
+    return !text.isEmpty()
+           && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPunct() || c.isSymbol() || c.isSpace(); });
+}
+
+// Whether wrapping the message at width leaves a line of punctuation alone ("!" under its
+// sentence). The lines are broken as the label breaks them.
+bool LeavesPunctuationAlone(const QFont &font, const QString &msg, int width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    for (const QString &paragraph : msg.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool alone = false;
+        for (QTextLine line = layout.createLine(); line.isValid() && !alone; line = layout.createLine()) {
+            line.setLineWidth(width);
+            alone = line.textStart() > 0 && IsPunctuationOnly(QStringView(paragraph).mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        if (alone)
+            return true;
+    }
+    return false;
+}
+
+// The width of the message: its widest line, capped, so that short messages keep one line and
+// long ones wrap. Where the wrap would leave punctuation alone on a line, the box grows (by up to
+// an eighth of the cap) until it joins its words, else the text breaks earlier.
 int MessageWidth(const QLabel *label, const QString &msg)
 {
-    const QFontMetrics fm(label->font());
+    const QFont font = label->font();
+    const QFontMetrics fm(font);
     int widest = 0;
     for (const QString &line : msg.split(QLatin1Char('\n')))
         widest = std::max(widest, fm.horizontalAdvance(line));
-    return std::min(widest + 4, 520);
+    const int width = std::min(widest + 4, kMessageWidth);
+    for (int w = width; w <= kMessageWidth * 9 / 8; w += 2)
+        if (!LeavesPunctuationAlone(font, msg, w))
+            return w;
+    for (int w = width - 2; w >= kMessageWidth / 2; w -= 2)
+        if (!LeavesPunctuationAlone(font, msg, w))
+            return w;
+    return width;
 }
 }  // namespace
 
@@ -83,7 +127,8 @@ void TMessageDialog::Build(const QString &msg, TMsgDlgType kind, TMsgDlgButtons 
         f.setPointSize(options.MessagePointSize);
         FMessage->setFont(f);
     }
-    FMessage->setMinimumWidth(MessageWidth(FMessage, msg));
+    // Exactly this wide, so that the label breaks its lines where MessageWidth looked.
+    FMessage->setFixedWidth(MessageWidth(FMessage, msg));
     top->addWidget(FMessage, 1);
 
     auto *row = new QHBoxLayout;

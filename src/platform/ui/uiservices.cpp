@@ -4,8 +4,11 @@
 #include "messagedialog.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
@@ -218,7 +221,72 @@ QString ExceptionText(const std::exception_ptr &e)
     return QStringLiteral("Beklenmeyen bir hata oluştu.");
 }
 
-void ShowException(const std::exception_ptr &e) { ShowErrorBox(ExceptionText(e)); }
+QString ConnectionFailedMessage() { return QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"); }
+
+QString ServerTimedOutMessage()
+{
+    return QStringLiteral("Sunucu zamanında yanıt vermedi. Lütfen biraz sonra tekrar deneyin.");
+}
+
+QString BadAnswerMessage()
+{
+    return QStringLiteral("Sunucudan gelen yanıt okunamadı. Lütfen tekrar deneyin; sorun sürerse bize bildirin.");
+}
+
+QString UnexpectedErrorMessage()
+{
+    return QStringLiteral("İşlem tamamlanamadı, beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.");
+}
+
+QString UserErrorText(const std::exception_ptr &e)
+{
+    try {
+        if (e)
+            std::rethrow_exception(e);
+    } catch (const EServerError &ex) {
+        return ex.Message();
+    } catch (const EConnectionError &ex) {
+        switch (ex.Kind()) {
+        case EConnectionError::Unreachable: return ConnectionFailedMessage();
+        case EConnectionError::TimedOut: return ServerTimedOutMessage();
+        case EConnectionError::BadAnswer: return BadAnswerMessage();
+        }
+    } catch (const EJsonError &) {
+        return BadAnswerMessage();   // a record of the server's answer that cannot be read
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("Bellek yetersiz; işlem tamamlanamadı. Lütfen açık pencereleri kapatıp tekrar deneyin.");
+    } catch (...) {
+    }
+    return UnexpectedErrorMessage();
+}
+
+QString FileSaveErrorText(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
+    const QFileInfo folder(file.absolutePath());
+    if (file.isDir())
+        return QStringLiteral("\"%1\" bir klasörün adı. Lütfen dosya için başka bir ad seçin.").arg(shown);
+    if (!folder.isDir())
+        return QStringLiteral("\"%1\" klasörü bulunamadı. Lütfen başka bir klasör seçin.")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (!folder.isWritable() || (file.exists() && !file.isWritable()))
+        return QStringLiteral("\"%1\" dosyasını yazma izniniz yok. Lütfen başka bir klasör ya da ad seçin.").arg(shown);
+    return QStringLiteral("\"%1\" dosyası yazılamadı. Diskte yer olduğunu ve dosyanın başka bir programda açık "
+                          "olmadığını denetleyip tekrar deneyin.")
+        .arg(shown);
+}
+
+void LogErrorDetail(const QString &detail) { qWarning().noquote() << detail; }
+
+void ShowException(const std::exception_ptr &e)
+{
+    const QString shown = UserErrorText(e);
+    const QString detail = ExceptionText(e);
+    if (detail != shown)
+        LogErrorDetail(detail);
+    ShowErrorBox(shown);
+}
 
 void ExitProgram(int code) { ExitHook().Exit(code); }
 

@@ -138,12 +138,30 @@ TProgramLauncher *SetProgramLauncher(TProgramLauncher *launcher);
 void ShowMessage(const QString &text);
 // The program's error box.
 void ShowErrorBox(const QString &text);
-// The text of an exception: Exception::Message(), what() of other standard exceptions, or a
-// general Turkish text for anything else.
+// The technical text of an exception: Exception::Message(), what() of other standard exceptions,
+// or a general Turkish text for anything else.
 QString ExceptionText(const std::exception_ptr &e);
-// Shows the current or given exception in the program's error box; for catch (...) blocks of
-// handlers and completions, so that no exception crosses the event loop.
+// What the user is told about an exception: the server's own text of an EServerError as it
+// stands; for every other error a Turkish sentence by its kind (no connection, no answer in time,
+// an unreadable answer, anything else), never the technical text.
+QString UserErrorText(const std::exception_ptr &e);
+// Shows the current or given exception in the program's error box (UserErrorText; the technical
+// text goes to the log); for catch (...) blocks of handlers and completions, so that no exception
+// crosses the event loop.
 void ShowException(const std::exception_ptr &e);
+// Writes technical detail of a failure to the program's log (standard error), not to the user.
+void LogErrorDetail(const QString &detail);
+
+// Why a file could not be written, as a Turkish sentence for the user, found by looking at the
+// path itself (a folder of that name, a missing folder, no permission); a general sentence when
+// none of these is the cause. The system's own text goes to the log.
+QString FileSaveErrorText(const QString &path);
+
+// The Turkish sentences of UserErrorText.
+QString ConnectionFailedMessage();   // "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"
+QString ServerTimedOutMessage();
+QString BadAnswerMessage();
+QString UnexpectedErrorMessage();
 // Ends the program through the exit hook (exit code 0 unless given).
 void ExitProgram(int code = 0);
 

@@ -3,12 +3,14 @@
 #include "baglantiu.h"
 #include "basket/basket.h"
 #include "basket/stokayarinti.h"
+#include "common/servercall.h"
 #include "connectionguard.h"
 #include "currencyedit.h"
 #include "errors.h"
 #include "gridview.h"
 #include "imagecontrol.h"
 #include "main/Unit1.h"
+#include "picturedecode.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "utils.h"
@@ -16,8 +18,6 @@
 #include <QLabel>
 #include <QSpinBox>
 
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -171,10 +171,9 @@ void TAddToBasket::EditBasketLine(int sirano)
         dlg.GridPanel2->show();
     }
     dlg.birimfiyat->SetValue(line.BirimFiyat);
-    // The stored quantity comes from the server: anything outside the box's range (or not a
-    // number at all) is brought into it before the conversion, which would be undefined.
-    const double lo = dlg.adet->minimum(), hi = dlg.adet->maximum();
-    dlg.adet->setValue(int(std::isfinite(line.Miktar) ? std::clamp(line.Miktar, lo, hi) : lo));
+    // The stored quantity is shown as it is: one the dialog does not take (12000, 2,5) is refused
+    // like a typed one until the user corrects it, never sent changed without a word.
+    dlg.adet->ShowQuantity(line.Miktar);
     if (dlg.exec() == mrOk) {
         FBasket->UpdateBasketLine(line, dlg.Quantity(), dlg.birimfiyat->Value());
         FBasket->LoadBasket();
@@ -192,14 +191,19 @@ void TAddToBasket::LoadStockPicture(int stokno, TImage *image)
         const QByteArray stream = proxy.ResimVer5(stokno, boy);
         // Only a picture of exactly the announced length is used; anything else shows nothing.
         if (const std::optional<QByteArray> bytes = ReadServerStream(stream, boy)) {
+            // Decoded off the window's thread; the window waits as for a server call.
             QImage picture;
-            if (!picture.loadFromData(*bytes, "JPEG"))
+            RunWhileWaiting([&] { picture = DecodePicture(*bytes, "JPEG"); });
+            if (picture.isNull())
                 throw EInvalidGraphic(QStringLiteral("Resim okunamadı"));
             image->SetPicture(picture);
         }
     } catch (const std::exception &e) {
-        const auto *ex = dynamic_cast<const Exception *>(&e);
-        ShowMessage(ExceptionClassName(e) + QStringLiteral(": ") +
-                    (ex ? ex->Message() : QString::fromLocal8Bit(e.what())));
+        // The user reads a sentence; the exception's class and text go to the log.
+        const std::exception_ptr failure = std::current_exception();
+        LogErrorDetail(ExceptionClassName(e) + QStringLiteral(": ") + ExceptionText(failure));
+        ShowMessage(dynamic_cast<const EInvalidGraphic *>(&e)
+                        ? QStringLiteral("Parçanın resmi okunamadı; resim gösterilmeden devam ediliyor.")
+                        : UserErrorText(failure));
     }
 }

@@ -160,25 +160,39 @@ bool TBasket::CallOnBagc(const std::function<void(TServerMethods1Client &, TSonu
 void TBasket::InsertBasketLine(const TStockRow &row, double miktar, double fiyat, double ind1, double ind2,
                                double ind3, double ind4)
 {
-    int answer = 0;
-    CallOnBagc([&](TServerMethods1Client &proxy, TSonucBilgisi &bilgim) {
-        answer = proxy.SepetEkle2(&bilgim, sbilgi->CARINO(), row.Stokno, row.Barkod, row.Adi, miktar,
-                                  double(row.KdvInt), fiyat, ind1, sbilgi->Sirano(), row.K, ind2, ind3, ind4);
+    StoreBasketLine([&](TServerMethods1Client &proxy, TSonucBilgisi &bilgim) {
+        return proxy.SepetEkle2(&bilgim, sbilgi->CARINO(), row.Stokno, row.Barkod, row.Adi, miktar, double(row.KdvInt),
+                                fiyat, ind1, sbilgi->Sirano(), row.K, ind2, ind3, ind4);
     });
-    if (answer == 1)
-        LoadBasket();
 }
 
 void TBasket::UpdateBasketLine(const TBasketLine &line, double miktar, double fiyat)
 {
-    int answer = 0;
     // The discounts sent are those stored in the line.
-    CallOnBagc([&](TServerMethods1Client &proxy, TSonucBilgisi &bilgim) {
-        answer = proxy.SepetGuncelle2(&bilgim, sbilgi->CARINO(), 0, line.Barkod, line.Stokadi, miktar,
-                                      double(line.KdvInt), fiyat, line.Ind[0], sbilgi->Sirano(), line.Sirano,
-                                      line.Ind[1], line.Ind[2], line.Ind[3]);
+    StoreBasketLine([&](TServerMethods1Client &proxy, TSonucBilgisi &bilgim) {
+        return proxy.SepetGuncelle2(&bilgim, sbilgi->CARINO(), 0, line.Barkod, line.Stokadi, miktar,
+                                    double(line.KdvInt), fiyat, line.Ind[0], sbilgi->Sirano(), line.Sirano, line.Ind[1],
+                                    line.Ind[2], line.Ind[3]);
     });
-    if (answer == 1)
+}
+
+void TBasket::StoreBasketLine(const std::function<int(TServerMethods1Client &, TSonucBilgisi &)> &call)
+{
+    bool reload = false;
+    CallOnBagc([&](TServerMethods1Client &proxy, TSonucBilgisi &bilgim) {
+        try {
+            reload = call(proxy, bilgim) == 1;
+        } catch (const EServerError &) {
+            throw;   // the server refused the line: nothing was stored
+        } catch (...) {
+            // The answer was lost, cut or unreadable: the server may have stored the line all the
+            // same. The basket is shown as the server has it, so that adding the stock again
+            // changes that line instead of storing a second one.
+            ShowException(std::current_exception());
+            reload = true;
+        }
+    });
+    if (reload)
         LoadBasket();
 }
 

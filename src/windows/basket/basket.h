@@ -101,7 +101,7 @@ public:
     bool StoreLineSelection(int sirano, int secim);
 
     // The server calls of the add and change paths; the basket is loaded again when the server
-    // took the line.
+    // took the line, or may have taken it.
     void InsertBasketLine(const TStockRow &row, double miktar, double fiyat, double ind1, double ind2, double ind3,
                           double ind4);
     void UpdateBasketLine(const TBasketLine &line, double miktar, double fiyat);
@@ -119,6 +119,9 @@ signals:
     void TotalsComputed(const TBasketTotals &totals);
 
 private:
+    // Opens bagc and stores a basket line through call (1: stored). The basket is reloaded after
+    // 1, and after a call whose outcome is unknown (its answer lost or unreadable).
+    void StoreBasketLine(const std::function<int(TServerMethods1Client &, TSonucBilgisi &)> &call);
     // Runs call with a proxy on bagc, opened with the opener's messages, and a copy of the login
     // record; false when bagc did not open.
     bool CallOnBagc(const std::function<void(TServerMethods1Client &, TSonucBilgisi &)> &call);

@@ -212,6 +212,9 @@ TBasketTab::TBasketTab(TForm1 *form)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), Panel4);
     Button2->setObjectName(QStringLiteral("Button2"));
+    // The tab's buttons in one size, the selection buttons' above.
+    for (QPushButton *b : {Button1, Button2})
+        b->setFixedSize(Button4->size());
     sendColumn->addWidget(Button1);
     sendColumn->addWidget(Button2);
     bottom->addLayout(sendColumn);

@@ -13,6 +13,8 @@
 
 #include <QList>
 #include <QPointer>
+#include <QThread>
+#include <algorithm>
 
 class QAction;
 class QGroupBox;
@@ -57,6 +59,12 @@ public:
     void FitBasketColumns();
     // The weights of the width rule in the basket grid, by field.
     static int BasketColumnWeight(const QString &field);
+    // An overdue-balance warning is still being asked for.
+    bool WarningRunning() const
+    {
+        return std::any_of(FWarningThreads.begin(), FWarningThreads.end(),
+                           [](const QPointer<QThread> &t) { return t && t->isRunning(); });
+    }
     // Waits for the warning threads; the window calls it before it goes.
     void StopBasketWork();
 

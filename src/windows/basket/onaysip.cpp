@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "proxim.h"
 #include "radiogroup.h"
+#include "toolwindow.h"
 #include "utils.h"
 #include "windowplacement.h"
 
@@ -37,8 +38,7 @@ TONAYSIP::TONAYSIP(QWidget *AOwner) : QDialog(AOwner)
     CentreWhenShown(this, TCentreOn::Owner);
     setObjectName(QStringLiteral("ONAYSIP"));
     setWindowTitle(QStringLiteral("Sipariş Onay"));
-    // A tool window of a fixed size: no minimise, maximise or sizing, only the close button.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetToolWindowFrame(this);
     setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, false));
     setFixedSize(894, 526);
 

@@ -13,12 +13,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +36,46 @@ QFont BigFont()
     f.setPixelSize(20);
     return f;
 }
+
+// Drawn under both pictures while neither has one (and the web picture is no longer coming): a
+// framed landscape, struck through, over the words "Resim yok".
+class TNoPicture final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor ink(150, 156, 165);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(16);
+        font.setBold(true);
+        const QFontMetrics fm(font);
+        const int w = std::min(140, width() - 20), h = w * 3 / 4;
+        const int top = (height() - h - 10 - fm.height()) / 2;
+        const QRectF frame((width() - w) / 2.0, top, w, h);
+        p.setPen(QPen(ink, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(frame, 8, 8);
+        // A hill and a sun inside the frame.
+        QPainterPath hill;
+        hill.moveTo(frame.left() + w * 0.12, frame.bottom() - h * 0.18);
+        hill.lineTo(frame.left() + w * 0.40, frame.top() + h * 0.42);
+        hill.lineTo(frame.left() + w * 0.58, frame.top() + h * 0.62);
+        hill.lineTo(frame.left() + w * 0.70, frame.top() + h * 0.52);
+        hill.lineTo(frame.right() - w * 0.12, frame.bottom() - h * 0.18);
+        hill.closeSubpath();
+        p.drawPath(hill);
+        p.drawEllipse(QPointF(frame.right() - w * 0.26, frame.top() + h * 0.28), w * 0.07, w * 0.07);
+        p.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(frame.bottomLeft() + QPointF(6, -6), frame.topRight() + QPointF(-6, 6));
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(QRect(0, int(frame.bottom()) + 10, width(), fm.height()), Qt::AlignCenter, QStringLiteral("Resim yok"));
+    }
+};
 
 QFont BoldFont(const QFont &base)
 {
@@ -109,10 +152,16 @@ void Tstokayarinti::Build()
     Image1->SetCenter(true);
     Image1->SetProportional(true);
     AsyncResim1 = new TAsyncResim(pictures);
+    FNoPicture = new TNoPicture(pictures);
+    FNoPicture->setObjectName(QStringLiteral("ResimYok"));
+    stack->addWidget(FNoPicture);
     stack->addWidget(Image1);
     stack->addWidget(AsyncResim1);
     stack->setCurrentWidget(AsyncResim1);
     root->addWidget(pictures, 1);
+    for (TImage *picture : {Image1, static_cast<TImage *>(AsyncResim1)})
+        connect(picture, &TImage::Changed, this, &Tstokayarinti::ShowNoPicture);
+    connect(AsyncResim1, &TAsyncResim::Finished, this, &Tstokayarinti::ShowNoPicture);
 
     // Bottom: discounts, amounts, buttons.
     // Five rows of 20 px boxes share the panel's fixed 207 px: the panel and its two grids keep
@@ -223,7 +272,7 @@ void Tstokayarinti::SetAmountsWritable(bool writable)
         e->setReadOnly(!writable);
 }
 
-Tstokayarinti::TDiscountResult Tstokayarinti::ComputeDiscounts(double gross, int quantity, double d1, double d2,
+Tstokayarinti::TDiscountResult Tstokayarinti::ComputeDiscounts(double gross, double quantity, double d1, double d2,
                                                                 double d3, double d4)
 {
     double h = gross;
@@ -237,29 +286,25 @@ Tstokayarinti::TDiscountResult Tstokayarinti::ComputeDiscounts(double gross, int
     return r;
 }
 
-int Tstokayarinti::CalcQuantity() const
+double Tstokayarinti::CalcQuantity() const
 {
-    bool ok = false;
-    const int q = adet->text().toInt(&ok);
-    return ok ? q : adet->minimum();
+    return adet->TypedNumber().value_or(adet->minimum());
 }
 
 bool Tstokayarinti::QuantityValid() const
 {
-    bool ok = false;
-    const int q = adet->text().toInt(&ok);
-    return ok && q >= kMinQuantity && q <= kMaxQuantity;
+    return adet->Accepted().has_value();
 }
 
 int Tstokayarinti::Quantity() const
 {
-    return adet->text().toInt();
+    return adet->Accepted().value_or(0);
 }
 
 void Tstokayarinti::Recalculate()
 {
     const double r = kdvoran / 100 + 1;
-    const int q = CalcQuantity();
+    const double q = CalcQuantity();
     const double gross = birimfiyat->Value() * q;
     const TDiscountResult d = ComputeDiscounts(gross, q, edindirim1->Value(), edindirim2->Value(),
                                                edindirim3->Value(), edindirim4->Value());
@@ -290,6 +335,12 @@ void Tstokayarinti::FormShow()
     indtutar->setVisible(discounts);
     Recalculate();
     AsyncResim1->SetUrl(PictureUrl());
+    ShowNoPicture();
+}
+
+void Tstokayarinti::ShowNoPicture()
+{
+    FNoPicture->setVisible(!Image1->HasPicture() && !AsyncResim1->HasPicture() && !AsyncResim1->IsLoading());
 }
 
 void Tstokayarinti::setVisible(bool visible)
@@ -297,6 +348,9 @@ void Tstokayarinti::setVisible(bool visible)
     // Before the window is placed: the boxes' widths decide its size.
     if (visible && !isVisible())
         FitAmountBoxes();
+    // A closed window loads nothing more: its web picture's transfer ends with it.
+    if (!visible)
+        AsyncResim1->SetUrl(QString());
     QDialog::setVisible(visible);
 }
 

@@ -12,7 +12,9 @@
 // It recomputes when shown, on every change of the quantity and on every key release in one of
 // the eight amount boxes. F4 in an amount box takes the VAT (1.2) out of the price, only while the
 // price box is writable. OK (the button, or Enter in the quantity box) is taken only when the
-// quantity box holds a whole number from 1 to 10000; otherwise nothing happens.
+// quantity box holds a whole number from 1 to 10000 (plain or grouped: "1.000"); otherwise
+// nothing happens, and the box shows itself refused. The amounts are always those of the number
+// the box shows, also of one OK refuses (12000, 2,5); a text that is no number counts as 1.
 #include "quantityspinbox.h"
 
 #include <QDialog>
@@ -46,15 +48,16 @@ public:
         double net = 0;
         double unit = 0;
     };
-    static TDiscountResult ComputeDiscounts(double gross, int quantity, double d1, double d2, double d3, double d4);
+    static TDiscountResult ComputeDiscounts(double gross, double quantity, double d1, double d2, double d3,
+                                            double d4);
 
     void Recalculate();
     // The four discounts add up to more than 1.
     bool HasDiscounts() const;
     // The price without VAT: birimfiyat / 1.2, kept unrounded.
     void PriceWithoutVat();
-    // The quantity as the recalculation counts it: the box's text as a whole number, else 1.
-    int CalcQuantity() const;
+    // The quantity as the recalculation counts it: the number the box shows, else 1.
+    double CalcQuantity() const;
     // The quantity box's text is a whole number from 1 to 10000 (the only quantities OK takes).
     bool QuantityValid() const;
     // The confirmed quantity (meaningful after mrOk).
@@ -111,6 +114,9 @@ private:
     void FitAmountBoxes();
     void ParcaliTus1Click();
     void ParcaliTus2Click();
+    // The "no picture" drawing shows while neither picture has come and none is on its way.
+    void ShowNoPicture();
 
     QList<TCurrencyEdit *> FAmountEdits;
+    QWidget *FNoPicture = nullptr;
 };

@@ -1,13 +1,32 @@
 #pragma once
-// One synchronous server call on a lent connection: opens it, makes a proxy on it, runs the call
-// and closes the connection again, also when the call fails (the failure then passes on).
+// Server calls of the windows.
+//
+// A call made on the user-interface thread waits for its answer, as the windows' workflows expect,
+// without freezing the program: every blocking step of a connection (connecting, a call with the
+// reading of its answer, the pause between opening attempts) runs on a helper thread while the
+// event loop of the user-interface thread keeps turning (RunWhileWaiting, installed into the
+// connection layer with the application object). Meanwhile the windows repaint, timers and
+// background completions run, the mouse shows the busy cursor once the wait lasts, and the user's
+// input is held back: keys, clicks and wheel turns meant for the windows that were open when the wait began are
+// dropped, so they never act after the call nor answer a question that was not on screen when
+// they were typed, and a close request for one of those windows is carried out once the wait has
+// ended. A window that opens during the wait (a message box) takes input as usual.
+//
+// CallServer: one synchronous call on a lent connection: opens it, makes a proxy on it, runs the
+// call and closes the connection again, also when the call fails (the failure then passes on).
 //
 //   const int n = CallServer(bag, [&](TServerMethods1Client &p) { return p.SepetSayisi(&copy); });
 #include "connectionguard.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 
+#include <functional>
 #include <utility>
+
+// Runs step on a helper thread and returns when it has ended, raising what it raised; on the
+// user-interface thread the program goes on as told above meanwhile. Waits may nest (a completion
+// that runs during a wait may wait in its turn).
+void RunWhileWaiting(const std::function<void()> &step);
 
 template <class F>
 decltype(auto) CallServer(TSQLConnection *connection, F &&call)

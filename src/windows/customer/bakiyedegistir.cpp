@@ -96,11 +96,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *AOwner) : QDialog(AOwner)
 
 std::optional<int> Tbakiyedegistir::EnteredAdet() const
 {
-    bool ok = false;
-    const int n = adet->cleanText().trimmed().toInt(&ok);
-    if (!ok || n < MinAdet || n > MaxAdet)
-        return std::nullopt;
-    return n;
+    return adet->Accepted();
 }
 
 int Tbakiyedegistir::AdetValue() const

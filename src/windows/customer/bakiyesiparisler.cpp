@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,14 +107,6 @@ QVector<TGridColumn> BalanceColumns()
     };
 }
 
-QLabel *ValueLabel(QWidget *parent, const char *name, Qt::Alignment align = Qt::AlignLeft)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);   // the server's texts are shown literally
-    l->setAlignment(align | Qt::AlignVCenter);
-    return l;
-}
 } // namespace
 
 Tbakiyesiparisler::Tbakiyesiparisler(QWidget *AOwner)
@@ -205,26 +196,7 @@ QWidget *Tbakiyesiparisler::BuildBottom()
     bottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *row = new QHBoxLayout(bottom);
     row->setContentsMargins(6, 2, 6, 2);
-    // Five lines of footer and five of totals, set close together.
-    auto compact = [](QFormLayout *f) {
-        f->setContentsMargins(6, 2, 6, 2);
-        f->setVerticalSpacing(0);
-    };
-
-    auto *info = new QGroupBox(QStringLiteral("Sipariş Bilgileri"), bottom);
-    auto *form = new QFormLayout(info);
-    compact(form);
-    _sipdurun = ValueLabel(info, "_sipdurun");
-    _teslimcinsi = ValueLabel(info, "_teslimcinsi");
-    _kargocinsi = ValueLabel(info, "_kargocinsi");
-    _kargo = ValueLabel(info, "_kargo");
-    _veren = ValueLabel(info, "_veren");
-    form->addRow(QStringLiteral("Sipariş Durumu:"), _sipdurun);
-    form->addRow(QStringLiteral("Teslim Cinsi:"), _teslimcinsi);
-    form->addRow(QStringLiteral("Kargo Cinsi:"), _kargocinsi);
-    form->addRow(QStringLiteral("Kargo:"), _kargo);
-    form->addRow(QStringLiteral("Veren:"), _veren);
-    row->addWidget(info, 2);
+    row->addWidget(OrderInfoBlock(bottom, _sipdurun, _teslimcinsi, _kargocinsi, _kargo, _veren), 2);
 
     auto memo = [&](const QString &caption, const char *name) {
         auto *box = new QWidget(bottom);
@@ -245,20 +217,7 @@ QWidget *Tbakiyesiparisler::BuildBottom()
     _sizin = memo(QStringLiteral("Mesajınız:"), "_sizin");
     _bizim = memo(QStringLiteral("Siparişi Alanın Notu:"), "_bizim");
 
-    auto *sums = new QGroupBox(QStringLiteral("Tutar"), bottom);
-    auto *sf = new QFormLayout(sums);
-    compact(sf);
-    aratoplaml = ValueLabel(sums, "aratoplaml", Qt::AlignRight);
-    indiriml = ValueLabel(sums, "indiriml", Qt::AlignRight);
-    nettutarl = ValueLabel(sums, "nettutarl", Qt::AlignRight);
-    vergil = ValueLabel(sums, "vergil", Qt::AlignRight);
-    geneltoplaml = ValueLabel(sums, "geneltoplaml", Qt::AlignRight);
-    sf->addRow(QStringLiteral("Toplam:"), aratoplaml);
-    sf->addRow(QStringLiteral("İndirim Toplam:"), indiriml);
-    sf->addRow(QStringLiteral("Ara Toplam:"), nettutarl);
-    sf->addRow(QStringLiteral("Vergi:"), vergil);
-    sf->addRow(QStringLiteral("Genel Toplam:"), geneltoplaml);
-    row->addWidget(sums, 2);
+    row->addWidget(TotalsBlock(bottom, aratoplaml, indiriml, nettutarl, vergil, geneltoplaml), 2);
 
     auto *buttons = new QVBoxLayout;
     Button1 = new QPushButton(QStringLiteral("Kapat"), bottom);

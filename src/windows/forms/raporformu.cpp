@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +23,36 @@ TGridColumn Col(const char *field)
 {
     const QString name = QString::fromLatin1(field);
     return TGridColumn(name);
+}
+
+// Every column as wide as its caption and its values (the groups open while they are measured);
+// the room the grid has beyond that goes to the text columns (to every column before a load), in
+// proportion to their widths.
+void FitToContent(TGridView *grid)
+{
+    grid->FullExpand();
+    grid->BestFit();
+    const TClientDataSet *ds = grid->DataSet().get();
+    QVector<int> texts;
+    int used = 0, textWidth = 0;
+    for (int c : grid->VisibleColumns()) {
+        used += grid->ColumnWidth(c);
+        const int field = ds ? ds->ColumnIndex(grid->Column(c).FieldName) : -1;
+        if (!ds || (field >= 0 && ds->ColumnType(field) == TFieldType::String)) {
+            texts << c;
+            textWidth += grid->ColumnWidth(c);
+        }
+    }
+    const int spare = grid->TableView()->viewport()->width() - used;
+    if (spare <= 0 || textWidth <= 0)
+        return;
+    int given = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        const int c = texts[i];
+        const int more = i + 1 == texts.size() ? spare - given : spare * grid->ColumnWidth(c) / textWidth;
+        given += more;
+        grid->SetColumnWidth(c, grid->ColumnWidth(c) + more);
+    }
 }
 
 }  // namespace
@@ -91,6 +122,13 @@ Traporform::Traporform(QWidget *AOwner) : QDialog(AOwner)
                                             {TSummaryKind::Sum, QStringLiteral("TLVERGI")},
                                             {TSummaryKind::Sum, QStringLiteral("TUTAR")}});
 
+    // Before their first load the grids fit their captions.
+    for (TGridView *grid : {cxGrid1DBTableView1, cxGridDBTableView1})
+        connect(grid, &TGridView::Resized, this, [grid] {
+            if (!grid->DataSet())
+                FitToContent(grid);
+        });
+
     PageControl1->setCurrentWidget(tabsiparis);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
@@ -113,7 +151,8 @@ template <class F>
 std::unique_ptr<TClientDataSet> Traporform::Fetch(F &&call)
 {
     bag->Close();
-    if (!OpenConnection(bag.get(), 0))
+    // A connection that cannot be opened is reported once, by the opener.
+    if (!OpenConnection(bag.get(), 1))
         return nullptr;
     TConnectionGuard closer(bag.get());
     TSonucBilgisi copy;
@@ -133,6 +172,7 @@ void Traporform::LoadReceivedOrders()
     SetFloatDisplayFormats(*table);
     siparis = std::move(table);
     cxGrid1DBTableView1->SetDataSet(siparis);
+    FitToContent(cxGrid1DBTableView1);
     cxGrid1DBTableView1->FullCollapse();
 }
 
@@ -147,5 +187,6 @@ void Traporform::LoadSoldStocks()
     SetFloatDisplayFormats(*table);
     stok = std::move(table);
     cxGridDBTableView1->SetDataSet(stok);
+    FitToContent(cxGridDBTableView1);
     cxGridDBTableView1->SetFocusedRecord(0);
 }

@@ -1,9 +1,9 @@
 #include "history/ayrinti_faturau.h"
 
+#include "common/dialogparts.h"
 #include "dsutils.h"
 #include "gridview.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -95,22 +95,16 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget *owner) : TAyrintiPencere(owner, QStrin
     cxGrid2->SetFooterSummaries(
         {{TSummaryKind::Count, QStringLiteral("OEMNO")}, {TSummaryKind::Sum, QStringLiteral("STOKHAR_MIKTAR")}});
 
-    auto *info = new QGroupBox(QStringLiteral("Evrak Bilgileri"), this);
-    auto *infoGrid = new QGridLayout(info);
-    _tarih = AddValueRow(infoGrid, 0, QStringLiteral("Tarih:"), QStringLiteral("_tarih"), false);
-    _evrakcinsi = AddValueRow(infoGrid, 1, QStringLiteral("Evrak Cinsi:"), QStringLiteral("_evrakcinsi"), false);
-    _saticiadi = AddValueRow(infoGrid, 2, QStringLiteral("Temsilci:"), QStringLiteral("_saticiadi"), false);
-    _evrakno = AddValueRow(infoGrid, 3, QStringLiteral("Evrak No:"), QStringLiteral("_evrakno"), false);
-    _vadegun = AddValueRow(infoGrid, 4, QStringLiteral("Vade (Gün):"), QStringLiteral("_vadegun"), false);
-    FBottom->addWidget(info, 2);
+    FBottom->addWidget(FooterBlock(this, QStringLiteral("Evrak Bilgileri"),
+                                   {{QStringLiteral("Tarih:"), QStringLiteral("_tarih"), &_tarih},
+                                    {QStringLiteral("Evrak Cinsi:"), QStringLiteral("_evrakcinsi"), &_evrakcinsi},
+                                    {QStringLiteral("Temsilci:"), QStringLiteral("_saticiadi"), &_saticiadi},
+                                    {QStringLiteral("Evrak No:"), QStringLiteral("_evrakno"), &_evrakno},
+                                    {QStringLiteral("Vade (Gün):"), QStringLiteral("_vadegun"), &_vadegun}},
+                                   false),
+                       2);
     FBottom->addStretch(1);
-
-    const TTotalLabels totals = AddTotalsBox();
-    aratoplaml = totals.aratoplaml;
-    indiriml = totals.indiriml;
-    nettutarl = totals.nettutarl;
-    vergil = totals.vergil;
-    geneltoplaml = totals.geneltoplaml;
+    FBottom->addWidget(TotalsBlock(this, aratoplaml, indiriml, nettutarl, vergil, geneltoplaml), 2);
 
     Button2 = ExcelButton;
     Kapat = AddButtonColumn(QStringLiteral("Kapat"));
@@ -151,6 +145,8 @@ void Tayrinti_fatura::FillHeaderAndTotals()
     _evrakno->setText(text("EVRAKNO"));
     _vadegun->setText(text("STOKHAR_VADE"));
     PlaceOnScreen(80, 150);
-    if (fatura)
+    if (fatura) {
         SetFloatDisplayFormats(*fatura);
+        cxGrid2->DataChanged();   // the amounts are shown, and measured, in their new format
+    }
 }

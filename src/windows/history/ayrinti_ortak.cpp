@@ -3,10 +3,7 @@
 #include "gridview.h"
 #include "windowplacement.h"
 
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
@@ -57,38 +54,15 @@ void TAyrintiPencere::PlaceOnScreen(int widthMargin, int heightMargin)
     resize(std::max(200, size.width() - widthMargin), std::max(200, size.height() - heightMargin));
 }
 
-QLabel *TAyrintiPencere::AddValueRow(QGridLayout *grid, int row, const QString &caption, const QString &name,
-                                     bool right)
-{
-    grid->addWidget(new QLabel(caption, this), row, 0);
-    auto *v = new QLabel(this);
-    v->setObjectName(name);
-    if (right)
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(v, row, 1);
-    return v;
-}
-
-TAyrintiPencere::TTotalLabels TAyrintiPencere::AddTotalsBox()
-{
-    auto *totals = new QGroupBox(QStringLiteral("Tutar"), this);
-    auto *grid = new QGridLayout(totals);
-    TTotalLabels l;
-    l.aratoplaml = AddValueRow(grid, 0, QStringLiteral("Toplam:"), QStringLiteral("aratoplaml"), true);
-    l.indiriml = AddValueRow(grid, 1, QStringLiteral("İndirim Toplam:"), QStringLiteral("indiriml"), true);
-    l.nettutarl = AddValueRow(grid, 2, QStringLiteral("Ara Toplam:"), QStringLiteral("nettutarl"), true);
-    l.vergil = AddValueRow(grid, 3, QStringLiteral("Vergi:"), QStringLiteral("vergil"), true);
-    l.geneltoplaml = AddValueRow(grid, 4, QStringLiteral("Genel Toplam:"), QStringLiteral("geneltoplaml"), true);
-    FBottom->addWidget(totals, 2);
-    return l;
-}
-
 QPushButton *TAyrintiPencere::AddButtonColumn(const QString &closeName)
 {
     auto *buttons = new QVBoxLayout;
     auto *close = new QPushButton(QStringLiteral("Kapat"), this);
     close->setObjectName(closeName);
     close->setAutoDefault(false);
+    // The size of the balances window's pair.
+    for (QPushButton *b : {close, ExcelButton})
+        b->setMinimumSize(120, 40);
     buttons->addWidget(close);
     buttons->addWidget(ExcelButton);
     buttons->addStretch(1);

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -30,13 +29,6 @@ protected:
     // Width and height from the screen the owner is on; shown, the window is centred on its owner.
     void PlaceOnScreen(int widthMargin, int heightMargin);
 
-    // A caption and its value label in a row of grid; the value right-aligned for amounts.
-    QLabel *AddValueRow(QGridLayout *grid, int row, const QString &caption, const QString &name, bool right);
-    // The "Tutar" box of the order and invoice windows, added to the bottom row.
-    struct TTotalLabels {
-        QLabel *aratoplaml, *indiriml, *nettutarl, *vergil, *geneltoplaml;
-    };
-    TTotalLabels AddTotalsBox();
     // The button column at the right end of the bottom row: the close button (named closeName)
     // above "Excel Kaydet". Returns the close button.
     QPushButton *AddButtonColumn(const QString &closeName);

@@ -1,10 +1,10 @@
 #include "history/ayrinti_siparisu.h"
 
 #include "baglantiu.h"
+#include "common/dialogparts.h"
 #include "dsutils.h"
 #include "gridview.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -97,14 +97,7 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *owner)
                                  {TSummaryKind::Sum, QStringLiteral("KALAN")}});
     connect(cxGrid2, &TGridView::Resized, this, &Tayrinti_siparis::FitColumns);
 
-    auto *info = new QGroupBox(QStringLiteral("Sipariş Bilgileri"), this);
-    auto *infoGrid = new QGridLayout(info);
-    _sipdurun = AddValueRow(infoGrid, 0, QStringLiteral("Sipariş Durumu:"), QStringLiteral("_sipdurun"), false);
-    _teslimcinsi = AddValueRow(infoGrid, 1, QStringLiteral("Teslim Cinsi:"), QStringLiteral("_teslimcinsi"), false);
-    _kargocinsi = AddValueRow(infoGrid, 2, QStringLiteral("Kargo Cinsi:"), QStringLiteral("_kargocinsi"), false);
-    _kargo = AddValueRow(infoGrid, 3, QStringLiteral("Kargo:"), QStringLiteral("_kargo"), false);
-    _veren = AddValueRow(infoGrid, 4, QStringLiteral("Veren:"), QStringLiteral("_veren"), false);
-    FBottom->addWidget(info, 2);
+    FBottom->addWidget(OrderInfoBlock(this, _sipdurun, _teslimcinsi, _kargocinsi, _kargo, _veren), 2);
 
     auto memo = [this](const QString &caption, const QString &name) {
         auto *box = new QGroupBox(caption, this);
@@ -118,12 +111,7 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *owner)
     _sizin = memo(QStringLiteral("Mesajınız:"), QStringLiteral("_sizin"));
     _bizim = memo(QStringLiteral("Siparişi Alanın Notu:"), QStringLiteral("_bizim"));
 
-    const TTotalLabels totals = AddTotalsBox();
-    aratoplaml = totals.aratoplaml;
-    indiriml = totals.indiriml;
-    nettutarl = totals.nettutarl;
-    vergil = totals.vergil;
-    geneltoplaml = totals.geneltoplaml;
+    FBottom->addWidget(TotalsBlock(this, aratoplaml, indiriml, nettutarl, vergil, geneltoplaml), 2);
 
     Button2 = ExcelButton;
     Button1 = AddButtonColumn(QStringLiteral("Button1"));

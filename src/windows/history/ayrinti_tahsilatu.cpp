@@ -54,8 +54,10 @@ Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *owner) : TAyrintiPencere(owner, QS
 void Tayrinti_tahsilat::EnIyile()
 {
     ShowData(TAH);
-    if (TAH)
+    if (TAH) {
         SetFloatDisplayFormats(*TAH);
+        cxGrid2->DataChanged();   // the amounts are shown, and measured, in their new format
+    }
     FitToColumns();
 }
 

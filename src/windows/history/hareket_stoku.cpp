@@ -10,9 +10,16 @@
 #include "utils.h"
 #include "windowplacement.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,7 +45,6 @@ Thareket_stok::Thareket_stok(QWidget *AOwner, std::unique_ptr<TClientDataSet> da
     setObjectName(QStringLiteral("hareket_stok"));
     setWindowTitle(QStringLiteral("Stok Hareketleri"));
     setFont(TahomaPx(13, true));
-    resize(1100, 600);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -80,6 +86,22 @@ Thareket_stok::Thareket_stok(QWidget *AOwner, std::unique_ptr<TClientDataSet> da
     cxGrid1DBTableView1->BeginUpdate();
     cxGrid1DBTableView1->SetDataSet(Fhar);
     cxGrid1DBTableView1->EndUpdate();
+    FitToColumns(AOwner ? AOwner->screen() : QGuiApplication::primaryScreen());
+}
+
+void Thareket_stok::FitToColumns(const QScreen *screen)
+{
+    // Every column as wide as its header and values; the window as wide as the columns, with
+    // room for the row indicator, the frame and a scroll bar, and as tall as it was, both within
+    // the screen's available area less a margin for the window's frame.
+    cxGrid1DBTableView1->BestFit();
+    QTableView *table = cxGrid1DBTableView1->TableView();
+    const int scrollBar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    const int columns = table->horizontalHeader()->length() + cxGrid1DBTableView1->Style().IndicatorWidth
+                        + 2 * table->frameWidth() + scrollBar + 4;
+    const QRect avail = screen->availableGeometry();
+    constexpr int kFrameRoom = 40;
+    resize(std::min(std::max(columns, 600), avail.width() - kFrameRoom), std::min(600, avail.height() - kFrameRoom));
 }
 
 Thareket_stok::~Thareket_stok() = default;
@@ -88,8 +110,8 @@ void Thareket_stok::ShowStockMovements(QWidget *owner, const TSQLConnection &bag
                                        int stokno)
 {
     std::unique_ptr<TSQLConnection> clone = bagc.CloneConnection();
-    // The opening attempts show their own messages; nothing more is said when they fail.
-    if (!OpenConnection(clone.get(), 0))
+    // A connection that cannot be opened is reported once, by the opener.
+    if (!OpenConnection(clone.get(), 1))
         return;
     std::unique_ptr<TClientDataSet> packet;
     try {

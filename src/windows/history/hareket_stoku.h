@@ -7,6 +7,7 @@
 #include <memory>
 
 class QPushButton;
+class QScreen;
 class TGridView;
 class TSQLConnection;
 class TSonucBilgisi;
@@ -30,5 +31,8 @@ public:
     QPushButton *Button1 = nullptr;             // "Kapat"
 
 private:
+    // Sizes the window for its columns within the screen.
+    void FitToColumns(const QScreen *screen);
+
     TClientDataSetPtr Fhar;
 };

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -137,39 +136,34 @@ QString DecodeWindows1254(const QByteArray &bytes)
     return s;
 }
 
-QString DecodeSettingsText(const QByteArray &bytes)
+QString DecodeSettingsLine(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
+    if (QByteArrayView(bytes).isValidUtf8())
+        return QString::fromUtf8(bytes);
     return DecodeWindows1254(bytes);
 }
 
 TIniFile TIniFile::FromBytes(const QByteArray &bytes)
 {
     TIniFile ini;
-    QString text = DecodeSettingsText(bytes);
-    // The decoder drops one byte-order mark. Further marks at the start (an editor added one to a
-    // file that had one) go too: left in the first line, they would hide its section now, and
-    // once the file is written without a mark the next one would be dropped at the next start,
-    // so the file would read differently after every save.
-    qsizetype marks = 0;
-    while (marks < text.size() && text[marks] == QChar(0xFEFF))
-        ++marks;
-    text.remove(0, marks);
-    if (text.contains(QLatin1String("\r\n")))
+    // Byte-order marks at the start go, also repeated ones (an editor added one to a file that had
+    // one): left in the first line, they would hide its section, and the file is written without.
+    static const QByteArray kMark("\xEF\xBB\xBF");
+    qsizetype start = 0;
+    while (bytes.mid(start, kMark.size()) == kMark)
+        start += kMark.size();
+    if (bytes.contains("\r\n"))
         ini.FEol = "\r\n";
-    const QStringList lines = text.split(u'\n');
+    const QList<QByteArray> lines = bytes.mid(start).split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString raw = lines[i];
-        if (raw.endsWith(u'\r'))
+        QByteArray raw = lines[i];
+        if (raw.endsWith('\r'))
             raw.chop(1);
         if (i == lines.size() - 1 && raw.isEmpty())
             break;  // the text ended with a line end
         TLine line;
-        line.text = raw;
-        const QString t = raw.trimmed();
+        line.raw = raw;
+        const QString t = DecodeSettingsLine(raw).trimmed();
         if (t.startsWith(u'[')) {
             const qsizetype close = t.indexOf(u']');
             if (close > 0) {
@@ -189,17 +183,48 @@ TIniFile TIniFile::FromBytes(const QByteArray &bytes)
     return ini;
 }
 
-TIniFile TIniFile::Load(const QString &path, bool *exists)
+TIniFile::TRead TIniFile::Load(const QString &path, TIniFile *ini)
 {
-    QFile f(path);
-    const bool there = f.exists();
-    if (exists)
-        *exists = there;
-    if (!there || !f.open(QIODevice::ReadOnly))
-        return TIniFile();
-    // The settings file is a few lines; anything far larger is not ours to read whole.
-    constexpr qint64 kMaxSize = 1 << 20;
-    return FromBytes(f.read(kMaxSize));
+    *ini = TIniFile();
+    // Without O_NONBLOCK, opening a FIFO for reading would wait for a writer for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? TRead::Missing : TRead::Unreadable;
+    const auto done = [fd](TRead result) {
+        ::close(fd);
+        return result;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return done(TRead::Unreadable);
+    if (!S_ISREG(st.st_mode))
+        return done(TRead::NotRegular);
+    if (st.st_size > kMaxSize)
+        return done(TRead::TooLarge);
+    // Read to the end, whatever the size said: the file may grow meanwhile.
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return done(TRead::Unreadable);
+        if (n == 0)
+            break;
+        if (bytes.size() + n > kMaxSize)
+            return done(TRead::TooLarge);
+        bytes.append(buffer, n);
+    }
+    *ini = FromBytes(bytes);
+    return done(TRead::Read);
+}
+
+TIniFile TIniFile::Load(const QString &path)
+{
+    TIniFile ini;
+    Load(path, &ini);
+    return ini;
 }
 
 int TIniFile::FindSection(const QString &section) const
@@ -254,16 +279,16 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     // Values are trimmed and unquoted on reading: quote those that would not come back as they are.
     const bool quote = line.value != line.value.trimmed()
             || (line.value.size() >= 2 && line.value.front() == u'"' && line.value.back() == u'"');
-    line.text = key + u'=' + (quote ? u'"' + line.value + u'"' : line.value);
+    line.raw = (key + u'=' + (quote ? u'"' + line.value + u'"' : line.value)).toUtf8();
 
     int s = FindSection(section);
     if (s < 0) {
-        if (!FLines.isEmpty() && !FLines.back().text.trimmed().isEmpty())
+        if (!FLines.isEmpty() && !FLines.back().raw.trimmed().isEmpty())
             FLines.append(TLine());  // a blank line before the new section
         TLine head;
         head.kind = TLine::Section;
         head.name = section;
-        head.text = u'[' + section + u']';
+        head.raw = (u'[' + section + u']').toUtf8();
         FLines.append(head);
         FLines.append(line);
         return;
@@ -289,7 +314,7 @@ QByteArray TIniFile::ToBytes() const
 {
     QByteArray out;
     for (const TLine &l : FLines) {
-        out += l.text.toUtf8();
+        out += l.raw;
         out += FEol;
     }
     return out;
@@ -311,9 +336,8 @@ bool TIniFile::Save(const QString &path, QString *error) const
 bool LoadKullaniciAyar(const QString &path, TKullaniciAyar &ayar)
 {
     ayar = TKullaniciAyar();
-    bool exists = false;
-    const TIniFile ini = TIniFile::Load(path, &exists);
-    if (!exists)
+    TIniFile ini;
+    if (TIniFile::Load(path, &ini) != TIniFile::TRead::Read)
         return false;
     ayar.hatirla = ini.ReadBool(kSection, kHatirla, true);
     ayar.isim = ini.ReadString(kSection, kIsim);
@@ -323,14 +347,28 @@ bool LoadKullaniciAyar(const QString &path, TKullaniciAyar &ayar)
 
 bool SaveKullaniciAyar(const QString &path, const TKullaniciAyar &ayar, QString *error)
 {
-    // A file that exists but cannot be read would lose its other sections on rewriting.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isReadable()) {
+    // Only a file read whole is written over: anything else would lose what was not read.
+    TIniFile ini;
+    QString why;
+    switch (TIniFile::Load(path, &ini)) {
+    case TIniFile::TRead::Missing:
+    case TIniFile::TRead::Read:
+        break;
+    case TIniFile::TRead::NotRegular:
+        why = QStringLiteral("Ayar dosyası normal bir dosya değil: ");
+        break;
+    case TIniFile::TRead::TooLarge:
+        why = QStringLiteral("Ayar dosyası okunamayacak kadar büyük: ");
+        break;
+    case TIniFile::TRead::Unreadable:
+        why = QStringLiteral("Ayar dosyası okunamıyor: ");
+        break;
+    }
+    if (!why.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Dosya okunamıyor: ") + path;
+            *error = why + path;
         return false;
     }
-    TIniFile ini = TIniFile::Load(path);
     ini.WriteString(kSection, kIsim, ayar.isim);
     ini.WriteString(kSection, kSifre, ayar.hatirla ? ayar.sifre : QString());
     ini.WriteBool(kSection, kHatirla, ayar.hatirla);

@@ -8,29 +8,40 @@
 // Reading follows the rules of the Windows profile functions the file was first written with:
 // section and key names are compared without regard to case, names and values are trimmed,
 // a value in matching double quotes loses them, lines starting with ';' are comments, the first
-// occurrence of a section or key wins. The text is UTF-8 (a leading byte-order mark is skipped);
-// a file that is not valid UTF-8 as a whole is read as Windows-1254, the code page older versions
-// wrote on Turkish systems.
+// occurrence of a section or key wins. Each line is read as UTF-8 when it is valid UTF-8, else as
+// Windows-1254, the code page older versions wrote on Turkish systems: one stray byte in another
+// line does not turn the login's keys into other names. Leading byte-order marks are skipped.
+//
+// Only a regular file is read (a FIFO would make the reader wait for ever, a device never ends),
+// and only whole: a file larger than kMaxSize is not read at all. A file that could not be read
+// whole is never written over: the login is then not saved, and the file stays as it is.
 //
 // Writing changes only the keys written: every other line (other sections, other keys, comments)
-// stays as it was. New keys go after the last key of their section, a new section at the end.
-// The file is written as UTF-8 without byte-order mark, atomically (a temporary file renamed over
-// the old one), with mode 0600 in a folder of mode 0700.
+// stays byte for byte as it was. New keys go after the last key of their section, a new section
+// at the end. The lines written are UTF-8; the file has no byte-order mark and is written
+// atomically (a temporary file renamed over the old one), with mode 0600 in a folder of mode 0700.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 // Decodes Windows-1254 (Turkish) bytes.
 QString DecodeWindows1254(const QByteArray &bytes);
-// UTF-8 when the whole text is valid UTF-8, else Windows-1254.
-QString DecodeSettingsText(const QByteArray &bytes);
+// One line of the file: UTF-8 when it is valid UTF-8, else Windows-1254.
+QString DecodeSettingsLine(const QByteArray &bytes);
 
 class TIniFile {
 public:
     TIniFile() = default;
     static TIniFile FromBytes(const QByteArray &bytes);
-    // Reads the file; a missing or unreadable file gives an empty one. *exists tells which.
-    static TIniFile Load(const QString &path, bool *exists = nullptr);
+
+    // The largest file read: the settings file holds a few lines.
+    static constexpr qint64 kMaxSize = 2 << 20;
+    // How reading the file went. Only after Missing and Read may the file be written.
+    enum class TRead { Missing, Read, NotRegular, TooLarge, Unreadable };
+    // Reads the file into *ini (an empty one unless Read).
+    static TRead Load(const QString &path, TIniFile *ini);
+    // Reads the file; anything but a file read whole gives an empty one.
+    static TIniFile Load(const QString &path);
 
     QString ReadString(const QString &section, const QString &key, const QString &def = {}) const;
     // A decimal (or "$"-prefixed hexadecimal) integer; def when missing or not a number.
@@ -49,7 +60,7 @@ public:
 private:
     struct TLine {
         enum Kind { Other, Section, Key } kind = Other;
-        QString text;   // the line as it stands in the file (without line end)
+        QByteArray raw; // the line's bytes as they stand in the file (without line end)
         QString name;   // section or key name, trimmed
         QString value;  // key value, trimmed and unquoted
     };
@@ -68,9 +79,11 @@ struct TKullaniciAyar {
 };
 
 // Reads the remembered login. False (and the defaults: empty name and password, "hatırla" ticked)
-// when the file does not exist. "hatırla" is true when missing or not a number.
+// when the file does not exist or cannot be read whole. "hatırla" is true when missing or not a
+// number.
 bool LoadKullaniciAyar(const QString &path, TKullaniciAyar &ayar);
 // Writes "isim", "sifre" and "hatırla" in this order. The password is written only when
 // "hatırla" is ticked (empty otherwise): a password the user chose not to remember is never
-// stored in plain text. Other sections and keys stay.
+// stored in plain text. Other sections and keys stay. A file that cannot be read whole is not
+// written: false, with the reason in *error.
 bool SaveKullaniciAyar(const QString &path, const TKullaniciAyar &ayar, QString *error = nullptr);

@@ -3,6 +3,7 @@
 #include "common/selvora.h"
 #include "login/girisformu.h"
 #include "tolvarconfig.h"
+#include "toolwindow.h"
 #include "uiservices.h"
 #include "utils.h"
 #include "windowplacement.h"
@@ -113,7 +114,7 @@ Tdosyaindir::Tdosyaindir(QWidget *AOwner, int _y) : QDialog(AOwner)
     CentreWhenShown(this, TCentreOn::Screen);
     setObjectName(QStringLiteral("dosyaindir"));
     setWindowTitle(QStringLiteral("Dosya İndir"));
-    setWindowFlags(Qt::Dialog | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetToolWindowFrame(this);
     setFixedSize(543, 309);
     setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 11));
 
@@ -212,6 +213,31 @@ void Tdosyaindir::FormActivate()
 {
     Download();
 }
+
+namespace {
+// What the user is told when the download fails on the network; Qt's own text goes to the log.
+QString DownloadErrorText(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::ProxyTimeoutError:
+        return QStringLiteral("Güncelleme sunucusu zamanında yanıt vermedi. Lütfen biraz sonra tekrar deneyin.");
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return QStringLiteral("Güncelleme sunucusuna bağlanılamadı. İnternet bağlantınızı kontrol edip tekrar deneyin.");
+    default:
+        return QStringLiteral("Güncelleme dosyası indirilemedi. Lütfen biraz sonra tekrar deneyin.");
+    }
+}
+}  // namespace
 
 void Tdosyaindir::Download()
 {
@@ -335,11 +361,13 @@ void Tdosyaindir::Finished()
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        NetHTTPClient1RequestError(QStringLiteral("HTTP ") + QString::number(status.toInt()));
+        LogErrorDetail(QStringLiteral("İndirme %1: HTTP %2").arg(FUrl.toString()).arg(status.toInt()));
+        NetHTTPClient1RequestError(DownloadErrorText(QNetworkReply::UnknownContentError));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        NetHTTPClient1RequestError(reply->errorString());
+        LogErrorDetail(QStringLiteral("İndirme %1: %2").arg(FUrl.toString(), reply->errorString()));
+        NetHTTPClient1RequestError(DownloadErrorText(reply->error()));
         return;
     }
     // A body whose length was announced must have arrived whole.
@@ -389,6 +417,7 @@ void Tdosyaindir::NetHTTPClient1RequestError(const QString &AError)
 
 void Tdosyaindir::SaveFailed(const QString &error)
 {
+    LogErrorDetail(QStringLiteral("%1: %2").arg(TargetPath(), error));
     if (FFile) {
         FFile->cancelWriting();
         delete FFile;
@@ -396,5 +425,5 @@ void Tdosyaindir::SaveFailed(const QString &error)
     }
     // The file cannot be saved: the user is told and may close the window; the login then goes on.
     FClosable = true;
-    ShowErrorBox(QStringLiteral("Dosya kaydedilemedi: ") + TargetPath() + u'\n' + error);
+    ShowErrorBox(QStringLiteral("Dosya kaydedilemedi: ") + TargetPath() + u'\n' + FileSaveErrorText(TargetPath()));
 }

@@ -4,36 +4,29 @@
 #include "uiservices.h"
 #include "windowplacement.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#ifdef TOLVAR_HAVE_WEBENGINE
-#include <QWebEngineView>
+#include <unistd.h>
+
+#ifdef TOLVAR_WEBVIEW_MODULE
+#include <QLibrary>
+#include <QOpenGLContext>
+
+// The process-wide OpenGL context that QtWebEngine shares with the windows (QtGui's own, exported;
+// QGuiApplication makes it at start when Qt::AA_ShareOpenGLContexts is set before it; QtWebEngine
+// asks for that attribute only so as to find this context).
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 #endif
 
 namespace {
 
-#ifdef TOLVAR_HAVE_WEBENGINE
-class TEngineView final : public TWebView {
-public:
-    explicit TEngineView(QWidget *parent) : FView(new QWebEngineView(parent)) {}
-    QWidget *Widget() override { return FView; }
-    void Navigate(const QUrl &url) override
-    {
-        FUrl = url;
-        FView->load(url);
-    }
-    QUrl Url() const override { return FUrl; }
-
-private:
-    QWebEngineView *FView;
-    QUrl FUrl;
-};
-#else
-// Without an embedded browser the window names the page and offers to open it in the user's own
-// browser.
+// Without an embedded browser (or its module) the window names the page and offers to open it in
+// the user's own browser.
 class TLinkView final : public TWebView {
 public:
     explicit TLinkView(QWidget *parent) : FLabel(new QLabel(parent))
@@ -58,15 +51,46 @@ private:
     QLabel *FLabel;
     QUrl FUrl;
 };
+
+#ifdef TOLVAR_WEBVIEW_MODULE
+using TMakeView = TWebView *(*)(QWidget *parent);
+
+// The browser view lives in a module (tolvar-webview.so, beside the program) loaded when the first
+// view is made, so that neither QtWebEngine nor an OpenGL context is set up before the browser is
+// needed: together they made the login window appear twice as late and the process four times as
+// large. The share context that QtWebEngine expects from the start is made here first, before
+// the module is loaded. Null when the module cannot be loaded.
+TMakeView EngineViewMaker()
+{
+    static const TMakeView make = []() -> TMakeView {
+        if (!qt_gl_global_share_context()) {
+            // Kept even when no OpenGL is to be had (the offscreen platform): QtWebEngine reads its
+            // format and then draws in software, as when QGuiApplication made it.
+            auto *context = new QOpenGLContext(qApp);
+            context->setFormat(QSurfaceFormat::defaultFormat());
+            context->create();
+            qt_gl_set_global_share_context(context);
+            QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
+        }
+        for (const QString &path : {QCoreApplication::applicationDirPath() + QStringLiteral("/tolvar-webview.so"),
+                                    QStringLiteral(TOLVAR_WEBVIEW_MODULE)}) {
+            QLibrary module(path);
+            if (auto make = reinterpret_cast<TMakeView>(module.resolve("TolvarMakeEngineView")))
+                return make;  // the module stays loaded
+        }
+        return nullptr;
+    }();
+    return make;
+}
 #endif
 
 std::unique_ptr<TWebView> BuiltInView(QWidget *parent)
 {
-#ifdef TOLVAR_HAVE_WEBENGINE
-    return std::make_unique<TEngineView>(parent);
-#else
-    return std::make_unique<TLinkView>(parent);
+#ifdef TOLVAR_WEBVIEW_MODULE
+    if (const TMakeView make = EngineViewMaker())
+        return std::unique_ptr<TWebView>(make(parent));
 #endif
+    return std::make_unique<TLinkView>(parent);
 }
 
 TWebViewFactory &Factory()
@@ -76,6 +100,12 @@ TWebViewFactory &Factory()
 }
 
 } // namespace
+
+void PrepareEmbeddedBrowser()
+{
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
 
 TWebViewFactory SetWebViewFactory(TWebViewFactory factory)
 {

@@ -4,7 +4,8 @@
 // does not know.
 //
 // The browser is made by a replaceable factory: the program uses QtWebEngine when it is built with
-// it (TOLVAR_HAVE_WEBENGINE); tests and builds without it use a light view of their own.
+// it (loaded on first use from the tolvar-webview module); tests and builds without it use a light
+// view of their own.
 #include <QDialog>
 #include <QUrl>
 #include <functional>
@@ -20,6 +21,11 @@ public:
     virtual void Navigate(const QUrl &url) = 0;
     virtual QUrl Url() const = 0;             // the address last navigated to
 };
+
+// What the embedded browser needs before the application object exists: its sandbox off when the
+// program runs as root (it refuses to start as root otherwise). The OpenGL context it shares is made
+// when the first view is. Every program that may show the browser calls it first.
+void PrepareEmbeddedBrowser();
 
 using TWebViewFactory = std::function<std::unique_ptr<TWebView>(QWidget *parent)>;
 // Installs the factory for new windows; an empty one restores the built-in view. Returns the

@@ -11,6 +11,7 @@
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "tolvarconfig.h"
+#include "toolwindow.h"
 #include "upperedit.h"
 #include "utils.h"
 #include "windowplacement.h"
@@ -87,8 +88,7 @@ Tgirisform::Tgirisform(QWidget *AOwner) : QDialog(AOwner)
     CentreWhenShown(this, TCentreOn::Screen);
     setObjectName(QStringLiteral("girisform"));
     setWindowTitle(QStringLiteral("Giriş"));
-    // Tool-window border: no minimise or maximise.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetToolWindowFrame(this);
     setFixedSize(344, 548);
     setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, true));
 
@@ -120,8 +120,9 @@ Tgirisform::Tgirisform(QWidget *AOwner) : QDialog(AOwner)
     benihatirla = new QCheckBox(QStringLiteral("Beni hatırla"), this);
     benihatirla->setObjectName(QStringLiteral("benihatirla"));
     benihatirla->setChecked(true);
-    benihatirla->setStyleSheet(QStringLiteral("QCheckBox { color: white; font-weight: bold; font-size: 12px; "
-                                              "background: transparent; }"));
+    // White bold text on the picture beside the style's own box (white, with a dark tick), which
+    // shows ticked or not on any background.
+    benihatirla->setStyleSheet(QStringLiteral("QCheckBox { color: white; font-weight: bold; font-size: 12px; }"));
     benihatirla->setGeometry(40, 298, 264, 22);
 
     Button1 = new QPushButton(QStringLiteral("Giriş"), this);
@@ -192,8 +193,11 @@ void Tgirisform::SaveSettings()
 {
     const TKullaniciAyar ayar{adi->text(), sifre->text(), benihatirla->isChecked()};
     QString error;
-    if (!SaveKullaniciAyar(SettingsPath(), ayar, &error))
-        ShowMessageDialog(QStringLiteral("Giriş bilgileri kaydedilemedi !\n") + error, mtWarning, {mbOK}, mbOK, 0);
+    if (!SaveKullaniciAyar(SettingsPath(), ayar, &error)) {
+        LogErrorDetail(SettingsPath() + QStringLiteral(": ") + error);
+        ShowMessageDialog(QStringLiteral("Giriş bilgileri kaydedilemedi !\n") + FileSaveErrorText(SettingsPath()), mtWarning,
+                          {mbOK}, mbOK, 0);
+    }
 }
 
 bool Tgirisform::eventFilter(QObject *watched, QEvent *event)

@@ -295,6 +295,11 @@ void TForm1::BuildTabs()
 {
     sPageControl1 = new TTabBadgeWidget(this);
     sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
+    // The window's bold font, also where the platform names fonts of its own for tab controls.
+    sPageControl1->setFont(font());
+    sPageControl1->tabBar()->setFont(font());
+    // Tabs of one size: a long title wraps inside its tab, the count sits in its top right corner.
+    sPageControl1->BadgeBar()->SetTabSize(QSize(120, 45));
     auto page = [&](QWidget *w, const QString &name, const QString &caption) {
         w->setObjectName(name);
         sPageControl1->addTab(w, caption);

@@ -6,6 +6,7 @@
 #include "common/selvora.h"
 #include "imagecontrol.h"
 #include "mobilstokunit.h"
+#include "picturedecode.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "utils.h"
@@ -80,11 +81,12 @@ bool AdvertPicture(const QString &hex, QImage &picture)
 {
     QImage image;
     try {
-        if (!image.loadFromData(HexToStream(hex), "JPEG"))
-            return false;
+        image = DecodePicture(HexToStream(hex), "JPEG");
     } catch (const EConvertError &) {
         return false;
     }
+    if (image.isNull())
+        return false;
     picture = image;
     return true;
 }

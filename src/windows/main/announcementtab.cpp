@@ -5,6 +5,7 @@
 #include "main/Unit1.h"
 #include "main/acilisreklamu.h"
 #include "mobilstokunit.h"
+#include "picturedecode.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
 #include "utils.h"
@@ -22,6 +23,7 @@ constexpr int kBytesRole = Qt::UserRole;
 // One decoded announcement.
 struct TAnnouncement {
     QByteArray Picture;
+    QImage Decoded;   // Picture decoded on the worker; null when it does not decode
     QString Baslik;
     QString Arama;
 };
@@ -83,8 +85,10 @@ void TAnnouncementTab::sTabSheetduyuruShow()
                     if (!e)
                         continue;
                     TAnnouncement a;
-                    if (!e->Resim().isEmpty())
+                    if (!e->Resim().isEmpty()) {
                         a.Picture = HexToStream(e->Resim());
+                        a.Decoded = DecodePicture(a.Picture, QByteArray());
+                    }
                     a.Baslik = e->Baslik();
                     a.Arama = e->Arama();
                     announcements << a;
@@ -104,9 +108,8 @@ void TAnnouncementTab::AnnouncementsDone(TAnnouncementsJob &job)
             cxGridduyuru->insertRow(row);
             auto *picture = new QTableWidgetItem;
             picture->setData(kBytesRole, a.Picture);
-            QPixmap pixmap;
-            if (!a.Picture.isEmpty() && pixmap.loadFromData(a.Picture))
-                picture->setData(Qt::DecorationRole, pixmap);
+            if (!a.Decoded.isNull())
+                picture->setData(Qt::DecorationRole, QPixmap::fromImage(a.Decoded));
             cxGridduyuru->setItem(row, kPictureColumn, picture);
             cxGridduyuru->setItem(row, kSearchColumn, new QTableWidgetItem(a.Arama));
             cxGridduyuru->setItem(row, kTitleColumn, new QTableWidgetItem(a.Baslik));

@@ -1,7 +1,7 @@
 // The main window's decoration and tab counters, filled once after the login by the start-up
 // loads: the scrolling news line, the three banners and the count badges of five tabs. The server
-// calls run on the worker of the start-up loads; every change to a control is made on the
-// user-interface thread while the worker waits.
+// calls, and the decoding of the banners' pictures, run on the worker of the start-up loads; every
+// change to a control is made on the user-interface thread while the worker waits.
 #include "TickerMarquee.h"
 #include "baglantiu.h"
 #include "beklesinu.h"
@@ -11,14 +11,13 @@
 #include "main/Unit1.h"
 #include "main/bannerresim.h"
 #include "main/mainbanners.h"
+#include "picturedecode.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
 #include "utils.h"
 
-#include <QBuffer>
 #include <QLabel>
-#include <QMovie>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,10 +69,11 @@ std::unique_ptr<TSQLConnection> OpenClone(const QPointer<TMainBanners> &self)
 
 using TBannerCall = QByteArray (TServerMethods1Client::*)(int64_t &size);
 
-// One banner download: size 0 runs empty, a complete picture runs show; a short, overlong or
-// failed download shows nothing and reports nothing.
+// One banner download: size 0 runs empty, a complete picture runs show, on the worker, which
+// decodes it there and hands it to the window; a short, overlong or failed download, or a picture
+// that does not decode, shows nothing and reports nothing.
 void DownloadBanner(const QPointer<TMainBanners> &self, TBannerCall call, const std::function<void(TMainBanners &)> &empty,
-                    const std::function<void(TMainBanners &, const QByteArray &)> &show)
+                    const std::function<void(const QByteArray &)> &show)
 {
     const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
     if (!clone)
@@ -89,7 +89,7 @@ void DownloadBanner(const QPointer<TMainBanners> &self, TBannerCall call, const 
             return;
         }
         if (const std::optional<QByteArray> bytes = BannerBytes(stream, size); bytes && show)
-            OnUi(self, [&](TMainBanners &f) { show(f, *bytes); });
+            show(*bytes);
     } catch (...) {
         // A banner is decoration: any failure leaves it as it was.
     }
@@ -127,27 +127,12 @@ std::optional<QByteArray> BannerBytes(const QByteArray &stream, int64_t size)
     return ReadServerStream(stream, size);
 }
 
-QMovie *GifMovie(const QByteArray &gif, QObject *parent)
-{
-    auto *movie = new QMovie(parent);
-    auto *buffer = new QBuffer(movie);
-    buffer->setData(gif);
-    buffer->open(QIODevice::ReadOnly);
-    movie->setFormat("gif");
-    movie->setDevice(buffer);
-    if (!movie->isValid() || !movie->jumpToFrame(0) || movie->currentImage().isNull()) {
-        delete movie;
-        return nullptr;
-    }
-    return movie;
-}
-
 bool BottomBannerPicture(const QByteArray &bytes, QImage &picture)
 {
     if (bytes.size() <= kMinBottomBannerBytes)
         return false;
-    QImage image;
-    if (!image.loadFromData(bytes) || image.isNull())
+    const QImage image = DecodePicture(bytes, QByteArray());
+    if (image.isNull())
         return false;
     picture = image;
     return true;
@@ -259,26 +244,24 @@ void TMainBanners::ShowNewsLine(const QString &text)
 
 void TMainBanners::BannerREsimAl(const QPointer<TMainBanners> &self)
 {
-    DownloadBanner(self, &TServerMethods1Client::BannerResimVer, nullptr,
-                   [](TMainBanners &f, const QByteArray &gif) { f.ShowBannerTop(gif); });
+    DownloadBanner(self, &TServerMethods1Client::BannerResimVer, nullptr, [&self](const QByteArray &gif) {
+        TAnimation animation = DecodeAnimation(gif, [](QSize) { return kHeaderBannerSize; });
+        if (!animation.IsEmpty())
+            OnUi(self, [&](TMainBanners &f) { f.ShowBannerTop(animation); });
+    });
 }
 
-void TMainBanners::ShowBannerTop(const QByteArray &gif)
+void TMainBanners::ShowBannerTop(TAnimation &animation)
 {
     QLabel *RxGIFAnimator1 = FForm->RxGIFAnimator1;
-    QMovie *movie = GifMovie(gif, RxGIFAnimator1);
-    if (!movie)
-        return;
     FHeaderAnimation->stop();
     if (RxGIFAnimator1Movie)
-        RxGIFAnimator1Movie->stop();
+        RxGIFAnimator1Movie->Stop();
     RxGIFAnimator1->hide();
     RxGIFAnimator1->setEnabled(false);
-    movie->setScaledSize(kHeaderBannerSize);
-    RxGIFAnimator1->setMovie(movie);
     delete RxGIFAnimator1Movie;
-    RxGIFAnimator1Movie = movie;
-    movie->start();
+    RxGIFAnimator1Movie = new TAnimationPlayer(std::move(animation), RxGIFAnimator1, RxGIFAnimator1);
+    RxGIFAnimator1Movie->Start();
     RxGIFAnimator1->show();
     RxGIFAnimator1->setEnabled(true);
 }
@@ -286,7 +269,17 @@ void TMainBanners::ShowBannerTop(const QByteArray &gif)
 void TMainBanners::BannerREsimAlUst(const QPointer<TMainBanners> &self)
 {
     DownloadBanner(self, &TServerMethods1Client::BannerResimVer2, [](TMainBanners &f) { f.ClearBannerStrip(); },
-                   [](TMainBanners &f, const QByteArray &gif) { f.ShowBannerStrip(gif); });
+                   [&self](const QByteArray &gif) {
+                       // The strip takes the height of its picture, within its bounds; the frames
+                       // are scaled to it here, keeping their shape.
+                       TAnimation animation = DecodeAnimation(gif, [&self](QSize picture) {
+                           int height = 0;
+                           OnUi(self, [&](TMainBanners &f) { height = f.StripHeight(picture.height()); });
+                           return height <= 0 ? QSize() : picture.scaled(picture.width(), height, Qt::KeepAspectRatio);
+                       });
+                       if (!animation.IsEmpty())
+                           OnUi(self, [&](TMainBanners &f) { f.ShowBannerStrip(animation); });
+                   });
 }
 
 void TMainBanners::ClearBannerStrip()
@@ -313,48 +306,48 @@ int TMainBanners::BannerRoom() const
     return std::max(0, height - others);
 }
 
-void TMainBanners::ShowBannerStrip(const QByteArray &gif)
+int TMainBanners::StripHeight(int pictureHeight) const
+{
+    return std::min({pictureHeight, kMaxBannerHeight, BannerRoom() - TickerMarquee1->minimumHeight()});
+}
+
+int TMainBanners::BottomBannerHeight(int pictureHeight) const
+{
+    return std::min({pictureHeight, kMaxBannerHeight, BannerRoom() - FForm->RxGIFAnimator2->minimumHeight()});
+}
+
+void TMainBanners::ShowBannerStrip(TAnimation &animation)
 {
     QLabel *RxGIFAnimator2 = FForm->RxGIFAnimator2;
-    QMovie *movie = GifMovie(gif, RxGIFAnimator2);
-    if (!movie)
-        return;
-    // The strip takes the height of its picture, scaled down when the window would otherwise
-    // not fit its screen.
-    const QSize picture = movie->currentImage().size();
-    const int height = std::min(picture.height(), BannerRoom() - TickerMarquee1->minimumHeight());
-    if (height <= 0) {
-        delete movie;
-        return;
-    }
-    if (height < picture.height())
-        movie->setScaledSize(picture.scaled(picture.width(), height, Qt::KeepAspectRatio));
-    RxGIFAnimator2->setMovie(movie);
+    const int height = animation.FrameSize().height();
     delete RxGIFAnimator2Movie;
-    RxGIFAnimator2Movie = movie;
+    RxGIFAnimator2Movie = new TAnimationPlayer(std::move(animation), RxGIFAnimator2, RxGIFAnimator2);
     RxGIFAnimator2->setFixedHeight(height);
-    movie->start();
+    RxGIFAnimator2Movie->Start();
 }
 
 void TMainBanners::BannerREsimAlAlt(const QPointer<TMainBanners> &self)
 {
     DownloadBanner(self, &TServerMethods1Client::BannerResimVer3,
                    [](TMainBanners &f) { f.Form()->Panel5->setFixedHeight(kNewsLineHeight); },
-                   [](TMainBanners &f, const QByteArray &picture) { f.ShowBannerBottom(picture); });
+                   [&self](const QByteArray &bytes) {
+                       QImage image;
+                       if (!BottomBannerPicture(bytes, image))
+                           return;
+                       int height = 0;
+                       OnUi(self, [&](TMainBanners &f) { height = f.BottomBannerHeight(image.height()); });
+                       if (height <= 0)
+                           return;
+                       if (height < image.height())
+                           image = image.scaledToHeight(height, Qt::SmoothTransformation);
+                       OnUi(self, [&](TMainBanners &f) { f.ShowBannerBottom(image); });
+                   });
 }
 
-void TMainBanners::ShowBannerBottom(const QByteArray &picture)
+void TMainBanners::ShowBannerBottom(QImage image)
 {
-    QImage image;
-    if (!BottomBannerPicture(picture, image))
-        return;
-    // The banner takes the height of its picture, scaled down when the window would otherwise not
-    // fit its screen: the status legend and the news line under it stay in sight.
-    const int room = BannerRoom() - FForm->RxGIFAnimator2->minimumHeight();
-    if (room <= 0)
-        return;
-    if (image.height() > room)
-        image = image.scaledToHeight(room, Qt::SmoothTransformation);
+    // The banner takes the height of its picture (the worker has scaled it to its bound); the
+    // status legend and the news line under it stay in sight.
     Image3->setPixmap(QPixmap::fromImage(image));
     {
         std::lock_guard lock(FBannerBottom->Lock);

@@ -4,18 +4,19 @@
 // of four tabs. The server calls run on the worker of the start-up loads; every change to a
 // control is made on the user-interface thread while the worker waits. The counts are signalled:
 // the window writes the tabs' captions.
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <memory>
 
-class QImage;
 class QLabel;
-class QMovie;
 class QTimer;
+class TAnimationPlayer;
 class TForm1;
 class TMarqueeItem;
 class TTickerMarquee;
+struct TAnimation;
 struct TBannerPicture;
 
 class TMainBanners : public QObject {
@@ -28,8 +29,11 @@ public:
     TTickerMarquee *kayanyazi = nullptr;       // the news line at the bottom of Panel5
     TTickerMarquee *TickerMarquee1 = nullptr;  // the scrolling bottom banner above it
     QLabel *Image3 = nullptr;                  // holds the bottom banner (hidden)
-    QMovie *RxGIFAnimator1Movie = nullptr;     // the server's animated banner in the header
-    QMovie *RxGIFAnimator2Movie = nullptr;     // the animated strip under the search row
+    TAnimationPlayer *RxGIFAnimator1Movie = nullptr;   // the server's animated banner in the header
+    TAnimationPlayer *RxGIFAnimator2Movie = nullptr;   // the animated strip under the search row
+    // The strip and the bottom banner are each no taller than the header's banner, so that the
+    // lists keep their rows.
+    static constexpr int kMaxBannerHeight = 100;
 
     // Start-up steps; they run on the worker of the start-up loads, one after another.
     static void LoadNewsLine(const QPointer<TMainBanners> &self);
@@ -49,13 +53,18 @@ signals:
 
 private:
     void ShowNewsLine(const QString &text);
-    void ShowBannerTop(const QByteArray &gif);
-    void ShowBannerStrip(const QByteArray &gif);
+    // The banners arrive decoded (the worker decodes them) and at the size they are shown.
+    void ShowBannerTop(TAnimation &animation);
+    void ShowBannerStrip(TAnimation &animation);
     void ClearBannerStrip();
-    void ShowBannerBottom(const QByteArray &picture);
+    void ShowBannerBottom(QImage image);
     // The height the banner strip and the bottom banner may take together: what the screen's
     // available height leaves once the window's frame and its other regions have their least height.
     int BannerRoom() const;
+    // The height a picture of the given height gets in the strip or the bottom banner: its own,
+    // at most kMaxBannerHeight and no more than the room the other banner leaves.
+    int StripHeight(int pictureHeight) const;
+    int BottomBannerHeight(int pictureHeight) const;
     static constexpr int kTitleBarAllowance = 30;
 
     TForm1 *FForm;

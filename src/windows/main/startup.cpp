@@ -1,6 +1,7 @@
 #include "main/startup.h"
 
 #include "common/selvora.h"
+#include "login/formistekyeni.h"
 #include "main/Unit1.h"
 #include "uiservices.h"
 
@@ -10,15 +11,9 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <unistd.h>
-
 int RunTolvarB2B(int argc, char **argv)
 {
-    // The embedded browser shares its OpenGL context with the windows; it refuses to start as
-    // root unless its sandbox is off.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    PrepareEmbeddedBrowser();
 
     QApplication app(argc, argv);
     return RunApplication(app);

@@ -152,6 +152,8 @@ void TPromotionTab::ForgetCustomerStocks()
 {
     FRows.reset();
     FGrid->DetachData();
+    // The badge counted the previous customer's rows: it shows no count until the tab loads.
+    FForm->SetTabCaption(this, QStringLiteral("0=") + (FCampaign ? kCampaignTitle : kNewStocksTitle));
 }
 
 void TPromotionTab::FitColumns()
