@@ -102,6 +102,9 @@ void Thareket_stok::FitToColumns(const QScreen *screen)
     const QRect avail = screen->availableGeometry();
     constexpr int kFrameRoom = 40;
     resize(std::min(std::max(columns, 600), avail.width() - kFrameRoom), std::min(600, avail.height() - kFrameRoom));
+    // On a screen narrower than the columns they share the grid's width by their fitted widths,
+    // figures whole, instead of running past its right edge.
+    cxGrid1DBTableView1->SetColumnAutoWidth(true);
 }
 
 Thareket_stok::~Thareket_stok() = default;
