@@ -1,6 +1,6 @@
 #pragma once
 // Closes an opened connection when the scope that opened it ends, also when an error leaves it:
-// a connection is opened for one piece of work and never left open behind it.
+// a connection is opened for one task and never left open behind it.
 //
 //   if (!OpenConnection(bagc, 1))
 //       return;
