@@ -107,7 +107,7 @@ private slots:
                 << QByteArray("[kullanici]\r\nisim=\xDE\xDDR\xDDN\r\nsifre=\xC7\xD0\r\nhat\xFDrla=1\r\n") << "ŞİRİN"
                 << "ÇĞ" << true;
         QTest::newRow("a stray byte in another section keeps hatırla=0")
-                << QByteArray("[kullanici]\nisim=BAYI\nsifre=BAYI1\nhat\xC4\xB1rla=0\n[di\xC4\x9Fer]\nnot=G\xC3\xBCl\xFF\n")
+                << QByteArray("[kullanici]\nisim=BAYI\nsifre=BAYI1\nhat\xC4\xB1rla=0\n[di\xC4\x9F" "er]\nnot=G\xC3\xBCl\xFF\n")
                 << "" << "" << false;
     }
 
