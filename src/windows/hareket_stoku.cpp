@@ -106,6 +106,8 @@ void Thareket_stok::FitToColumns(const QScreen *screen)
     const QRect avail = screen->availableGeometry();
     constexpr int kFrameRoom = 40;
     resize(std::min(std::max(columns, 600), avail.width() - kFrameRoom), std::min(600, avail.height() - kFrameRoom));
+    // A screen narrower than the columns: they share the grid's width, the texts giving way.
+    cxGrid1DBTableView1->SetColumnAutoWidth(columns > avail.width() - kFrameRoom);
 }
 
 Thareket_stok::~Thareket_stok() = default;
