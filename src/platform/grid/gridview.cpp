@@ -14,6 +14,7 @@
 #include <climits>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 
 TGridView::TGridView(QWidget *parent) : QWidget(parent), d(new Private)
@@ -895,17 +896,18 @@ void TGridView::MeasureColumns(const QVector<int> &columns) const
     }
     if (todo.isEmpty())
         return;
-    QVector<char> figure(todo.size());
-    QVector<int> widths(todo.size());
+    // Each task writes its own elements only.
+    std::vector<char> figure(size_t(todo.size()));
+    std::vector<int> widths(size_t(todo.size()));
     GridText::ShareOut(int(todo.size()), d->Style.Font, [&](int i, const QFontMetrics &metrics) {
-        figure[i] = IsFigureColumn(todo[i]);
-        widths[i] = TextsWidth(todo[i], !figure[i], metrics);
+        figure[size_t(i)] = IsFigureColumn(todo.at(i));
+        widths[size_t(i)] = TextsWidth(todo.at(i), !figure[size_t(i)], metrics);
     });
     for (int i = 0; i < todo.size(); ++i) {
         const int c = todo[i];
-        const int width = WithFooter(c, widths[i]);
-        d->FigureWidths.insert(c, figure[i] ? width : -1);
-        if (!figure[i])
+        const int width = WithFooter(c, widths[size_t(i)]);
+        d->FigureWidths.insert(c, figure[size_t(i)] ? width : -1);
+        if (!figure[size_t(i)])
             d->WordWidths.insert(c, qMax(width, CaptionWordsWidth(c)));
     }
 }
