@@ -88,6 +88,7 @@ struct TSearchFigures {
     double LongestStallMs = 0;
     long PeakKiB = 0;
     int Rows = 0;
+    QString Widths;   // the stock grid's visible columns' widths, left to right
 };
 
 // Enter in the main window's search box, then the event loop runs until the grid holds the rows;
@@ -119,6 +120,10 @@ TSearchFigures SearchInWindow(QApplication &app, TForm1 &form, const QString &wo
     fig.LongestStallMs = std::max(longest, gap.nsecsElapsed() / 1e6);
     fig.PeakKiB = StatusKiB("VmHWM:");
     fig.Rows = form.sstoklistesi->cxGrid1DBTableView1->ShownRecordCount();
+    QStringList widths;
+    for (int c : form.sstoklistesi->cxGrid1DBTableView1->VisibleColumns())
+        widths << QString::number(form.sstoklistesi->cxGrid1DBTableView1->ColumnWidth(c));
+    fig.Widths = widths.join(u' ');
     return fig;
 }
 
@@ -222,6 +227,8 @@ int main(int argc, char **argv)
             const TSearchFigures fig = SearchInWindow(app, form, word);
             std::printf("window search \"%s\": %6d rows (want %6d) %9.1f ms, longest stall %5.1f ms, peak %7ld KiB\n",
                         qPrintable(word), fig.Rows, expected, fig.Ms, fig.LongestStallMs, fig.PeakKiB);
+            if (round == 0)
+                std::printf("  column widths %s\n", qPrintable(fig.Widths));
         }
     }
     server.Stop();

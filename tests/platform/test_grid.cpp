@@ -311,6 +311,42 @@ private slots:
         QTRY_VERIFY(!scroll->isVisible());
     }
 
+    // Many rows: the columns are measured side by side on helper threads, each with a font of
+    // its own; every figure column gets the width of its widest value among the first 1000 rows
+    // shown, as the grid's own font measures it, and new rows are measured anew.
+    void figureWidthsOfManyRows()
+    {
+        const auto rowsFrom = [](int first) {
+            QVector<Row> rows;
+            for (int i = first; i < first + 3000; ++i)
+                rows.append({i, QStringLiteral("ŞAFT %1 KAPAĞI").arg(i * 7919 % 100000),
+                             QStringLiteral("%1+%2").arg(i % 97).arg(i % 13), (i * 37 % 9973) * 113.17,
+                             0, 0, 40000.0 + i % 5000});
+            return rows;
+        };
+        TGridView grid;
+        grid.SetColumns({TGridColumn(QStringLiteral("ADI"), QStringLiteral("Açıklama"), 3).Wrap(),
+                         TGridColumn(QStringLiteral("SATICI"), QStringLiteral("İskonto"), 1),
+                         TGridColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), 1),
+                         TGridColumn(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 1)});
+        grid.resize(300, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QFontMetrics metrics(grid.Style().Font);
+        for (const int first : {1, 50000}) {
+            grid.SetDataSet(MakeTable(rowsFrom(first)));
+            for (int c = 1; c <= 3; ++c) {
+                int widest = 0;
+                for (int row = 0; row < 1000; ++row)
+                    widest = qMax(widest, metrics.horizontalAdvance(grid.Model()->CellText(grid.Model()->RecordAt(row), c)));
+                QCOMPARE(grid.FigureWidth(c), widest + 12);
+                QVERIFY(grid.ColumnWidth(c) >= grid.FigureWidth(c));
+            }
+            QCOMPARE(grid.FigureWidth(0), -1);
+            QVERIFY(grid.ColumnWidth(0) >= metrics.horizontalAdvance(QStringLiteral("KAPAĞI")));
+        }
+    }
+
     // A grid fitted to its view's width mends the same way, and so do widths a window set; a
     // text field whose values read as figures ("10+5") counts as figures.
     void autoAndSetWidthsKeepFiguresWhole()

@@ -8,9 +8,83 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Tasks taken in turn by the calling thread and the helpers: each takes the next until none is
+// left. The caller waits for the tasks taken; a helper that starts late finds none left, and if
+// none starts, the caller does them all.
+struct TSharedWork {
+    TSharedWork(int count, const std::function<void(int, const QFontMetrics &)> &work) : Count(count), Work(work) {}
+    const int Count;
+    const std::function<void(int, const QFontMetrics &)> Work;
+    std::atomic<int> Next{0};
+    std::mutex Lock;
+    std::condition_variable Finished;
+    int Done = 0;   // under Lock
+    std::exception_ptr Failure;
+
+    void Share(const QFont &font) noexcept
+    {
+        int done = 0;
+        std::exception_ptr failure;
+        try {
+            const QFontMetrics metrics(font);
+            for (int task; (task = Next.fetch_add(1)) < Count; ++done)
+                Work(task, metrics);
+        } catch (...) {
+            failure = std::current_exception();
+            ++done;   // the failed task
+        }
+        if (done == 0)
+            return;
+        {
+            const std::lock_guard lock(Lock);
+            Done += done;
+            if (failure)
+                Failure = failure;
+        }
+        Finished.notify_all();
+    }
+};
+
+// A font that shares nothing with the given one: a font caches its engines in its shared part,
+// which only one thread may use.
+QFont DetachedFont(const QFont &font)
+{
+    QFont copy = font;
+    copy.setKerning(!font.kerning());   // a changed property gives the copy its own private part
+    copy.setKerning(font.kerning());
+    copy.setResolveMask(font.resolveMask());
+    return copy;
+}
+
+}  // namespace
 
 namespace GridText {
+
+void ShareOut(int count, const QFont &font, const std::function<void(int, const QFontMetrics &)> &work)
+{
+    const auto job = std::make_shared<TSharedWork>(count, work);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int helpers = std::min({3, pool->maxThreadCount() - 1, count - 1});
+    for (int i = 0; i < helpers; ++i)
+        pool->start([job, own = DetachedFont(font)] { job->Share(own); });
+    job->Share(font);
+    std::unique_lock lock(job->Lock);
+    job->Finished.wait(lock, [&] { return job->Done >= count; });
+    if (job->Failure)
+        std::rethrow_exception(job->Failure);
+}
 
 QString AllItem()
 {

@@ -14,6 +14,7 @@
 #include <climits>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 
 TGridView::TGridView(QWidget *parent) : QWidget(parent), d(new Private)
@@ -819,31 +820,96 @@ bool TGridView::EachMeasuredValue(int column, const std::function<bool(const QSt
     return true;
 }
 
-int TGridView::ValuesWidth(int column, bool words) const
+QStringList TGridView::MeasuredTexts(int column, bool words) const
 {
-    // The widest shown value of a text column (or, for values that wrap, their widest word), and
-    // the footer values under it. Each distinct text is measured once: columns repeat their values
-    // (brands, groups, states), and a measured text costs about a microsecond.
-    const QFontMetrics metrics(d->Style.Font);
-    int width = 0;
-    QSet<QString> measured;
-    const auto measure = [&](const QString &text) {
-        if (!measured.contains(text)) {
-            measured.insert(text);
-            width = qMax(width, metrics.horizontalAdvance(text) + FitPadding);
-        }
-    };
-    if (d->Model->Column(column).Kind == TColumnKind::Text)
+    // The distinct shown values of a text column, or for values that wrap, their distinct words.
+    // Columns repeat their values (brands, groups, states), and a measured text costs about a
+    // microsecond.
+    if (d->Model->Column(column).Kind != TColumnKind::Text)
+        return {};
+    const int rows = qMin(RowCount(), MaxMeasuredRows);
+    QSet<QString> distinct;
+    distinct.reserve(rows);
+    if (!words) {
         EachMeasuredValue(column, [&](const QString &text) {
-            if (!words)
-                measure(text);
-            else
-                for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts))
-                    measure(word.toString());
+            distinct.insert(text);
             return true;
         });
-    const int footer = FooterTextWidth(column, metrics);
+        return QStringList(distinct.begin(), distinct.end());
+    }
+    // The words are told apart as views into the values, kept until then; only the distinct ones
+    // become texts of their own.
+    QStringList values;
+    values.reserve(rows);
+    EachMeasuredValue(column, [&](const QString &text) {
+        values.append(text);
+        return true;
+    });
+    QSet<QStringView> seen;
+    seen.reserve(rows);
+    QStringList texts;
+    for (const QString &value : std::as_const(values))
+        for (const QStringView word : QStringView(value).split(u' ', Qt::SkipEmptyParts))
+            if (!seen.contains(word)) {
+                seen.insert(word);
+                texts.append(word.toString());
+            }
+    return texts;
+}
+
+int TGridView::TextsWidth(int column, bool words, const QFontMetrics &metrics) const
+{
+    // The widest shown value of a text column (or, for values that wrap, their widest word); 0
+    // without one.
+    int width = 0;
+    for (const QString &text : MeasuredTexts(column, words))
+        width = qMax(width, metrics.horizontalAdvance(text) + FitPadding);
+    return width;
+}
+
+int TGridView::WithFooter(int column, int width) const
+{
+    // The footer values under the column have room too.
+    const int footer = FooterTextWidth(column, QFontMetrics(d->Style.Font));
     return footer >= 0 ? qMax(width, footer + FitPadding) : width;
+}
+
+int TGridView::ValuesWidth(int column, bool words) const
+{
+    return WithFooter(column, TextsWidth(column, words, QFontMetrics(d->Style.Font)));
+}
+
+void TGridView::MeasureColumns(const QVector<int> &columns) const
+{
+    // The columns not yet measured are measured side by side on helper threads (the figure
+    // columns' values, the text columns' words), the rows and the fonts held still meanwhile:
+    // the first paint of new rows waits for their widths, and a thousand cells of each column
+    // take several milliseconds to read and measure.
+    QVector<int> todo;
+    for (int c : columns) {
+        if (d->FigureWidths.contains(c))
+            continue;
+        if (d->Model->Column(c).Kind == TColumnKind::Text)
+            todo << c;
+        else
+            d->FigureWidths.insert(c, -1);
+    }
+    if (todo.isEmpty())
+        return;
+    // Each task writes its own elements only.
+    std::vector<char> figure(size_t(todo.size()));
+    std::vector<int> widths(size_t(todo.size()));
+    GridText::ShareOut(int(todo.size()), d->Style.Font, [&](int i, const QFontMetrics &metrics) {
+        figure[size_t(i)] = IsFigureColumn(todo.at(i));
+        widths[size_t(i)] = TextsWidth(todo.at(i), !figure[size_t(i)], metrics);
+    });
+    for (int i = 0; i < todo.size(); ++i) {
+        const int c = todo[i];
+        const int width = WithFooter(c, widths[size_t(i)]);
+        d->FigureWidths.insert(c, figure[size_t(i)] ? width : -1);
+        if (!figure[size_t(i)])
+            d->WordWidths.insert(c, qMax(width, CaptionWordsWidth(c)));
+    }
 }
 
 int TGridView::FooterTextWidth(int column, const QFontMetrics &metrics) const
@@ -888,12 +954,18 @@ int TGridView::WordWidth(int column) const
     const auto known = d->WordWidths.constFind(column);
     if (known != d->WordWidths.constEnd())
         return *known;
-    int width = ValuesWidth(column, true);
+    const int width = qMax(ValuesWidth(column, true), CaptionWordsWidth(column));
+    d->WordWidths.insert(column, width);
+    return width;
+}
+
+int TGridView::CaptionWordsWidth(int column) const
+{
     const QFontMetrics captionMetrics(d->Style.HeaderFont);
+    int width = 0;
     for (const QStringView word : QStringView(d->Model->Column(column).HeaderText()).split(u' ', Qt::SkipEmptyParts))
         width = qMax(width, captionMetrics.horizontalAdvance(word.toString()) + GridMetrics::CaptionLeft
                                 + GridMetrics::CaptionRight);
-    d->WordWidths.insert(column, width);
     return width;
 }
 
@@ -1010,6 +1082,7 @@ void TGridView::MendWidths(const QVector<int> &visible, QHash<int, int> &widths,
             sum += widths[c];
         return sum;
     };
+    MeasureColumns(visible);
     // Figures whole.
     for (int c : visible)
         if (widths[c] > 0)

@@ -198,7 +198,12 @@ private:
     void UpdateFooterGeometry();
     int BestFitWidth(int column) const;
     bool EachMeasuredValue(int column, const std::function<bool(const QString &)> &visit) const;
+    QStringList MeasuredTexts(int column, bool words) const;
+    int TextsWidth(int column, bool words, const QFontMetrics &metrics) const;
+    int WithFooter(int column, int width) const;
     int ValuesWidth(int column, bool words = false) const;
+    void MeasureColumns(const QVector<int> &columns) const;
+    int CaptionWordsWidth(int column) const;
     int FooterTextWidth(int column, const QFontMetrics &metrics) const;
     void ToggleGroupAt(int row);
 

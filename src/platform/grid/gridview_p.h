@@ -189,6 +189,10 @@ QString Fold(const QString &text);   // case-folded, Turkish i/ı/I/İ alike
 // Text in rect, in the painter's font, broken at words (inside a word wider than rect) onto the
 // lines rect holds; a text with more lines shows the first ones, the last of them elided.
 void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text);
+// Runs work(0) to work(count - 1) on this thread and up to three helper threads and returns when
+// all have run; each thread measures with metrics of its own copy of font (a font's engines serve
+// one thread). The tasks may only read what the calling thread holds still meanwhile.
+void ShareOut(int count, const QFont &font, const std::function<void(int, const QFontMetrics &)> &work);
 // The number of lines DrawWrapped breaks text into at that width.
 int LineCount(const QFont &font, int width, const QString &text);
 // One line of text in rect, in the painter's font; a text wider than rect is elided.
