@@ -755,7 +755,7 @@ constexpr int MaxMeasuredRows = 1000;
 constexpr int MaxMeasuredLength = 1000;   // of a longer text, no more is shown in a cell
 constexpr int FitPadding = 12;
 constexpr int NarrowestText = 32;   // a text column squeezed past its longest word keeps this much
-constexpr int WholeCaptionWord = 7;  // caption words up to this many letters are not broken
+constexpr int WholeCaptionWord = 10;  // caption words up to this many letters are not broken
 
 // A value as the grid shows an amount, a quantity, a rate or a date: digits with separators,
 // signs and the time ("1.234,50", "-3", "10+5", "%18", "28.12.2025 14:05").
