@@ -131,6 +131,28 @@ private slots:
         QFile::remove(path);
     }
 
+    // A settings file that is not written over says why, not a guess about the disk.
+    void settingsNotWrittenOverSaysWhy()
+    {
+        const QString path = Tgirisform::SettingsPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        {
+            TFifoRelease release(QFile::encodeName(path), std::chrono::seconds(3));
+            TRecordingUi ui;
+            TLogin l;
+            l.Type("bayi", "bayi1");
+            l.EnterInPassword();
+            QTRY_VERIFY(!l.W->isVisible());
+            QCOMPARE(l.W->result(), int(QDialog::Accepted));
+            QCOMPARE(ui.Texts(), QStringList{QStringLiteral("Giriş bilgileri kaydedilemedi !\nAyar dosyası normal bir dosya değil: ")
+                                             + QDir::toNativeSeparators(path)});
+            QVERIFY(!release.Released());
+        }
+        QVERIFY(QFileInfo(path).isFile() == false);   // still the FIFO, not replaced
+        QFile::remove(path);
+    }
+
     void settingsAtStart()
     {
         QFETCH(QByteArray, content);

@@ -1,5 +1,7 @@
 #include "login/ayarini.h"
 
+#include "uiservices.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -345,7 +347,7 @@ bool LoadKullaniciAyar(const QString &path, TKullaniciAyar &ayar)
     return true;
 }
 
-bool SaveKullaniciAyar(const QString &path, const TKullaniciAyar &ayar, QString *error)
+bool SaveKullaniciAyar(const QString &path, const TKullaniciAyar &ayar, QString *error, QString *shown)
 {
     // Only a file read whole is written over: anything else would lose what was not read.
     TIniFile ini;
@@ -367,10 +369,16 @@ bool SaveKullaniciAyar(const QString &path, const TKullaniciAyar &ayar, QString 
     if (!why.isEmpty()) {
         if (error)
             *error = why + path;
+        if (shown)
+            *shown = why + QDir::toNativeSeparators(path);
         return false;
     }
     ini.WriteString(kSection, kIsim, ayar.isim);
     ini.WriteString(kSection, kSifre, ayar.hatirla ? ayar.sifre : QString());
     ini.WriteBool(kSection, kHatirla, ayar.hatirla);
-    return ini.Save(path, error);
+    if (ini.Save(path, error))
+        return true;
+    if (shown)
+        *shown = FileSaveErrorText(path);
+    return false;
 }

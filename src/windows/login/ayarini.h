@@ -85,5 +85,7 @@ bool LoadKullaniciAyar(const QString &path, TKullaniciAyar &ayar);
 // Writes "isim", "sifre" and "hatırla" in this order. The password is written only when
 // "hatırla" is ticked (empty otherwise): a password the user chose not to remember is never
 // stored in plain text. Other sections and keys stay. A file that cannot be read whole is not
-// written: false, with the reason in *error.
-bool SaveKullaniciAyar(const QString &path, const TKullaniciAyar &ayar, QString *error = nullptr);
+// written. False when nothing was written, with the technical reason in *error and the sentence
+// the user reads in *shown.
+bool SaveKullaniciAyar(const QString &path, const TKullaniciAyar &ayar, QString *error = nullptr,
+                       QString *shown = nullptr);

@@ -192,11 +192,10 @@ void Tgirisform::LoadSettings()
 void Tgirisform::SaveSettings()
 {
     const TKullaniciAyar ayar{adi->text(), sifre->text(), benihatirla->isChecked()};
-    QString error;
-    if (!SaveKullaniciAyar(SettingsPath(), ayar, &error)) {
+    QString error, shown;
+    if (!SaveKullaniciAyar(SettingsPath(), ayar, &error, &shown)) {
         LogErrorDetail(SettingsPath() + QStringLiteral(": ") + error);
-        ShowMessageDialog(QStringLiteral("Giriş bilgileri kaydedilemedi !\n") + FileSaveErrorText(SettingsPath()), mtWarning,
-                          {mbOK}, mbOK, 0);
+        ShowMessageDialog(QStringLiteral("Giriş bilgileri kaydedilemedi !\n") + shown, mtWarning, {mbOK}, mbOK, 0);
     }
 }
 
