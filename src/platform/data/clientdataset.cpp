@@ -132,24 +132,43 @@ private:
     static size_t Class(size_t bytes) { return size_t(std::countr_zero(bytes)); }
 
     // Starts the helper thread once (under the lock); false when it cannot run, and then no block
-    // is kept, as nothing would give it back.
+    // is kept, as nothing would give it back. The thread is stopped and joined with the process's
+    // static objects, so that it is not unmapping or trimming while the process ends (the leak
+    // checker of the test builds stops every thread it finds at that point).
     bool StartReleaser()
     {
         if (!FReleaser) {
             try {
-                std::thread(&TBlockPool::ReleaseWhenIdle, this).detach();
+                FThread = std::thread(&TBlockPool::ReleaseWhenIdle, this);
                 FReleaser = true;
             } catch (const std::system_error &) {
                 return false;
             }
+            struct TStopAtExit {
+                ~TStopAtExit() { TBlockPool::Instance().StopReleaser(); }
+            };
+            static TStopAtExit stopAtExit;
         }
-        return true;
+        return !FStopped;
+    }
+
+    void StopReleaser()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FStopped = true;
+        }
+        FWake.notify_all();
+        if (FThread.joinable())
+            FThread.join();
     }
 
     void ReleaseWhenIdle()
     {
         std::unique_lock<std::mutex> lock(FMutex);
         for (;;) {
+            if (FStopped)
+                return;
             if (FBytes == 0) {
                 FWake.wait(lock);
                 continue;
@@ -192,6 +211,8 @@ private:
     Clock::time_point FLastUse;
     std::chrono::milliseconds FIdle{10000};
     bool FReleaser = false;
+    bool FStopped = false;  // the process is ending: no block is kept any more
+    std::thread FThread;
 };
 
 // A growable array of plain values for the column storage. Small arrays live on the heap; from
