@@ -21,8 +21,8 @@ namespace {
 constexpr int kConnections = 50;
 constexpr int kCallsPerConnection = 200;
 constexpr int kCarino = 1001;
-// Growth of the server's resident memory: over the first round, to its working size; over the
-// second, where a leak per call (10,000 calls with answers of tens of kilobytes) would show.
+// Growth of the server's resident memory: over the first two rounds, to its working size; over the
+// third, where a leak per call (10,000 calls with answers of tens of kilobytes) would show.
 constexpr qint64 kMaxWorkingGrowthKb = 256 * 1024;
 constexpr qint64 kMaxRoundGrowthKb = 48 * 1024;
 
@@ -197,12 +197,15 @@ private slots:
             conn.Close();
         }
 
-        // Two rounds: the first brings the server to its working size (connection threads,
-        // SQLite's page cache, the allocator's pools), the second must not grow it much further:
-        // a server that kept something of every call would grow by the same again.
-        qint64 rss[3] = {ResidentKb(server.ProcessId()), 0, 0};
+        // Three rounds: the first two bring the server to its working size (connection threads,
+        // SQLite's page cache, the allocator's pools; how far one round gets depends on how the
+        // 50 connections happen to overlap, so one round is not always enough), the third must
+        // not grow it much further: a server that kept something of every call would grow by the
+        // same again.
+        constexpr int kRounds = 3;
+        qint64 rss[kRounds + 1] = {ResidentKb(server.ProcessId())};
         QVERIFY(rss[0] > 0);
-        for (int round = 1; round <= 2; ++round) {
+        for (int round = 1; round <= kRounds; ++round) {
             std::vector<std::unique_ptr<TClientRun>> runs;
             std::vector<std::unique_ptr<QThread>> threads;
             for (int i = 0; i < kConnections; ++i) {
@@ -231,8 +234,10 @@ private slots:
             QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
             QCOMPARE(calls, kConnections * kCallsPerConnection);
         }
-        QVERIFY2(rss[1] - rss[0] < kMaxWorkingGrowthKb, qPrintable(QString::number(rss[1] - rss[0])));
-        QVERIFY2(rss[2] - rss[1] < kMaxRoundGrowthKb, qPrintable(QString::number(rss[2] - rss[1])));
+        QVERIFY2(rss[kRounds - 1] - rss[0] < kMaxWorkingGrowthKb,
+                 qPrintable(QString::number(rss[kRounds - 1] - rss[0])));
+        QVERIFY2(rss[kRounds] - rss[kRounds - 1] < kMaxRoundGrowthKb,
+                 qPrintable(QString::number(rss[kRounds] - rss[kRounds - 1])));
 
         // Still serving, and every line added was deleted again.
         TSQLConnection conn;
