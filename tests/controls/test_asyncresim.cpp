@@ -341,7 +341,8 @@ private slots:
         control.SetUrl(http.Url());
         QTRY_VERIFY(http.Written() > 0);
         QThread::msleep(1500);   // a long piece of work on the window's thread
-        QVERIFY(finished.wait(10000));
+        // The cap may already have been reached while the loop turned above, on a fast machine.
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 10000);
         QVERIFY(!control.IsLoading());
         QTRY_VERIFY(http.Gone());
         qInfo("%lld KB sent for a cap of %lld KB", http.Written() >> 10, cap >> 10);
