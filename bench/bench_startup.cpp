@@ -5,7 +5,9 @@
 // a running server, watches the root window for windows being mapped, then starts tolvar-b2b
 // (fork and exec) as often as asked (--runs N, 9 by default) with a fresh home directory each
 // time (--client PATH starts another build of the client, to compare). The first top-level window the client maps is its login window; its VmRSS is read from
-// /proc at once and the client is ended. Prints each run and the medians.
+// /proc at once. Then the middle of the window is read back from the X server until it shows the
+// window's own drawing (neither the screen behind it nor a plain colour): the login window drawn.
+// The client is ended after that. Prints each run and the medians.
 //
 // Build in Release without sanitizers:
 //   cmake -B build/rel -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BUILD_BENCH=ON
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +86,55 @@ xcb_window_t NextMapped(xcb_connection_t *c, int timeoutMs)
     }
 }
 
+// A rectangle of the screen with its corner at (x, y), as the X server shows it; empty on error.
+QByteArray Pixels(xcb_connection_t *c, xcb_window_t root, int x, int y, int width, int height)
+{
+    xcb_get_image_reply_t *r = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), uint16_t(width), uint16_t(height), ~0u),
+        nullptr);
+    if (!r)
+        return {};
+    const QByteArray bytes(reinterpret_cast<const char *>(xcb_get_image_data(r)), xcb_get_image_data_length(r));
+    std::free(r);
+    return bytes;
+}
+
+bool Uniform(const QByteArray &pixels)
+{
+    for (qsizetype i = 4; i + 4 <= pixels.size(); i += 4)
+        if (std::memcmp(pixels.constData() + i, pixels.constData(), 4) != 0)
+            return false;
+    return true;
+}
+
+// Waits until the middle of the mapped top-level window w shows the window's own drawing: neither
+// what the screen showed there before the client started (empty) nor one plain colour (a window
+// background). True when it did within timeoutMs.
+bool WaitDrawn(xcb_connection_t *c, const xcb_screen_t *screen, const QByteArray &emptyScreen, xcb_window_t w,
+               int timeoutMs)
+{
+    constexpr int Side = 32;
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    if (!g)
+        return false;
+    const int x = g->x + g->width / 2 - Side / 2, y = g->y + g->height / 2 - Side / 2;
+    std::free(g);
+    const qsizetype rowBytes = emptyScreen.size() / screen->height_in_pixels;
+    const int bytesPerPixel = int(rowBytes / screen->width_in_pixels);
+    QByteArray empty;
+    for (int row = y; row < y + Side; ++row)
+        empty += emptyScreen.mid(row * rowBytes + qsizetype(x) * bytesPerPixel, Side * bytesPerPixel);
+    const xcb_window_t root = screen->root;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        const QByteArray now = Pixels(c, root, x, y, Side, Side);
+        if (!now.isEmpty() && now != empty && !Uniform(now))
+            return true;
+        ::usleep(250);
+    }
+    return false;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -128,13 +180,16 @@ int main(int argc, char **argv)
             End(xvfb);
         return 1;
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t root = screen->root;
+    // The screen without any window of the client.
+    const QByteArray emptyScreen = Pixels(c, root, 0, 0, screen->width_in_pixels, screen->height_in_pixels);
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
 
     std::printf("client %s on display %s\n", client.constData(), display.constData());
-    std::vector<double> seconds, mb;
+    std::vector<double> seconds, drawnSeconds, mb;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
         const auto t0 = Clock::now();
@@ -144,18 +199,22 @@ int main(int argc, char **argv)
         const xcb_window_t w = NextMapped(c, 30000);
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
         const long rss = StatusKiB(pid, "VmRSS:");
+        const bool drawn = w && WaitDrawn(c, screen, emptyScreen, w, 30000);
+        const double d = std::chrono::duration<double>(Clock::now() - t0).count();
         End(pid);
-        if (!w) {
-            std::fprintf(stderr, "run %d: no window mapped within 30 s\n", run + 1);
+        if (!w || !drawn) {
+            std::fprintf(stderr, "run %d: no window %s within 30 s\n", run + 1, w ? "drawn" : "mapped");
             continue;
         }
         seconds.push_back(s);
+        drawnSeconds.push_back(d);
         mb.push_back(double(rss) / 1024.0);
-        std::printf("run %d: login window mapped after %.3f s, resident %.1f MB\n", run + 1, s, mb.back());
+        std::printf("run %d: login window mapped after %.3f s (drawn after %.3f s), resident %.1f MB\n", run + 1, s, d,
+                    mb.back());
         NextMapped(c, 200);  // whatever else the ended client had asked for
     }
-    std::printf("median of %zu runs: %.3f s, %.1f MB (targets: 0.1 s, 70 MB)\n", seconds.size(), Median(seconds),
-                Median(mb));
+    std::printf("median of %zu runs: %.3f s (drawn %.3f s), %.1f MB (targets: 0.1 s, 70 MB)\n", seconds.size(),
+                Median(seconds), Median(drawnSeconds), Median(mb));
     xcb_disconnect(c);
     if (xvfb)
         End(xvfb);

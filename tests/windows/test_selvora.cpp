@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QtTest>
+#include <algorithm>
 
 class TestSelvora : public QObject {
     Q_OBJECT
@@ -44,6 +47,57 @@ private slots:
         QVERIFY(!selvora::LoginBackground(QSize(344, 548)).isNull());
         QVERIFY(!selvora::Logo(60).toImage().allGray());
         QVERIFY(!selvora::SearchIcon().isNull());
+    }
+
+    // The login background is computed pixel by pixel; it must look as QPainter draws it: the
+    // gradient, the antialiased diagonal stripes, the white band with the logo and the red line.
+    void loginBackgroundAsPainted_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("login window") << QSize(344, 548);
+        QTest::newRow("wide and low") << QSize(500, 140);
+    }
+
+    void loginBackgroundAsPainted()
+    {
+        QFETCH(QSize, size);
+        QImage painted(size, QImage::Format_RGB32);
+        {
+            QPainter p(&painted);
+            p.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient g(0, 0, 0, size.height());
+            g.setColorAt(0, QColor(61, 65, 74));
+            g.setColorAt(0.55, QColor(43, 46, 52));
+            g.setColorAt(1, QColor(228, 230, 234));
+            p.fillRect(painted.rect(), g);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 18));
+            for (int x = -size.height(); x < size.width(); x += 46)
+                p.drawPolygon(QPolygonF{{qreal(x), qreal(size.height())},
+                                        {x + 18.0, qreal(size.height())},
+                                        {x + 18 + size.height() * 0.6, 0},
+                                        {x + size.height() * 0.6, 0}});
+            const QPixmap logo = selvora::Logo(64);
+            p.fillRect(QRect(0, 24, size.width(), 88), QColor(255, 255, 255, 235));
+            p.drawPixmap((size.width() - logo.width()) / 2, 36, logo);
+            p.fillRect(QRect(0, 112, size.width(), 4), selvora::MarkaKirmizi);
+        }
+        const QImage computed =
+            selvora::LoginBackground(size).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(computed.size(), size);
+        int worst = 0;
+        QPoint at;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = painted.pixel(x, y), b = computed.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                if (d > worst) {
+                    worst = d;
+                    at = QPoint(x, y);
+                }
+            }
+        QVERIFY2(worst <= 2, qPrintable(QString("%1 apart at %2,%3").arg(worst).arg(at.x()).arg(at.y())));
     }
 
     // The glyphs on the dark buttons stand out from the buttons' face; the search row's

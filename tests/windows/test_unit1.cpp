@@ -70,6 +70,28 @@ QString ColumnState(TGridView *view, const QString &field)
     return visible ? "visible, not offered" : "offered";
 }
 
+// Counts the login windows shown and how many of them found the main window's pages built.
+class TLoginShownWatch : public QObject {
+public:
+    int LoginShows = 0;
+    int PagesAtLoginShow = 0;
+    TLoginShownWatch() { qApp->installEventFilter(this); }
+    ~TLoginShownWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *login = qobject_cast<Tgirisform *>(watched);
+        if (login && event->type() == QEvent::Show) {
+            ++LoginShows;
+            auto *form = qobject_cast<TForm1 *>(login->parentWidget());
+            if (form && form->sPageControl1)
+                ++PagesAtLoginShow;
+        }
+        return false;
+    }
+};
+
 // A main window whose start-up loads the test chooses.
 class TTestForm : public TForm1 {
 public:
@@ -365,7 +387,14 @@ private slots:
     {
         const int fetches = FServer->Calls("BuyukGetir").size();
         TRecordingUi ui;
-        WhenShown<Tgirisform>([](Tgirisform *g) {
+        // The login window comes up before the main window's pages are built; they are built
+        // while it waits for the user.
+        TLoginShownWatch watch;
+        bool builtBeforeLogin = false;
+        WhenShown<Tgirisform>([&builtBeforeLogin](Tgirisform *g) {
+            auto *form = qobject_cast<TForm1 *>(g->parentWidget());
+            QTRY_VERIFY(form && form->sPageControl1);
+            builtBeforeLogin = true;
             g->adi->clear();
             g->sifre->clear();
             QTest::keyClicks(g->adi, "bayi");
@@ -374,18 +403,23 @@ private slots:
             QTest::keyClick(g->sifre, Qt::Key_Return);
         });
         // Once the loop runs: what the user sees; the loop ends when the start-up loads are done.
-        bool seen = false, maximized = false, mainWindow = false;
+        bool seen = false, maximized = false, mainWindow = false, searchBoxFocused = false;
         QString title, user;
+        QStringList tabs;
         WhenShown<TForm1>([&](TForm1 *form) {
             seen = true;
             maximized = form->isMaximized();
             mainWindow = MainWindow() == form;
             title = form->windowTitle();
+            for (int i = 0; i < form->sPageControl1->count(); ++i)
+                if (form->sPageControl1->isTabVisible(i))
+                    tabs << form->sPageControl1->tabText(i);
             auto *poll = new QTimer(form);
-            connect(poll, &QTimer::timeout, form, [form, &user] {
-                if (!form->LoadsFinished())
+            connect(poll, &QTimer::timeout, form, [form, &user, &searchBoxFocused] {
+                if (!form->LoadsFinished() || !form->isActiveWindow())
                     return;
                 user = form->kullanicilbl->text();
+                searchBoxFocused = QApplication::focusWidget() == form->araedit;
                 QCoreApplication::exit(7);
             });
             poll->start(20);
@@ -395,8 +429,14 @@ private slots:
         connect(&giveUp, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
         giveUp.start(30000);
         QCOMPARE(RunApplication(*qApp), 7);
+        QCOMPARE(watch.LoginShows, 1);
+        QCOMPARE(watch.PagesAtLoginShow, 0);
+        QVERIFY(builtBeforeLogin);
         QVERIFY(seen);
         QVERIFY(maximized);
+        QCOMPARE(tabs.size(), 8);
+        QVERIFY(tabs.contains("Stok Listesi") && tabs.contains("Bakiyeler"));
+        QVERIFY(searchBoxFocused);
         QVERIFY(mainWindow);
         QCOMPARE(title, QString("Tolvar Otomotiv B2B Programı"));
         QCOMPARE(user, QString("BAYI"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLinearGradient>
@@ -10,6 +11,8 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QStyleFactory>
+#include <algorithm>
+#include <cmath>
 
 static void InitSelvoraResources()
 {
@@ -185,28 +188,47 @@ QPixmap HeaderAnimationFrame(int frame, const QSize &size)
 
 QPixmap LoginBackground(const QSize &size)
 {
-    QPixmap pm(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, size.height());
-    g.setColorAt(0, QColor(61, 65, 74));
-    g.setColorAt(0.55, QColor(43, 46, 52));
-    g.setColorAt(1, QColor(228, 230, 234));
-    p.fillRect(pm.rect(), g);
-    // Diagonal road stripes.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 18));
-    for (int x = -size.height(); x < size.width(); x += 46) {
-        QPolygonF stripe;
-        stripe << QPointF(x, size.height()) << QPointF(x + 18, size.height())
-               << QPointF(x + 18 + size.height() * 0.6, 0) << QPointF(x + size.height() * 0.6, 0);
-        p.drawPolygon(stripe);
+    // A dark-to-light gradient from top to bottom, crossed by diagonal road stripes (18 px wide,
+    // every 46 px, leaning right by 0.6 px per row upwards, white at 18/255), under a white band
+    // with the logo and a red line. The gradient and the stripes are computed here pixel by pixel:
+    // the login window waits for this picture, and QPainter takes 5 to 30 ms for the twenty
+    // antialiased stripes (it hands every fill of many rows to its thread pool and waits for it).
+    const int w = size.width(), h = size.height();
+    QImage image(size, QImage::Format_RGB32);
+    const QColor stops[3] = {QColor(61, 65, 74), QColor(43, 46, 52), QColor(228, 230, 234)};
+    const qreal middle = 0.55;
+    constexpr qreal Period = 46, Width = 18, Lean = 0.6, Alpha = 18.0 / 255;
+    for (int y = 0; y < h; ++y) {
+        // The gradient at the row's middle.
+        const qreal t = (y + 0.5) / h;
+        const QColor &a = t < middle ? stops[0] : stops[1];
+        const QColor &b = t < middle ? stops[1] : stops[2];
+        const qreal f = t < middle ? t / middle : (t - middle) / (1 - middle);
+        const qreal base[3] = {a.red() + (b.red() - a.red()) * f, a.green() + (b.green() - a.green()) * f,
+                               a.blue() + (b.blue() - a.blue()) * f};
+        // Stripe k covers [46k, 46k + 18] in u = x + h - 0.6 (h - y), at the row's middle; the
+        // first stripe's foot is at x = -h.
+        const qreal shift = h - Lean * (h - (y + 0.5));
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const qreal u = x + shift;
+            const qreal k = std::floor(u / Period);
+            const qreal p = u - k * Period;   // the pixel spans [p, p + 1] from stripe k's left edge
+            qreal cover = std::clamp(std::min(p + 1, Width) - p, qreal(0), qreal(1));
+            if (p + 1 > Period && (k + 1) * Period < w + h)
+                cover += p + 1 - Period;   // the next stripe's left edge
+            const qreal o = Alpha * cover;
+            line[x] = qRgb(qRound(base[0] + (255 - base[0]) * o), qRound(base[1] + (255 - base[1]) * o),
+                           qRound(base[2] + (255 - base[2]) * o));
+        }
     }
+    QPainter p(&image);
     const QPixmap logo = Logo(64);
-    p.fillRect(QRect(0, 24, size.width(), 88), QColor(255, 255, 255, 235));
-    p.drawPixmap((size.width() - logo.width()) / 2, 36, logo);
-    p.fillRect(QRect(0, 112, size.width(), 4), MarkaKirmizi);
-    return pm;
+    p.fillRect(QRect(0, 24, w, 88), QColor(255, 255, 255, 235));
+    p.drawPixmap((w - logo.width()) / 2, 36, logo);
+    p.fillRect(QRect(0, 112, w, 4), MarkaKirmizi);
+    p.end();
+    return QPixmap::fromImage(image);
 }
 
 namespace {

@@ -93,6 +93,32 @@ private:
     TForm1 *FForm;
 };
 
+// Runs a step once the watched window has been drawn for the first time, after the drawing has
+// reached the screen; nothing when the receiver has gone by then.
+class TAfterFirstPaint : public QObject {
+public:
+    TAfterFirstPaint(QWidget *watched, QObject *receiver, std::function<void()> step)
+        : QObject(watched), FReceiver(receiver), FStep(std::move(step))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(FReceiver, FStep, Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QObject *FReceiver;
+    std::function<void()> FStep;
+};
+
 constexpr TColumnRule K = TColumnRule::Keep;
 constexpr TColumnRule S = TColumnRule::Show;
 constexpr TColumnRule H = TColumnRule::Hide;
@@ -123,13 +149,21 @@ const QList<TCustomerTypeColumnRule> &CustomerTypeColumnRules()
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget *parent, TBuild build) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setFont(selvora::PixelFont(QStringLiteral("Tahoma"), 13, true));
     bagc = std::make_unique<TSQLConnection>();
     // The stored settings of the DataSnap connection are the component's defaults; the host and
     // port are set at creation.
+    if (build == TBuild::Whole)
+        BuildWindow();
+}
+
+void TForm1::BuildWindow()
+{
+    if (centralWidget())
+        return;
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -169,7 +203,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
-    ssepet->StopBasketWork();
+    if (ssepet)
+        ssepet->StopBasketWork();
 }
 
 void TForm1::BuildHeader()
@@ -230,7 +265,7 @@ void TForm1::BuildHeader()
     N8 = separator(QStringLiteral("N8"));
     N4 = item(QStringLiteral("N4"), QStringLiteral("Şifre Değiştirme İsteği"));
     N3 = separator(QStringLiteral("N3"));
-    websitesi1 = item(QStringLiteral("websitesi1"), QString());
+    websitesi1 = item(QStringLiteral("websitesi1"), QUrl(WebUrl()).host());
     N2 = separator(QStringLiteral("N2"));
     G1 = item(QStringLiteral("G1"), QStringLiteral("Çıkış"));
     N10 = separator(QStringLiteral("N10"));
@@ -406,7 +441,6 @@ bool TForm1::FormCreate()
 
     bagc->SetParam(QStringLiteral("HostName"), ServerHost());
     bagc->SetParam(QStringLiteral("Port"), QString::number(ServerPort()));
-    websitesi1->setText(QUrl(WebUrl()).host());
 
     if (!RunLogin())
         return false;
@@ -421,6 +455,8 @@ bool TForm1::RunLogin()
         Tgirisform login(this);
         login.bagim = bagc.get();
         login.Bilgim = sbilgi.get();
+        if (!centralWidget())
+            new TAfterFirstPaint(&login, this, [this] { BuildWindow(); });
         result = login.exec();
     }
     if (result != QDialog::Accepted) {
@@ -429,6 +465,7 @@ bool TForm1::RunLogin()
             ExitProgram(0);
         return false;
     }
+    BuildWindow();
     ApplyCustomerTypeRules();
     return true;
 }

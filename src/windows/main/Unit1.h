@@ -42,7 +42,12 @@ class Tbakiyesiparisler;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    // What the constructor builds: the whole window, or only the window with its connection; the
+    // header, the search row, the pages and their grids are then built once the login window has
+    // been drawn (while it waits for the user), or after the login at the latest. The program
+    // starts with the latter, so that its login window does not wait for the pages.
+    enum class TBuild { Whole, DuringLogin };
+    explicit TForm1(QWidget *parent = nullptr, TBuild build = TBuild::Whole);
     ~TForm1() override;
 
     // The creation of the main window: caption and title, login record and connection settings,
@@ -152,6 +157,9 @@ protected:
     virtual void ShowOpeningAdverts();
 
 private:
+    // Everything of the window below its title: header, search row, pages, legend, news strip.
+    // Builds once; later calls do nothing.
+    void BuildWindow();
     void BuildHeader();
     void BuildSearchRow();
     void BuildTabs();

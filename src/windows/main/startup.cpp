@@ -49,8 +49,9 @@ int RunApplication(QApplication &app)
     if (!TrySetStyle(app, QStringLiteral("Selvora"), &error))
         ShowErrorBox(error);  // the program goes on with the default look
 
-    // The main window's creation runs the login; it is shown only after a successful one.
-    TForm1 form;
+    // The main window's creation runs the login; it is shown only after a successful one. Its
+    // pages are built while the login window is up.
+    TForm1 form(nullptr, TForm1::TBuild::DuringLogin);
     if (!form.FormCreate())
         return 0;
     SetMainWindow(&form);
