@@ -965,7 +965,6 @@ void TGridView::MeasureAhead(const TClientDataSetPtr &table, std::function<void(
         TGridModel Model;
         TClientDataSetPtr Table;
         QVector<int> Columns;
-        std::vector<TMeasuredColumn> Measured;
     };
     auto job = std::make_shared<TJob>();
     job->Model.CopySettings(*d->Model);
@@ -977,7 +976,7 @@ void TGridView::MeasureAhead(const TClientDataSetPtr &table, std::function<void(
     ahead->Table = table;
     ahead->Records = table ? table->RecordCount() : 0;
     ahead->Settings = d->Model->Settings();
-    ahead->Font = d->Style.Font;
+    ahead->Font = d->Style.Font.key();
     QPointer<TGridView> view(this);
     GridText::MeasuringPool()->start(
         [job, ahead, view, ready = std::move(ready), font = GridText::DetachedFont(d->Style.Font)]() mutable {
@@ -1009,7 +1008,7 @@ void TGridView::TakeMeasuredAhead()
         return;
     const TClientDataSetPtr table = d->Ahead->Table.lock();
     if (table && table == DataSet() && table->RecordCount() == d->Ahead->Records
-        && d->Ahead->Settings == d->Model->Settings() && d->Ahead->Font == d->Style.Font)
+        && d->Ahead->Settings == d->Model->Settings() && d->Ahead->Font == d->Style.Font.key())
         KeepMeasured(d->Ahead->Widths);
 }
 

@@ -63,7 +63,7 @@ struct TGridView::Private {
         std::weak_ptr<TClientDataSet> Table;
         int Records = 0;
         quint64 Settings = 0;
-        QFont Font;
+        QString Font;   // QFont::key()
         bool Measured = false;
         std::vector<TMeasuredColumn> Widths;
     };
