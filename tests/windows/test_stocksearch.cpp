@@ -275,10 +275,10 @@ private slots:
     }
 
     // The rows a search found are measured for the columns' widths off the window's thread before
-    // they are shown; here the measuring waits while the grids' measuring threads are held. Meanwhile the
-    // search counts as running, and what happens meanwhile leaves the list as it would be without
-    // that step: a newer search's rows replace them, rows for the previous customer stay out, and
-    // the tab shown meanwhile does not matter.
+    // they are shown; here the measuring waits while the grids' measuring threads are held.
+    // Meanwhile the search counts as running, and what happens meanwhile leaves the list as it
+    // would be without that step: a newer search's rows replace them, rows for the previous
+    // customer stay out, and the tab shown meanwhile does not matter.
     void whileTheFoundRowsAreMeasured()
     {
         TGridView *grid = FForm->sstoklistesi->cxGrid1DBTableView1;

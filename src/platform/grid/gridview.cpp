@@ -908,7 +908,7 @@ int ValuesWidthIn(const TGridModel &model, int column, bool words, const QFontMe
 // Text columns measured side by side (see MeasureColumns): whether each holds figures, and the
 // width of its values as figures or of its words.
 std::vector<TMeasuredColumn> MeasureTextColumns(const TGridModel &model, const QVector<int> &columns,
-                                                     const QFont &font)
+                                                const QFont &font)
 {
     // Each task writes its own element only.
     std::vector<TMeasuredColumn> measured(size_t(columns.size()));

@@ -11,9 +11,9 @@
 #include <optional>
 
 class QListWidget;
-class QThreadPool;
 class QListWidgetItem;
 class QMenu;
+class QThreadPool;
 class TGridIndicator;
 class TGridDelegate;
 
