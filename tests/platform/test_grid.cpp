@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QThreadPool>
 #include <QtTest>
 #include <optional>
 #include <numeric>
@@ -39,6 +40,15 @@ QList<int> ShownStoknos(const TGridView &grid)
         list << (record < 0 ? 0 : int(grid.DataSet()->GetInt(record, 0)));
     }
     return list;
+}
+
+// A wrapping description, then "10+5" discounts, amounts and dates: three columns of figures.
+QVector<TGridColumn> FigureColumns()
+{
+    return {TGridColumn(QStringLiteral("ADI"), QStringLiteral("Açıklama"), 3).Wrap(),
+            TGridColumn(QStringLiteral("SATICI"), QStringLiteral("İskonto"), 1),
+            TGridColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), 1),
+            TGridColumn(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 1)};
 }
 
 // The columns' widths, left to right.
@@ -325,10 +335,7 @@ private slots:
             return rows;
         };
         TGridView grid;
-        grid.SetColumns({TGridColumn(QStringLiteral("ADI"), QStringLiteral("Açıklama"), 3).Wrap(),
-                         TGridColumn(QStringLiteral("SATICI"), QStringLiteral("İskonto"), 1),
-                         TGridColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), 1),
-                         TGridColumn(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 1)});
+        grid.SetColumns(FigureColumns());
         grid.resize(300, 300);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -345,6 +352,95 @@ private slots:
             QCOMPARE(grid.FigureWidth(0), -1);
             QVERIFY(grid.ColumnWidth(0) >= metrics.horizontalAdvance(QStringLiteral("KAPAĞI")));
         }
+    }
+
+    // Widths measured ahead of attaching a table (off the grid's thread) are the widths attaching
+    // it would measure, and serve only while what they were measured under holds: a sort, a font
+    // or another table since then is measured anew.
+    void widthsMeasuredAhead()
+    {
+        // The widest amount lies beyond the first 1,000 rows, and comes first sorted descending.
+        QVector<Row> rows;
+        for (int i = 0; i < 3000; ++i)
+            rows.append({i, QStringLiteral("ŞAFT %1 KAPAĞI").arg(i * 7919 % 100000),
+                         QStringLiteral("%1+%2").arg(i % 97).arg(i % 13), double(i % 900), 0, 0, 45000.0 + i % 50});
+        rows[2500].Miktar = 123456789.5;
+        const auto makeGrid = [](TGridView &grid) {
+            grid.SetColumns(FigureColumns());
+            grid.resize(400, 300);
+            grid.show();
+        };
+        enum class TMeanwhile { Nothing, Sorted, Font, OtherTable, ChangedInPlace };
+        int plainAmounts = 0;   // the amounts' width without a change
+        for (const auto &[meanwhile, label] :
+             {std::pair{TMeanwhile::Nothing, "nothing"}, std::pair{TMeanwhile::Sorted, "sorted"},
+              std::pair{TMeanwhile::Font, "font"}, std::pair{TMeanwhile::OtherTable, "other table"},
+              std::pair{TMeanwhile::ChangedInPlace, "changed in place"}}) {
+            const TClientDataSetPtr table = MakeTable(rows);
+            TGridView ahead, reference;
+            makeGrid(ahead);
+            makeGrid(reference);
+            bool ready = false;
+            ahead.MeasureAhead(table, [&ready] { ready = true; });
+            QTRY_VERIFY2(ready, label);
+            const auto change = [&, meanwhile = meanwhile](TGridView &grid) {
+                TGridStyle style = grid.Style();
+                switch (meanwhile) {
+                case TMeanwhile::Sorted:
+                    grid.SortBy(u"MIKTAR", Qt::DescendingOrder);
+                    break;
+                case TMeanwhile::Font:
+                    style.Font.setPixelSize(19);
+                    grid.SetStyle(style);
+                    break;
+                default:
+                    break;
+                }
+            };
+            change(ahead);
+            change(reference);
+            TClientDataSetPtr shown = table;
+            if (meanwhile == TMeanwhile::OtherTable)
+                shown = MakeTable(rows.mid(2000));
+            // Against the rule (the table must not change until attached), and only to show that
+            // the widths measured ahead are the ones taken: the new amount goes unseen.
+            if (meanwhile == TMeanwhile::ChangedInPlace)
+                table->SetDouble(0, 3, 987654321.25);
+            ahead.SetDataSet(shown);
+            reference.SetDataSet(shown);
+            if (meanwhile == TMeanwhile::Nothing)
+                plainAmounts = reference.FigureWidth(2);
+            QVERIFY2(meanwhile == TMeanwhile::Nothing || reference.FigureWidth(2) > plainAmounts, label);
+            if (meanwhile == TMeanwhile::ChangedInPlace) {
+                QCOMPARE(ahead.FigureWidth(2), plainAmounts);
+                continue;
+            }
+            for (int c = 0; c < 4; ++c) {
+                QCOMPARE(ahead.FigureWidth(c), reference.FigureWidth(c));
+                QCOMPARE(ahead.ColumnWidth(c), reference.ColumnWidth(c));
+            }
+        }
+    }
+
+    // The view goes while its measuring ahead waits (its pool held): the measuring ends on
+    // its own, ready does not run, and the table is let go.
+    void measuringAheadOutlivesItsView()
+    {
+        bool ready = false;
+        TClientDataSetPtr table = MakeTable();
+        const std::weak_ptr<TClientDataSet> held = table;
+        {
+            testsupport::TPoolHold hold(GridText::MeasuringPool());
+            auto grid = std::make_unique<TGridView>();
+            grid->SetColumns(StockColumns());
+            grid->MeasureAhead(table, [&ready] { ready = true; });
+            table.reset();
+            grid.reset();
+        }
+        GridText::MeasuringPool()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!ready);
+        QVERIFY(held.expired());
     }
 
     // A grid fitted to its view's width mends the same way, and so do widths a window set; a

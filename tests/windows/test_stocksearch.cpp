@@ -5,6 +5,7 @@
 #include "clientdataset.h"
 #include "common/busyanimation.h"
 #include "gridview.h"
+#include "gridview_p.h"
 #include "mainformfixture.h"
 #include "recordingui.h"
 #include "standinprocess.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTableView>
+#include <QThreadPool>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
@@ -270,6 +272,126 @@ private slots:
         const QList<StandinCall> calls = FServer.Calls(QStringLiteral("Tolvar"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].Inputs[1].toObject().value("fields").toObject().value("FCARINO").toInt(), carino + 1);
+    }
+
+    // The rows a search found are measured for the columns' widths off the window's thread before
+    // they are shown; here the measuring waits while the grids' measuring threads are held.
+    // Meanwhile the search counts as running, and what happens meanwhile leaves the list as it
+    // would be without that step: a newer search's rows replace them, rows for the previous
+    // customer stay out, and the tab shown meanwhile does not matter.
+    void whileTheFoundRowsAreMeasured()
+    {
+        TGridView *grid = FForm->sstoklistesi->cxGrid1DBTableView1;
+        const auto widths = [grid] {
+            QVector<int> list;
+            for (int c : grid->VisibleColumns())
+                list << grid->ColumnWidth(c);
+            return list;
+        };
+        Search(QStringLiteral("BALATA"));
+        const int balataRows = FForm->sstoklistesi->stok->RecordCount();
+        const QVector<int> balataWidths = widths();
+        Search(QStringLiteral("FREN"));
+        const int frenRows = FForm->sstoklistesi->stok->RecordCount();
+        const QVector<int> frenWidths = widths();
+        QVERIFY(balataRows > 0 && frenRows > 0 && balataRows != frenRows);
+        const int carino = FForm->sbilgi->CARINO();
+        const auto restore = qScopeGuard([&] { FForm->sbilgi->SetCARINO(carino); });
+
+        enum class TMeanwhile { Nothing, NewerSearch, OtherTab, OtherCustomer };
+        for (const auto &[meanwhile, label] : {std::pair{TMeanwhile::Nothing, "nothing"},
+                                               std::pair{TMeanwhile::NewerSearch, "a newer search"},
+                                               std::pair{TMeanwhile::OtherTab, "another tab shown"},
+                                               std::pair{TMeanwhile::OtherCustomer, "another customer"}}) {
+            FForm->sbilgi->SetCARINO(carino);
+            Search(QStringLiteral("BALATA"));
+            const TClientDataSetPtr before = FForm->sstoklistesi->stok;
+            FServer.ClearCallLog();
+            {
+                testsupport::TPoolHold hold(GridText::MeasuringPool());
+                FForm->araedit->setText(QStringLiteral("FREN"));
+                QTest::keyClick(FForm->araedit, Qt::Key_Return);
+                QTRY_VERIFY2_WITH_TIMEOUT(FForm->sstoklistesi->StockRowsMeasuring(), label, 20000);
+                QVERIFY2(FForm->sstoklistesi->StockSearchRunning(), label);
+                QVERIFY2(!FForm->araedit->isEnabled(), label);
+                QVERIFY2(FForm->sstoklistesi->gifstokara->Running(), label);
+                QVERIFY2(!grid->DataSet(), label);
+                switch (meanwhile) {
+                case TMeanwhile::Nothing:
+                    break;
+                case TMeanwhile::NewerSearch:
+                    // The box waits, but the tab takes a search from any caller; this one answers
+                    // late, after the older search's measuring has ended.
+                    SlowSearches(1000);
+                    FForm->araedit->setText(QStringLiteral("BALATA"));
+                    FForm->sstoklistesi->StartStockSearch();
+                    break;
+                case TMeanwhile::OtherTab:
+                    FForm->sPageControl1->setCurrentWidget(FForm->ssepet);
+                    break;
+                case TMeanwhile::OtherCustomer:
+                    FForm->sbilgi->SetCARINO(carino + 1);
+                    FForm->sstoklistesi->ForgetCustomerStocks();
+                    break;
+                }
+            }
+            if (meanwhile == TMeanwhile::NewerSearch) {
+                // The older search's rows, measured now, stay out while the newer search runs.
+                GridText::MeasuringPool()->waitForDone();
+                QCoreApplication::sendPostedEvents();
+                QVERIFY(FForm->sstoklistesi->StockSearchRunning());
+                QVERIFY(!grid->DataSet());
+                QVERIFY(!FForm->araedit->isEnabled());
+                FServer.ClearFaults();
+            }
+            QTRY_VERIFY2_WITH_TIMEOUT(!FForm->sstoklistesi->StockSearchRunning(), label, 20000);
+            FForm->sPageControl1->setCurrentWidget(FForm->sstoklistesi);
+            const TClientDataSetPtr stok = FForm->sstoklistesi->stok;
+            QCOMPARE(grid->DataSet(), stok);
+            switch (meanwhile) {
+            case TMeanwhile::Nothing:
+            case TMeanwhile::OtherTab:
+                QCOMPARE(stok->RecordCount(), frenRows);
+                QTRY_COMPARE(widths(), frenWidths);
+                break;
+            case TMeanwhile::NewerSearch:
+                QCOMPARE(FServer.Calls(QStringLiteral("Tolvar")).size(), 1);
+                QCOMPARE(stok->RecordCount(), balataRows);
+                QTRY_COMPARE(widths(), balataWidths);
+                break;
+            case TMeanwhile::OtherCustomer:
+                QCOMPARE(stok, before);
+                QCOMPARE(stok->RecordCount(), 0);
+                break;
+            }
+            QCOMPARE(grid->ShownRecordCount(), stok->RecordCount());
+            QCOMPARE(StockCaption(*FForm), QStringLiteral("%1=Stok Listesi").arg(stok->RecordCount()));
+            QVERIFY2(FForm->araedit->isEnabled(), label);
+            QVERIFY2(!FForm->sstoklistesi->gifstokara->Running(), label);
+            QVERIFY2(FUi->Messages().isEmpty(), label);
+        }
+    }
+
+    // A window closed while the rows it found are measured: the measuring ends on its own and
+    // lets go of the rows; nothing reaches the closed window.
+    void windowClosedWhileTheFoundRowsAreMeasured()
+    {
+        auto form = LoggedIn(FServer, "DEMO-PC", "BAYI", "BAYI1");
+        QVERIFY(form);
+        {
+            testsupport::TPoolHold hold(GridText::MeasuringPool());
+            form->araedit->setText(QStringLiteral("FREN"));
+            QTest::keyClick(form->araedit, Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(form->sstoklistesi->StockRowsMeasuring(), 20000);
+            form.reset();
+        }
+        GridText::MeasuringPool()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(FUi->Messages().isEmpty());
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+        Search(QStringLiteral("FREN"));
+        QVERIFY(FForm->sstoklistesi->stok->RecordCount() > 0);
     }
 
     void failedSearchEmptiesTheList()

@@ -152,6 +152,7 @@ TGridModel::TGridModel(QObject *parent) : QAbstractTableModel(parent)
 
 void TGridModel::SetColumns(const QVector<TGridColumn> &columns)
 {
+    ++FSettings;
     beginResetModel();
     FColumns = columns;
     FFilters.clear();
@@ -178,6 +179,26 @@ int TGridModel::FindColumn(QStringView name) const
 int TGridModel::FieldOf(int column) const
 {
     return column >= 0 && column < FFields.size() ? FFields[column] : -1;
+}
+
+void TGridModel::CopySettings(const TGridModel &other)
+{
+    ++FSettings;
+    FColumns = other.FColumns;
+    for (TGridColumn &column : FColumns)
+        for (TPictureItem &item : column.Pictures)
+            item.Icon = QIcon();
+    FFilters = other.FFilters;
+    FSortColumn = other.FSortColumn;
+    FSortOrder = other.FSortOrder;
+    FGroupColumn = other.FGroupColumn;
+    FGroupFooterMode = other.FGroupFooterMode;
+    FDefaultExpanded = other.FDefaultExpanded;
+    FExpanded = other.FExpanded;
+    FFirstVisible = other.FFirstVisible;
+    FFooter.Items = other.FFooter.Items;
+    FGroupSum.Items = other.FGroupSum.Items;
+    SetDataSet(FDataSet);
 }
 
 void TGridModel::SetDataSet(const TClientDataSetPtr &dataSet)
@@ -233,6 +254,7 @@ void TGridModel::SetFilter(int column, const QStringList &values)
         FFilters.remove(column);
     else
         FFilters.insert(column, QSet<QString>(values.begin(), values.end()));
+    ++FSettings;
     Changed();
 }
 
@@ -251,6 +273,7 @@ void TGridModel::ClearFilters()
     if (FFilters.isEmpty())
         return;
     FFilters.clear();
+    ++FSettings;
     Changed();
 }
 
@@ -289,6 +312,7 @@ void TGridModel::SetSort(int column, Qt::SortOrder order)
 {
     FSortColumn = column;
     FSortOrder = order;
+    ++FSettings;
     Changed();
 }
 
@@ -298,12 +322,14 @@ void TGridModel::SetGroupColumn(int column)
         return;
     FGroupColumn = column;
     FExpanded.clear();
+    ++FSettings;
     Changed();
 }
 
 void TGridModel::SetGroupFooterMode(TGroupFooterMode mode)
 {
     FGroupFooterMode = mode;
+    ++FSettings;
     Changed();
 }
 
@@ -322,6 +348,7 @@ void TGridModel::SetGroupExpanded(int group, bool expanded)
     if (group < 0 || group >= GroupCount() || GroupExpanded(group) == expanded)
         return;
     FExpanded.insert(FGroups[group].Text, expanded);
+    ++FSettings;
     beginResetModel();
     Flatten();
     endResetModel();
@@ -331,6 +358,7 @@ void TGridModel::SetAllExpanded(bool expanded)
 {
     FDefaultExpanded = expanded;
     FExpanded.clear();
+    ++FSettings;
     beginResetModel();
     Flatten();
     endResetModel();
@@ -607,6 +635,7 @@ QPixmap TGridModel::ImageAt(int record, int column) const
 void TGridModel::SetFooterSummaries(const QVector<TGridSummary> &summaries)
 {
     FFooter.Items = summaries;
+    ++FSettings;
     ResolveSummaries(FFooter);
     ComputeSummaries();
 }
@@ -614,6 +643,7 @@ void TGridModel::SetFooterSummaries(const QVector<TGridSummary> &summaries)
 void TGridModel::SetGroupSummaries(const QVector<TGridSummary> &summaries)
 {
     FGroupSum.Items = summaries;
+    ++FSettings;
     ResolveSummaries(FGroupSum);
     ComputeSummaries();
     if (FGroupColumn >= 0 && !FGroups.empty())

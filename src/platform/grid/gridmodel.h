@@ -34,10 +34,22 @@ public:
     void SetColumns(const QVector<TGridColumn> &columns);
     const QVector<TGridColumn> &Columns() const { return FColumns; }
     const TGridColumn &Column(int column) const { return FColumns[column]; }
-    TGridColumn &ColumnRef(int column) { return FColumns[column]; }
+    TGridColumn &ColumnRef(int column)
+    {
+        ++FSettings;
+        return FColumns[column];
+    }
     // Column by field name (case-insensitive), else by caption; -1 when none.
     int FindColumn(QStringView fieldOrCaption) const;
     int FieldOf(int column) const;   // the table column bound to a grid column; -1 when none
+
+    // The columns, filters, sort, groups and summaries of other, for a model that shows another
+    // table as other would. The pictures' icons are left out: the copy is for reading texts,
+    // possibly on another thread.
+    void CopySettings(const TGridModel &other);
+    // Changes whenever something that decides the shown rows or their texts may have changed
+    // (columns, filters, sort, groups, summaries); the table aside.
+    quint64 Settings() const { return FSettings; }
 
     // --- data
     void SetDataSet(const TClientDataSetPtr &dataSet);  // null detaches
@@ -101,7 +113,12 @@ public:
     // column, which the view keeps up to date).
     int FooterColumn(int index) const { return EffectiveColumn(FFooter, index); }
     int GroupSummaryColumn(int index) const { return EffectiveColumn(FGroupSum, index); }
-    void SetFirstVisibleColumn(int column) { FFirstVisible = column; }
+    void SetFirstVisibleColumn(int column)
+    {
+        if (column != FFirstVisible)
+            ++FSettings;
+        FFirstVisible = column;
+    }
     QVariant FooterValue(int index) const;               // invalid when there is nothing to average
     QString FooterText(int index) const;
     QVariant GroupSummaryValue(int group, int index) const;
@@ -164,6 +181,7 @@ private:
     int FFirstVisible = 0;
     bool FDeferred = false;
     bool FPending = false;
+    quint64 FSettings = 0;
 
     std::vector<int> FShown;
     std::vector<TGroup> FGroups;

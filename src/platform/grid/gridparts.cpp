@@ -57,25 +57,31 @@ struct TSharedWork {
     }
 };
 
-// A font that shares nothing with the given one: a font caches its engines in its shared part,
-// which only one thread may use.
+}  // namespace
+
+namespace GridText {
+
 QFont DetachedFont(const QFont &font)
 {
+    // A font caches its engines in its shared part; a changed property gives the copy its own.
     QFont copy = font;
-    copy.setKerning(!font.kerning());   // a changed property gives the copy its own private part
+    copy.setKerning(!font.kerning());
     copy.setKerning(font.kerning());
     copy.setResolveMask(font.resolveMask());
     return copy;
 }
 
-}  // namespace
-
-namespace GridText {
+QThreadPool *MeasuringPool()
+{
+    // Destroyed at the end of the process after waiting for running work.
+    static QThreadPool pool;
+    return &pool;
+}
 
 void ShareOut(int count, const QFont &font, const std::function<void(int, const QFontMetrics &)> &work)
 {
     const auto job = std::make_shared<TSharedWork>(count, work);
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = MeasuringPool();
     const int helpers = std::min({3, pool->maxThreadCount() - 1, count - 1});
     for (int i = 0; i < helpers; ++i)
         pool->start([job, own = DetachedFont(font)] { job->Share(own); });

@@ -9,7 +9,9 @@
 #include <QListWidget>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QSet>
 #include <climits>
 #include <QVBoxLayout>
@@ -217,6 +219,7 @@ void TGridView::SetDataSet(const TClientDataSetPtr &dataSet)
     d->FreshTable = true;
     d->Model->SetDataSet(dataSet);
     d->FreshTable = false;
+    d->Ahead.reset();   // taken by the rebuild, or not for this table
 }
 
 void TGridView::DetachData()
@@ -273,8 +276,9 @@ void TGridView::Rebuilt()
 {
     d->Model->SetFirstVisibleColumn(FirstVisibleColumn());
     // New rows may need more room for their values (and the footer for its figures) than the
-    // last ones.
+    // last ones, unless they were measured ahead.
     MeasureAgain();
+    TakeMeasuredAhead();
     RefitWidths();
     RestoreFocus(d->KeepRecord, d->KeepColumn, d->KeepRow);
     d->Footer->updateGeometry();
@@ -807,31 +811,54 @@ int Squeeze(QHash<int, int> &widths, const QHash<int, int> &floors, int excess)
 }
 }  // namespace
 
-bool TGridView::EachMeasuredValue(int column, const std::function<bool(const QString &)> &visit) const
+namespace {
+
+// The measuring below reads a model and measures with the metrics it is given, so that it runs on
+// helper threads too: over the view's own model, or over a copy of it that shows a table not yet
+// attached (MeasureAhead).
+
+// The texts of (at most 1000 of) the column's shown cells, in the displayed order, until visit
+// returns false; false when it did. Of a very long text only its start counts.
+bool EachMeasuredValue(const TGridModel &model, int column, const std::function<bool(const QString &)> &visit)
 {
-    // The texts of (at most 1000 of) the column's shown cells, in the displayed order, until visit
-    // returns false; false when it did. Of a very long text only its start counts.
-    const int rows = qMin(RowCount(), MaxMeasuredRows);
+    const int rows = qMin(model.rowCount(), MaxMeasuredRows);
     for (int row = 0; row < rows; ++row) {
-        const int record = d->Model->RecordAt(row);
-        if (record >= 0 && !visit(d->Model->CellText(record, column).left(MaxMeasuredLength)))
+        const int record = model.RecordAt(row);
+        if (record >= 0 && !visit(model.CellText(record, column).left(MaxMeasuredLength)))
             return false;
     }
     return true;
 }
 
-QStringList TGridView::MeasuredTexts(int column, bool words) const
+// A text column bound to a number or date field, or whose every shown value reads as a figure.
+bool HoldsFigures(const TGridModel &model, int column)
 {
-    // The distinct shown values of a text column, or for values that wrap, their distinct words.
-    // Columns repeat their values (brands, groups, states), and a measured text costs about a
-    // microsecond.
-    if (d->Model->Column(column).Kind != TColumnKind::Text)
+    if (column < 0 || column >= model.columnCount() || model.Column(column).Kind != TColumnKind::Text
+        || model.FieldOf(column) < 0)
+        return false;
+    if (model.IsNumeric(column))
+        return true;
+    // A text field holds figures when every value shown reads as one ("10+5" discounts).
+    bool any = false;
+    return EachMeasuredValue(model, column, [&any](const QString &text) {
+               any = any || !text.isEmpty();
+               return text.isEmpty() || ReadsAsFigure(text);
+           })
+           && any;
+}
+
+// The distinct shown values of a text column, or for values that wrap, their distinct words.
+// Columns repeat their values (brands, groups, states), and a measured text costs about a
+// microsecond.
+QStringList MeasuredTexts(const TGridModel &model, int column, bool words)
+{
+    if (model.Column(column).Kind != TColumnKind::Text)
         return {};
-    const int rows = qMin(RowCount(), MaxMeasuredRows);
+    const int rows = qMin(model.rowCount(), MaxMeasuredRows);
     QSet<QString> distinct;
     distinct.reserve(rows);
     if (!words) {
-        EachMeasuredValue(column, [&](const QString &text) {
+        EachMeasuredValue(model, column, [&](const QString &text) {
             distinct.insert(text);
             return true;
         });
@@ -841,7 +868,7 @@ QStringList TGridView::MeasuredTexts(int column, bool words) const
     // become texts of their own.
     QStringList values;
     values.reserve(rows);
-    EachMeasuredValue(column, [&](const QString &text) {
+    EachMeasuredValue(model, column, [&](const QString &text) {
         values.append(text);
         return true;
     });
@@ -857,26 +884,47 @@ QStringList TGridView::MeasuredTexts(int column, bool words) const
     return texts;
 }
 
-int TGridView::TextsWidth(int column, bool words, const QFontMetrics &metrics) const
+// The widest footer figure under the column, -1 without one.
+int FooterTextWidth(const TGridModel &model, int column, const QFontMetrics &metrics)
 {
-    // The widest shown value of a text column (or, for values that wrap, their widest word); 0
-    // without one.
-    int width = 0;
-    for (const QString &text : MeasuredTexts(column, words))
-        width = qMax(width, metrics.horizontalAdvance(text) + FitPadding);
+    int width = -1;
+    for (int i = 0; i < model.FooterSummaries().size(); ++i)
+        if (model.FooterColumn(i) == column)
+            width = qMax(width, metrics.horizontalAdvance(model.FooterText(i)));
     return width;
 }
 
-int TGridView::WithFooter(int column, int width) const
+// The widest shown value of a text column (or, for values that wrap, their widest word), and
+// room for the footer figures under it; 0 without either.
+int ValuesWidthIn(const TGridModel &model, int column, bool words, const QFontMetrics &metrics)
 {
-    // The footer values under the column have room too.
-    const int footer = FooterTextWidth(column, QFontMetrics(d->Style.Font));
+    int width = 0;
+    for (const QString &text : MeasuredTexts(model, column, words))
+        width = qMax(width, metrics.horizontalAdvance(text) + FitPadding);
+    const int footer = FooterTextWidth(model, column, metrics);
     return footer >= 0 ? qMax(width, footer + FitPadding) : width;
 }
 
+// Text columns measured side by side (see MeasureColumns): whether each holds figures, and the
+// width of its values as figures or of its words.
+std::vector<TMeasuredColumn> MeasureTextColumns(const TGridModel &model, const QVector<int> &columns,
+                                                const QFont &font)
+{
+    // Each task writes its own element only.
+    std::vector<TMeasuredColumn> measured(size_t(columns.size()));
+    GridText::ShareOut(int(columns.size()), font, [&](int i, const QFontMetrics &metrics) {
+        const int c = columns.at(i);
+        const bool figure = HoldsFigures(model, c);
+        measured[size_t(i)] = {c, figure, ValuesWidthIn(model, c, !figure, metrics)};
+    });
+    return measured;
+}
+
+}  // namespace
+
 int TGridView::ValuesWidth(int column, bool words) const
 {
-    return WithFooter(column, TextsWidth(column, words, QFontMetrics(d->Style.Font)));
+    return ValuesWidthIn(*d->Model, column, words, QFontMetrics(d->Style.Font));
 }
 
 void TGridView::MeasureColumns(const QVector<int> &columns) const
@@ -894,48 +942,79 @@ void TGridView::MeasureColumns(const QVector<int> &columns) const
         else
             d->FigureWidths.insert(c, -1);
     }
-    if (todo.isEmpty())
-        return;
-    // Each task writes its own elements only.
-    std::vector<char> figure(size_t(todo.size()));
-    std::vector<int> widths(size_t(todo.size()));
-    GridText::ShareOut(int(todo.size()), d->Style.Font, [&](int i, const QFontMetrics &metrics) {
-        figure[size_t(i)] = IsFigureColumn(todo.at(i));
-        widths[size_t(i)] = TextsWidth(todo.at(i), !figure[size_t(i)], metrics);
-    });
-    for (int i = 0; i < todo.size(); ++i) {
-        const int c = todo[i];
-        const int width = WithFooter(c, widths[size_t(i)]);
-        d->FigureWidths.insert(c, figure[size_t(i)] ? width : -1);
-        if (!figure[size_t(i)])
-            d->WordWidths.insert(c, qMax(width, CaptionWordsWidth(c)));
+    if (!todo.isEmpty())
+        KeepMeasured(MeasureTextColumns(*d->Model, todo, d->Style.Font));
+}
+
+void TGridView::KeepMeasured(const std::vector<TMeasuredColumn> &measured) const
+{
+    for (const TMeasuredColumn &m : measured) {
+        d->FigureWidths.insert(m.Column, m.Figure ? m.Width : -1);
+        if (!m.Figure)
+            d->WordWidths.insert(m.Column, qMax(m.Width, CaptionWordsWidth(m.Column)));
     }
 }
 
-int TGridView::FooterTextWidth(int column, const QFontMetrics &metrics) const
+void TGridView::MeasureAhead(const TClientDataSetPtr &table, std::function<void()> ready)
 {
-    // The widest footer figure under the column, -1 without one.
-    int width = -1;
-    for (int i = 0; i < d->Model->FooterSummaries().size(); ++i)
-        if (d->Model->FooterColumn(i) == column)
-            width = qMax(width, metrics.horizontalAdvance(d->Model->FooterText(i)));
-    return width;
+    // A copy of the model shows the table on a measuring thread as this view would, and its text
+    // columns are measured there (and on up to three more) with a font of their own; the widths
+    // come back with the settings they were measured under. The copy holds the table meanwhile,
+    // and is freed on this thread.
+    struct TJob {
+        TGridModel Model;
+        TClientDataSetPtr Table;
+        QVector<int> Columns;
+    };
+    auto job = std::make_shared<TJob>();
+    job->Model.CopySettings(*d->Model);
+    job->Table = table;
+    for (int c : VisibleColumns())
+        if (d->Model->Column(c).Kind == TColumnKind::Text)
+            job->Columns << c;
+    auto ahead = std::make_shared<Private::TMeasuredAhead>();
+    ahead->Table = table;
+    ahead->Records = table ? table->RecordCount() : 0;
+    ahead->Settings = d->Model->Settings();
+    ahead->Font = d->Style.Font.key();
+    QPointer<TGridView> view(this);
+    GridText::MeasuringPool()->start(
+        [job, ahead, view, ready = std::move(ready), font = GridText::DetachedFont(d->Style.Font)]() mutable {
+            try {
+                job->Model.SetDataSet(job->Table);
+                ahead->Widths = MeasureTextColumns(job->Model, job->Columns, font);
+                ahead->Measured = true;
+            } catch (...) {
+                // Measured again on attaching, as without this step.
+            }
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app,
+                    [job = std::move(job), ahead = std::move(ahead), view, ready = std::move(ready)] {
+                        if (!view)
+                            return;
+                        view->d->Ahead = std::move(*ahead);
+                        ready();
+                    },
+                    Qt::QueuedConnection);
+        });
+}
+
+void TGridView::TakeMeasuredAhead()
+{
+    // The widths measured ahead for the table now shown serve while nothing they depend on has
+    // changed since (the table's rows, the columns, filters, sort, groups, footer and font).
+    if (!d->Ahead || !d->Ahead->Measured)
+        return;
+    const TClientDataSetPtr table = d->Ahead->Table.lock();
+    if (table && table == DataSet() && table->RecordCount() == d->Ahead->Records
+        && d->Ahead->Settings == d->Model->Settings() && d->Ahead->Font == d->Style.Font.key())
+        KeepMeasured(d->Ahead->Widths);
 }
 
 bool TGridView::IsFigureColumn(int column) const
 {
-    if (column < 0 || column >= ColumnCount() || d->Model->Column(column).Kind != TColumnKind::Text
-        || d->Model->FieldOf(column) < 0)
-        return false;
-    if (d->Model->IsNumeric(column))
-        return true;
-    // A text field holds figures when every value shown reads as one ("10+5" discounts).
-    bool any = false;
-    return EachMeasuredValue(column, [&any](const QString &text) {
-               any = any || !text.isEmpty();
-               return text.isEmpty() || ReadsAsFigure(text);
-           })
-           && any;
+    return HoldsFigures(*d->Model, column);
 }
 
 int TGridView::FigureWidth(int column) const

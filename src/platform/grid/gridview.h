@@ -19,6 +19,7 @@
 
 #include <QWidget>
 #include <climits>
+#include <vector>
 
 class QHeaderView;
 template <class Key, class T> class QHash;
@@ -29,6 +30,7 @@ class TGridModel;
 class TGridTableView;
 class TGridHeader;
 class TGridFooter;
+struct TMeasuredColumn;
 
 enum class TExportResult { Saved, Cancelled, Failed };
 
@@ -139,6 +141,12 @@ public:
     // The width a figure column needs for its widest shown value and footer figures; -1 for
     // other columns.
     int FigureWidth(int column) const;
+    // Measures what the rows of table need in the visible columns (their figures, their words)
+    // on helper threads, with the columns, filters, sort, groups, footer and font as they are
+    // now, and then runs ready on this thread (not once the view is gone). Attaching the table
+    // by SetDataSet next takes those widths instead of measuring them on this thread, unless
+    // one of those has changed meanwhile. The table must not change until it is attached.
+    void MeasureAhead(const TClientDataSetPtr &table, std::function<void()> ready);
 
     // --- Excel
     // Writes the visible columns in display order, captions as headers, every shown row with the
@@ -197,14 +205,11 @@ private:
     bool HandleSearchKey(QKeyEvent *event);
     void UpdateFooterGeometry();
     int BestFitWidth(int column) const;
-    bool EachMeasuredValue(int column, const std::function<bool(const QString &)> &visit) const;
-    QStringList MeasuredTexts(int column, bool words) const;
-    int TextsWidth(int column, bool words, const QFontMetrics &metrics) const;
-    int WithFooter(int column, int width) const;
     int ValuesWidth(int column, bool words = false) const;
     void MeasureColumns(const QVector<int> &columns) const;
+    void KeepMeasured(const std::vector<TMeasuredColumn> &measured) const;
+    void TakeMeasuredAhead();
     int CaptionWordsWidth(int column) const;
-    int FooterTextWidth(int column, const QFontMetrics &metrics) const;
     void ToggleGroupAt(int row);
 
     struct Private;

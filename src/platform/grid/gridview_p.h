@@ -8,10 +8,12 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <optional>
 
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QThreadPool;
 class TGridIndicator;
 class TGridDelegate;
 
@@ -20,6 +22,14 @@ enum class TWidthRule : uint8_t {
     Set,            // the columns' own widths: declared, set by the window or by the user
     BestFit,        // fitted to the content
     Proportional,   // weight x unit
+};
+
+// A text column as measured: whether it holds figures, and the width of its values as figures
+// (or of its words) with room for its footer figures.
+struct TMeasuredColumn {
+    int Column = -1;
+    bool Figure = false;
+    int Width = 0;
 };
 
 struct TGridView::Private {
@@ -47,6 +57,17 @@ struct TGridView::Private {
     // column needs (-1 for others), and the longest word of a text column.
     mutable QHash<int, int> FigureWidths;
     mutable QHash<int, int> WordWidths;
+    // Widths measured for a table before it was attached (MeasureAhead), and what they were
+    // measured under; the next attaching takes them if they still hold.
+    struct TMeasuredAhead {
+        std::weak_ptr<TClientDataSet> Table;
+        int Records = 0;
+        quint64 Settings = 0;
+        QString Font;   // QFont::key()
+        bool Measured = false;
+        std::vector<TMeasuredColumn> Widths;
+    };
+    std::optional<TMeasuredAhead> Ahead;
     // The width each caption needs in the header's lines, by caption (with its short words whole
     // or not); cleared when the header's font or height changes.
     mutable QHash<QString, int> CaptionWidths;
@@ -189,9 +210,16 @@ QString Fold(const QString &text);   // case-folded, Turkish i/ı/I/İ alike
 // Text in rect, in the painter's font, broken at words (inside a word wider than rect) onto the
 // lines rect holds; a text with more lines shows the first ones, the last of them elided.
 void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text);
-// Runs work(0) to work(count - 1) on this thread and up to three helper threads and returns when
-// all have run; each thread measures with metrics of its own copy of font (a font's engines serve
-// one thread). The tasks may only read what the calling thread holds still meanwhile.
+// A copy of font that shares nothing with it, for another thread (a font's engines serve one
+// thread); made on the thread that owns font.
+QFont DetachedFont(const QFont &font);
+// The threads the grids measure texts on. Not the global pool: the raster paint engine fills
+// large areas on that one and waits for it, and a paint must not wait for the measuring.
+QThreadPool *MeasuringPool();
+// Runs work(0) to work(count - 1) on this thread and up to three threads of the measuring pool
+// and returns when all have run; this thread measures with metrics of font, each helper with its
+// own copy of it (a font's engines serve one thread). The tasks may only read what the calling
+// thread holds still meanwhile.
 void ShareOut(int count, const QFont &font, const std::function<void(int, const QFontMetrics &)> &work);
 // The number of lines DrawWrapped breaks text into at that width.
 int LineCount(const QFont &font, int width, const QString &text);

@@ -183,6 +183,7 @@ void TStockTab::StartStockSearch()
 {
     if (FForm->sPageControl1->currentWidget() != this)
         FForm->sPageControl1->setCurrentWidget(this);
+    FMeasuring = false;   // the rows of a search still being measured are not shown
     auto job = std::make_shared<TStockSearchJob>();
     job->Kod = FForm->araedit->text();
     job->Bilgi = std::make_unique<TSonucBilgisi>();
@@ -202,12 +203,30 @@ void TStockTab::StartStockSearch()
 
 void TStockTab::StockSearchDone(TStockSearchJob &job)
 {
+    if (job.Failed() || job.ChosenAway) {
+        ShowStockSearch(job.Result, job.Failed(), job.ChosenAway);
+        return;
+    }
+    // The rows found are measured for the columns' widths off this thread first, so that the
+    // window keeps answering meanwhile and the rows come with their final widths. A search
+    // started meanwhile drops this one; a customer chosen meanwhile keeps its rows out.
+    const int no = ++FMeasuringNo;
+    FMeasuring = true;
+    cxGrid1DBTableView1->MeasureAhead(job.Result, [this, no, carino = job.Carino, result = job.Result] {
+        if (!FMeasuring || no != FMeasuringNo)
+            return;
+        FMeasuring = false;
+        ShowStockSearch(result, false, carino != ChosenCustomer()());
+    });
+}
+
+void TStockTab::ShowStockSearch(const TClientDataSetPtr &result, bool failed, bool chosenAway)
+{
     // Another customer chosen while the search ran has emptied the list; rows priced for the
     // previous customer must not come back into it (they would go into the new one's basket).
-    const bool failed = job.Failed();
-    const bool show = !failed && !job.ChosenAway;
+    const bool show = !failed && !chosenAway;
     if (show)
-        stok = job.Result;
+        stok = result;
     cxGrid1DBTableView1->SetDataSet(stok);
     FSearch.Finish();
     if (show)

@@ -31,7 +31,10 @@ public:
 
     // Searches the text of the search box in the background (the search box waits meanwhile).
     void StartStockSearch();
-    bool StockSearchRunning() const { return FSearch.Running(); }
+    bool StockSearchRunning() const { return FSearch.Running() || FMeasuring; }
+    // The search has answered and its rows are being measured for the columns' widths, before
+    // they are shown (part of the search's running).
+    bool StockRowsMeasuring() const { return FMeasuring; }
     // "Temizle": the list emptied, the caption without a count.
     void EmptyStockList();
     // After another customer is chosen: the list holds nothing priced for the previous one.
@@ -57,6 +60,11 @@ private:
     QVector<TGridColumn> StockColumns() const;
     void SetStockTabCaption(const QString &caption);
     void StockSearchDone(TStockSearchJob &job);
+    void ShowStockSearch(const TClientDataSetPtr &result, bool failed, bool chosenAway);
 
     TTabLoad FSearch;
+    // The rows of the newest search are being measured (numbered, so that a later search's
+    // completion tells its own measuring from an older one's).
+    bool FMeasuring = false;
+    int FMeasuringNo = 0;
 };
