@@ -30,7 +30,7 @@ function(tolvar_tests)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
-    add_executable(${name} ${src} ${ARG_EXTRA})
+    add_executable(${name} ${src} ${ARG_EXTRA} ${PROJECT_SOURCE_DIR}/tests/support/atexit/threadsettle.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} tolvar_testsupport Qt6::Test)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
