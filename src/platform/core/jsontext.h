@@ -66,7 +66,7 @@ public:
     // are read from arrived bytes only: a token that runs into their end is read again once more
     // have come, so tokens and errors are those of the whole text read at once.
     void SetArriving(qsizetype total, std::function<qsizetype(qsizetype atLeast)> more);
-    // The size of the whole text, and whether all of it is there (Size() is what has arrived).
+    // The size of the whole text (Size() is what has arrived of it).
     qsizetype Total() const { return FTotal; }
     // Waits as more() above and takes the new bytes in; returns Size().
     qsizetype Arrive(qsizetype atLeast);

@@ -359,6 +359,11 @@ public:
     // The end of a cell: ',' (true, another cell follows) or ']' (false, the row ends).
     bool NextCell()
     {
+        if (FPos < FEnd && *FPos == ',') {  // the compact form the server writes
+            ++FPos;
+            Space();
+            return true;
+        }
         Space();
         if (FPos < FEnd && *FPos == ',') {
             ++FPos;

@@ -254,10 +254,15 @@ void WireSocket::ReadFrameWhile(const Deadline &deadline,
 {
     Payload payload = StartFrame(deadline);
     const qsizetype size = payload.Size();
-    // What is already there, without waiting.
+    // What is already there, without waiting, up to one piece: a small answer is then read
+    // whole; a large one is decoded from its first piece on while a helper thread receives the
+    // rest. The receiver publishes the count of bytes in the payload (-1 once it has failed);
+    // the reader reads no further than that count. Pieces of 64 KB let the reader start soon
+    // and see new bytes often.
+    constexpr qsizetype piece = 64 * 1024;
     qsizetype got = 0;
-    while (got < size) {
-        const ssize_t n = ::recv(FFd, payload.Data() + got, size_t(size - got), MSG_DONTWAIT);
+    while (got < std::min(size, piece)) {
+        const ssize_t n = ::recv(FFd, payload.Data() + got, size_t(std::min(size, piece) - got), MSG_DONTWAIT);
         if (n > 0)
             got += n;
         else if (n < 0 && errno == EINTR)
@@ -270,10 +275,6 @@ void WireSocket::ReadFrameWhile(const Deadline &deadline,
         return;
     }
 
-    // The receiving thread publishes the count of bytes in the payload (-1 once it has failed);
-    // the reader reads no further than that count. Pieces of at most a quarter megabyte let the
-    // reader start on the first bytes of a large answer soon.
-    constexpr qsizetype piece = 256 * 1024;
     std::atomic<qsizetype> received{got};
     std::exception_ptr failure;
     auto receive = [&, at = got]() mutable {
