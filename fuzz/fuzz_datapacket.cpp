@@ -3,6 +3,10 @@
 // data packet), then shown through both grid models: every cell as display text, value and
 // filter text, with a sort, a grouping and footer summaries. A value that does not fit must end
 // as EJsonError; a table that was read must show without any fault.
+//
+// The text is read twice: whole, and as it arrives from the wire, in pieces of 1 to 64 bytes
+// (sizes drawn from the input) with filler that reads as JSON in the bytes not there yet. Both
+// must give the same table or the same error message.
 #include "clientdataset.h"
 #include "datasetmodel.h"
 #include "errors.h"
@@ -14,6 +18,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -31,6 +36,51 @@ void ReadEveryCell(QAbstractItemModel &model)
             (void)model.data(i, Qt::DecorationRole);
             (void)model.data(i, TGridModel::ValueTextRole);
         }
+}
+
+// The table written out again, or the error's message.
+QByteArray Outcome(const TClientDataSet &table, const QByteArray &error)
+{
+    if (!error.isEmpty())
+        return error;
+    JsonWriter w;
+    wire::WriteTable(w, table);
+    return w.Take();
+}
+
+// Reads the text as it arrives in pieces; returns the table (or the error) as Outcome gives it.
+QByteArray ReadArriving(const uint8_t *text, qsizetype size, uint8_t options)
+{
+    uint32_t seed = uint32_t(options) * 2654435761u ^ uint32_t(size);
+    std::vector<qsizetype> pieces(1 + options % 4);
+    for (qsizetype &p : pieces) {
+        seed = seed * 1103515245u + 12345u;
+        p = 1 + qsizetype((seed >> 16) % 64);
+    }
+    static const char fillers[] = "]0\" ,}";
+    wire::Payload payload(size);
+    std::memset(payload.Data(), fillers[options % (sizeof fillers - 1)], size_t(size));
+    qsizetype have = 0;
+    size_t next = 0;
+    const auto more = [&](qsizetype atLeast) {
+        while (have < std::min(atLeast, size)) {
+            const qsizetype n = std::min(size - have, pieces[next++ % pieces.size()]);
+            std::memcpy(payload.Data() + have, text + have, size_t(n));
+            have += n;
+        }
+        return have;
+    };
+    more(1);
+    TClientDataSet table;
+    try {
+        JsonReader r(payload.Data(), have);
+        r.SetArriving(size, more);
+        wire::ReadTable(r, table, &payload);
+        r.Expect(JsonReader::End);
+    } catch (const EJsonError &e) {
+        return e.Message().toUtf8();
+    }
+    return Outcome(table, {});
 }
 
 }  // namespace
@@ -51,13 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 1)
         std::memcpy(payload.Data(), data + 1, size - 1);
     auto table = std::make_shared<TClientDataSet>();
+    QByteArray error;
     try {
         JsonReader r(payload.Data(), payload.Size());
         wire::ReadTable(r, *table, &payload);
         r.Expect(JsonReader::End);
-    } catch (const EJsonError &) {
-        return 0;
+    } catch (const EJsonError &e) {
+        error = e.Message().toUtf8();
     }
+    if (size > 1 && ReadArriving(data + 1, qsizetype(size - 1), options) != Outcome(*table, error))
+        __builtin_trap();  // the arriving text read otherwise than the whole one
+    if (!error.isEmpty())
+        return 0;
 
     TDataSetModel plain(table);
     ReadEveryCell(plain);

@@ -8,6 +8,10 @@
 // them may change without touching this target. A well-formed answer gives values; anything
 // else must end as EConnectionError (the connection closed) or EServerError. Any other
 // exception, crash or sanitizer report is a fault.
+//
+// Part of the answers (chosen by the selector's low bits) is there at once, the rest is written
+// by a thread in small pieces (1 to 61 bytes), so that the client reads answers while they still
+// arrive as well as whole.
 #include "baglantiu.h"
 #include "clientdataset.h"
 #include "dbxconnection.h"
@@ -19,6 +23,7 @@
 #include "wireframe.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <functional>
 #include <sys/socket.h>
 #include <thread>
@@ -126,25 +131,26 @@ const std::vector<TCall> &Calls()
     return calls;
 }
 
-// Writes the server's side of the conversation from offset on, then ends it (the client sees the
-// end of the stream after the last byte).
-void WriteAll(int fd, QByteArray bytes, qsizetype sent)
+// Writes the server's side of the conversation from offset on in pieces of the given size, then
+// ends it (the client sees the end of the stream after the last byte).
+void WriteAll(int fd, QByteArray bytes, qsizetype sent, qsizetype piece)
 {
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(std::min(piece, bytes.size() - sent)), MSG_NOSIGNAL);
         if (n <= 0)
             break;  // the client has closed its end
         sent += n;
+        std::this_thread::yield();
     }
     ::shutdown(fd, SHUT_WR);
 }
 
-// What fits into the socket's buffer at once; the rest needs a writer thread.
-qsizetype WriteNow(int fd, const QByteArray &bytes)
+// What fits into the socket's buffer at once, up to limit bytes; the rest needs a writer thread.
+qsizetype WriteNow(int fd, const QByteArray &bytes, qsizetype limit)
 {
     qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (sent < limit) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(limit - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n <= 0)
             break;
         sent += n;
@@ -174,10 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return 0;
-    const qsizetype sent = WriteNow(fds[1], stream);
+    // A quarter, a half, three quarters or all of the answers at once.
+    const qsizetype atOnce = stream.size() - rest.size() + rest.size() * (1 + (selector & 3)) / 4;
+    const qsizetype sent = WriteNow(fds[1], stream, atOnce);
     std::thread server;
     if (sent < stream.size())
-        server = std::thread(WriteAll, fds[1], stream, sent);
+        server = std::thread(WriteAll, fds[1], stream, sent, qsizetype(1 + selector % 61));
     {
         TDBXConnection connection;
         try {

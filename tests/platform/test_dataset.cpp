@@ -208,6 +208,25 @@ private slots:
         QCOMPARE(ds.CurrentRow(), 0);
     }
 
+    // Cells of every length from 0 to 70 bytes, one after another in one pool (short ones are
+    // copied in pieces that overlap): each reads back whole and leaves its neighbours alone.
+    void blobsOfEveryShortLengthReadBack()
+    {
+        TClientDataSet ds;
+        ds.AddColumn(QStringLiteral("B"), TFieldType::Blob);
+        ds.Open();
+        QList<QByteArray> values;
+        for (int n = 0; n <= 70; ++n) {
+            QByteArray v(n, '\0');
+            for (int i = 0; i < n; ++i)
+                v[i] = char('A' + (n * 7 + i) % 60);
+            values.append(v);
+            ds.SetBlob(ds.AppendRow(), 0, v);
+        }
+        for (int n = 0; n <= 70; ++n)
+            QCOMPARE(ds.GetBlob(n, 0), values[n]);
+    }
+
     void typedValuesAndConversions()
     {
         TClientDataSet ds;

@@ -80,6 +80,52 @@ struct EnvScope {
     ~EnvScope() { qunsetenv(Name.constData()); }
 };
 
+// A stock-like table of every cell kind, with nulls, escapes and Turkish text, and its answer.
+TClientDataSet MixedTable(int rows)
+{
+    TClientDataSet t;
+    t.AddColumn(QStringLiteral("STOKNO"), TFieldType::Int32);
+    t.AddColumn(QStringLiteral("STOKADI"), TFieldType::String);
+    t.AddColumn(QStringLiteral("FIYAT"), TFieldType::Currency);
+    t.AddColumn(QStringLiteral("KAMPANYA"), TFieldType::Boolean);
+    t.AddColumn(QStringLiteral("SIRA"), TFieldType::Int64);
+    t.AddColumn(QStringLiteral("TARIH"), TFieldType::DateTime);
+    t.Open();
+    for (int i = 0; i < rows; ++i) {
+        const int row = t.AppendRow();
+        t.SetInt(row, 0, i);
+        if (i % 7)
+            t.SetString(row, 1, QStringLiteral("Şanzıman \"%1\" dişlisi\tİÇ").arg(i).repeated(1 + i % 4));
+        t.SetDouble(row, 2, i * 0.25 - 3);
+        t.SetBool(row, 3, i % 3 == 0);
+        t.SetInt(row, 4, int64_t(i) * 1000003);
+        t.SetDouble(row, 5, 45000.5 + i / 7.0);
+    }
+    return t;
+}
+
+QByteArray TableAnswer(const TClientDataSet &t)
+{
+    return testwire::Result([&](JsonWriter &w) { wire::WriteTable(w, t); });
+}
+
+// The message of the connection error that calling Rows on a server answering reply raises.
+QString RowsFailure(const Reply &reply)
+{
+    Server server(testwire::Calls([&](const wire::Request &) { return reply; }));
+    auto c = ConnectionTo(server.Port());
+    c->Open();
+    auto cmd = Prepared(*c, QStringLiteral("Rows"));
+    try {
+        cmd->ExecuteUpdate();
+    } catch (const EConnectionError &e) {
+        if (c->Connected() || cmd->Parameter(1).Value().GetDBXReader())
+            return QStringLiteral("connection left open or a table given: ") + e.Message();
+        return e.Message();
+    }
+    return QStringLiteral("no error");
+}
+
 }  // namespace
 
 class TestDbx : public QObject {
@@ -376,6 +422,90 @@ private slots:
         }
     }
 
+    // The rows of a large answer are read while the frame still arrives. Whatever the pieces it
+    // comes in (all at once, pieces cut anywhere in a row or a cell, a slow trickle), the table
+    // is the one the server wrote.
+    void tableArrivingInPieces_data()
+    {
+        QTest::addColumn<int>("piece");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("at once") << 0 << 0;
+        QTest::newRow("odd pieces, no pause") << 997 << 0;
+        QTest::newRow("slow trickle") << 8192 << 2;
+        QTest::newRow("a byte now and then") << 1 << 0;
+    }
+
+    void tableArrivingInPieces()
+    {
+        QFETCH(int, piece);
+        QFETCH(int, delayMs);
+        const TClientDataSet t = MixedTable(piece == 1 ? 300 : 3000);
+        const QByteArray answer = TableAnswer(t);
+        Reply reply = Reply::Answer(answer);
+        reply.PieceBytes = piece;
+        reply.PieceDelayMs = delayMs;
+        Server server(testwire::Calls([&](const wire::Request &r) {
+            return r.method == QLatin1String("Rows") ? reply : Reply::Answer("{\"result\":[9]}");
+        }));
+        auto c = ConnectionTo(server.Port());
+        c->Open();
+        auto cmd = Prepared(*c, QStringLiteral("Rows"));
+        cmd->ExecuteUpdate();
+        const auto got = cmd->Parameter(1).Value().GetDBXReader();
+        QVERIFY(got);
+        QCOMPARE(TableAnswer(*got), answer);
+        QCOMPARE(CallCount(*c), 9);  // the frame was read to its end, nothing of it is left over
+    }
+
+    // Failures while the frame arrives: the error is the one the whole frame read at once gives
+    // (the decoding's own, or the cut or time-out of the reading, which wins as it did when the
+    // frame was read before decoding), the connection is closed and no table is handed out.
+    void failureWhileTheFrameArrives()
+    {
+        const QByteArray answer = TableAnswer(MixedTable(3000));
+        const qsizetype rowsAt = answer.indexOf("\"rows\"");
+        const auto trickled = [](const QByteArray &frame, bool close = false, bool hang = false) {
+            Reply r{frame, 0, close, hang};
+            r.PieceBytes = 4096;
+            r.PieceDelayMs = 1;
+            return r;
+        };
+        // A frame cut in the middle of a row, after many rows have been read.
+        const QByteArray frame = wire::Frame(answer);
+        const QString cut = RowsFailure(trickled(frame.left(frame.size() * 3 / 5), true));
+        QVERIFY2(cut.contains(QStringLiteral("yanıtın ortasında kesildi")), qPrintable(cut));
+
+        // Bad rows late in the frame: the same message, offset included, at once or trickled.
+        QByteArray ragged = answer;
+        const qsizetype late = ragged.lastIndexOf(",true,");
+        ragged.replace(late, 6, ",");
+        QByteArray badCell = answer;
+        badCell.replace(badCell.lastIndexOf("],["), 3, "],[\"x\",");
+        QByteArray badJson = answer;
+        badJson[badJson.size() - 40] = '}';
+        for (const QByteArray &bad : {ragged, badCell, badJson}) {
+            const QString whole = RowsFailure(Reply::Answer(bad));
+            QVERIFY2(whole.contains(QStringLiteral("Geçersiz JSON")), qPrintable(whole));
+            QCOMPARE(RowsFailure(trickled(wire::Frame(bad))), whole);
+        }
+
+        // Bad JSON early in a frame that is then cut: the cut is what is reported.
+        QByteArray early = answer;
+        early[rowsAt + 20] = '{';
+        const QString earlyCut = RowsFailure(trickled(wire::Frame(early).left(frame.size() / 2), true));
+        QVERIFY2(earlyCut.contains(QStringLiteral("yanıtın ortasında kesildi")), qPrintable(earlyCut));
+
+        // The rest of the frame never comes: the call's time-out, counted from its start.
+        {
+            EnvScope env("TOLVAR_CALL_TIMEOUT_MS", "400");
+            QElapsedTimer t;
+            t.start();
+            const QString timedOut = RowsFailure(trickled(frame.left(frame.size() / 2), false, true));
+            QVERIFY2(timedOut.contains(QLatin1String("400 ms")), qPrintable(timedOut));
+            QVERIFY(t.elapsed() < 3000);
+        }
+    }
+
     void hostNameLookup()
     {
         Server server(Counter());
@@ -388,11 +518,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EConnectionError, bad->Open());
     }
 
+    // The error object at once or arriving a few bytes at a time: EServerError with its text, and
+    // the connection goes on with the next call.
+    void serverErrorKeepsConnection_data()
+    {
+        QTest::addColumn<int>("piece");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("in pieces") << 3;
+    }
+
     void serverErrorKeepsConnection()
     {
-        Server server(testwire::Calls([](const wire::Request &r) {
-            if (r.method == QLatin1String("Rows"))
-                return Reply::Error(QStringLiteral("Cari bulunamadı: 12"));
+        QFETCH(int, piece);
+        Server server(testwire::Calls([piece](const wire::Request &r) {
+            if (r.method == QLatin1String("Rows")) {
+                Reply error = Reply::Error(QStringLiteral("Cari bulunamadı: 12"));
+                error.PieceBytes = piece;
+                error.PieceDelayMs = 1;
+                return error;
+            }
             return Reply::Answer("{\"result\":[7]}");
         }));
         auto c = ConnectionTo(server.Port());

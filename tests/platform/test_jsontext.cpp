@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <cstring>
 
 #include "errors.h"
 #include "jsontext.h"
@@ -113,6 +114,62 @@ private slots:
         const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
         JsonReader r(deep);
         QVERIFY_THROWS_EXCEPTION(EJsonError, [&] { while (r.Next() != JsonReader::End) {} }());
+    }
+
+    // Text that arrives in two pieces, cut at every byte (the bytes not there yet read as JSON
+    // that would fit): the same tokens, values, raw values and errors as the whole text read at
+    // once. The malformed texts above are included.
+    void arrivingTextReadsAsWhole()
+    {
+        QList<QByteArray> texts = {
+            "{\"result\":[12345,-2.5e3,\"a\\\"b\\u00e7 ÇŞ\",true,false,null,"
+            "{\"type\":\"X\",\"id\":1,\"fields\":{\"a\":[1,2]}},[],{}]}",
+            "{\"error\":\"Cari bulunamadı\"}",
+            "[1,2] x", "{\"a\":12", "[1e5, 0.25, -0]  ",
+        };
+        for (const char *t : {"", "{", "[1,]", "{\"a\" 1}", "{\"a\":1,}", "[01]", "[1.]", "\"abc", "[tru]", "{} x",
+                              "[\"\x01\"]", "{1:2}", "[\"\\q\"]", "[\"\\u12\"]", "-", "[1 2]"})
+            texts.append(t);
+        const auto tokens = [](JsonReader &r) {
+            QByteArray out;
+            try {
+                for (int i = 0; i < 100; ++i) {
+                    if (i == 6) {  // one value taken as raw text
+                        out += "raw " + r.RawValue() + '|';
+                        continue;
+                    }
+                    const JsonReader::Token t = r.Next();
+                    out += QByteArray::number(int(t));
+                    if (t == JsonReader::String || t == JsonReader::Key)
+                        out += ' ' + QByteArray(r.Utf8().data(), qsizetype(r.Utf8().size()));
+                    if (t == JsonReader::Number)
+                        out += ' ' + QByteArray::number(r.Double(), 'g', 17);
+                    out += '|';
+                    if (t == JsonReader::End)
+                        break;
+                }
+            } catch (const EJsonError &e) {
+                out += "error: " + e.Message().toUtf8();
+            }
+            return out;
+        };
+        for (const QByteArray &text : texts) {
+            JsonReader whole(text);
+            const QByteArray want = tokens(whole);
+            for (qsizetype cut = 1; cut < text.size(); ++cut) {
+                QByteArray buffer = text.left(cut) + QByteArray(text.size() - cut, '1');
+                qsizetype have = cut;
+                JsonReader r(buffer.constData(), cut);
+                r.SetArriving(text.size(), [&](qsizetype atLeast) {
+                    if (atLeast > have) {  // the rest arrives at once
+                        std::memcpy(buffer.data() + have, text.constData() + have, size_t(text.size() - have));
+                        have = text.size();
+                    }
+                    return have;
+                });
+                QCOMPARE(tokens(r), want);
+            }
+        }
     }
 
     void integers()

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,44 @@ std::unique_ptr<TClientDataSet> ReadTableText(const QByteArray &json)
     wire::ReadTable(r, *t);
     r.Expect(JsonReader::End);
     return t;
+}
+
+// Reads the text as it would arrive in pieces of the given sizes, in turn. The bytes that have
+// not arrived yet hold filler that reads as JSON, so that a look beyond the arrived ones shows.
+std::unique_ptr<TClientDataSet> ReadTableArriving(const QByteArray &json, const std::vector<qsizetype> &pieces,
+                                                  char filler)
+{
+    if (json.isEmpty())
+        return ReadTableText(json);
+    wire::Payload payload(json.size());
+    std::memset(payload.Data(), filler, size_t(json.size()));
+    qsizetype have = 0;
+    size_t next = 0;
+    const auto more = [&](qsizetype atLeast) {
+        while (have < std::min(atLeast, json.size())) {
+            const qsizetype n = std::min(json.size() - have, pieces[next++ % pieces.size()]);
+            std::memcpy(payload.Data() + have, json.constData() + have, size_t(n));
+            have += n;
+        }
+        return have;
+    };
+    more(1);
+    auto t = std::make_unique<TClientDataSet>();
+    JsonReader r(payload.Data(), have);
+    r.SetArriving(json.size(), more);
+    wire::ReadTable(r, *t, &payload);
+    r.Expect(JsonReader::End);
+    return t;
+}
+
+// What reading gives: the table written out again, or the error's message.
+QByteArray Outcome(const std::function<std::unique_ptr<TClientDataSet>()> &read)
+{
+    try {
+        return TableJson(*read());
+    } catch (const EJsonError &e) {
+        return "error: " + e.Message().toUtf8();
+    }
 }
 
 }  // namespace
@@ -302,6 +342,7 @@ private slots:
             return seed >> 33;
         };
         int read = 0;
+        const char fillers[] = "]0\" ,";
         for (int i = 0; i < 20000; ++i) {
             QByteArray text = seeds[int(next() % quint64(seeds.size()))];
             for (int m = int(next() % 3); m >= 0 && !text.isEmpty(); --m) {
@@ -312,6 +353,16 @@ private slots:
                 case 2: text.truncate(at); break;
                 default: text.insert(at, text.mid(qsizetype(next() % quint64(text.size())), 1 + qsizetype(next() % 12)));
                 }
+            }
+            // The same text arriving in pieces (of 1 to 16 bytes) reads to the same table or the
+            // same error, offset included.
+            if (i % 4 == 0) {
+                std::vector<qsizetype> pieces(1 + next() % 5);
+                for (qsizetype &p : pieces)
+                    p = 1 + qsizetype(next() % 16);
+                const char filler = fillers[next() % (sizeof fillers - 1)];
+                QCOMPARE(Outcome([&] { return ReadTableArriving(text, pieces, filler); }),
+                         Outcome([&] { return ReadTableText(text); }));
             }
             std::unique_ptr<TClientDataSet> t;
             try {
@@ -325,6 +376,22 @@ private slots:
                     (void)t->DisplayText(r, c), (void)t->GetValue(r, c);
         }
         QVERIFY(read > 100);  // the damage leaves some texts readable, so both outcomes are tried
+    }
+
+    // A table text that arrives in two pieces, cut at every byte, and byte by byte: the same
+    // table as read at once.
+    void tableArrivingCutAnywhere()
+    {
+        const QByteArray json = "{\"table\":{\"columns\":[{\"name\":\"I\",\"type\":\"int32\"},"
+                                "{\"name\":\"F\",\"type\":\"float\"},{\"name\":\"S\",\"type\":\"string\"},"
+                                "{\"name\":\"B\",\"type\":\"boolean\"},{\"name\":\"X\",\"type\":\"blob\"}],"
+                                "\"rows\":[[12345,-1234.5e-1,\"Çİ\\u011e \\\"ş\\\"\",true,\"QUJD\"], [ null , 0.125 ,"
+                                "\"\",false,null],[-7,1e21,\"son\",null,\"\"]]}}";
+        const QByteArray whole = Outcome([&] { return ReadTableText(json); });
+        QVERIFY2(!whole.startsWith("error"), whole.constData());
+        for (qsizetype cut = 1; cut < json.size(); ++cut)
+            QCOMPARE(Outcome([&] { return ReadTableArriving(json, {cut, json.size()}, ']'); }), whole);
+        QCOMPARE(Outcome([&] { return ReadTableArriving(json, {1}, '1'); }), whole);
     }
 
     void tableIntoTableWithColumns()

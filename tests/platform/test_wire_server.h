@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -27,7 +28,9 @@ struct Reply {
     QByteArray Bytes;     // sent as they are (use Answer() for a framed payload)
     int DelayMs = 0;      // wait before sending
     bool Close = false;   // close the connection after sending
-    bool Hang = false;    // send nothing and keep the connection open
+    bool Hang = false;    // after sending, keep the connection open and send nothing more
+    int PieceBytes = 0;   // send in pieces of this size (0: at once) ...
+    int PieceDelayMs = 0; // ... with this pause before each piece after the first
 
     static Reply Answer(const QByteArray &payload, int delayMs = 0) { return {wire::Frame(payload), delayMs}; }
     static Reply Error(const QString &message) { return Answer(wire::ErrorMessage(message)); }
@@ -150,6 +153,20 @@ private:
             FRequests.append(req);
         }
         Reply reply = FHandler(req);
+        if (reply.DelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
+        const qsizetype piece = reply.PieceBytes > 0 ? reply.PieceBytes : reply.Bytes.size();
+        for (qsizetype sent = 0; sent < reply.Bytes.size();) {
+            if (sent > 0 && reply.PieceDelayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(reply.PieceDelayMs));
+            const qsizetype end = std::min(reply.Bytes.size(), sent + piece);
+            while (sent < end) {
+                const ssize_t n = ::send(fd, reply.Bytes.constData() + sent, size_t(end - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    return false;
+                sent += n;
+            }
+        }
         if (reply.Hang) {
             // Keep the connection open, answering nothing, until the client goes away.
             while (!FStop) {
@@ -163,15 +180,6 @@ private:
                 }
             }
             return false;
-        }
-        if (reply.DelayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
-        qsizetype sent = 0;
-        while (sent < reply.Bytes.size()) {
-            const ssize_t n = ::send(fd, reply.Bytes.constData() + sent, size_t(reply.Bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            sent += n;
         }
         return !reply.Close;
     }

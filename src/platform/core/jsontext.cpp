@@ -2,6 +2,7 @@
 
 #include "errors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -220,9 +221,22 @@ enum State : uint8_t { TopStart, TopDone, ObjStart, ObjKey, ObjValue, ObjAfter, 
 constexpr size_t kMaxDepth = 1000;
 }
 
-JsonReader::JsonReader(const char *data, qsizetype size) : FData(data), FSize(size)
+JsonReader::JsonReader(const char *data, qsizetype size) : FData(data), FSize(size), FTotal(size)
 {
     FStack.push_back(TopStart);
+}
+
+void JsonReader::SetArriving(qsizetype total, std::function<qsizetype(qsizetype)> more)
+{
+    FTotal = std::max(total, FSize);
+    FMore = std::move(more);
+}
+
+qsizetype JsonReader::Arrive(qsizetype atLeast)
+{
+    if (FSize < FTotal)
+        FSize = std::min(FMore(std::min(atLeast, FTotal)), FTotal);
+    return FSize;
 }
 
 void JsonReader::Fail(const char *what) const
@@ -417,6 +431,31 @@ JsonReader::Token JsonReader::Next()
         FHavePeek = false;
         return FPeek;
     }
+    // A token is read from the arrived bytes; when it fails, or ends where they end (a number or
+    // the end may go on), the reader steps back and reads it again from more bytes. Only one
+    // level of the stack changes per token, so it is restored from its depth and top.
+    while (FSize < FTotal) {
+        const qsizetype pos = FPos;
+        const size_t depth = FStack.size();
+        const uint8_t top = FStack.back();
+        try {
+            const Token t = ReadToken();
+            if (FPos < FSize)
+                return t;
+        } catch (const EJsonError &) {
+        }
+        FPos = pos;
+        FStack.resize(depth);
+        FStack.back() = top;
+        // Wait for the cut token's length again, so that a long token is read a few times, not
+        // once per arriving piece.
+        Arrive(FSize + std::max<qsizetype>(FSize - pos, 1));
+    }
+    return ReadToken();
+}
+
+JsonReader::Token JsonReader::ReadToken()
+{
     for (;;) {
         SkipSpace();
         uint8_t &state = FStack.back();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,17 @@ public:
     Token Next();
     Token Peek();                         // the next token without consuming it
 
+    // Text that is still arriving: the reader was made over the bytes there so far, total is the
+    // size of the whole text, and more(atLeast) waits until at least atLeast bytes (never more
+    // than total) are there and returns their count; it raises what the arrival raises. Tokens
+    // are read from arrived bytes only: a token that runs into their end is read again once more
+    // have come, so tokens and errors are those of the whole text read at once.
+    void SetArriving(qsizetype total, std::function<qsizetype(qsizetype atLeast)> more);
+    // The size of the whole text (Size() is what has arrived of it).
+    qsizetype Total() const { return FTotal; }
+    // Waits as more() above and takes the new bytes in; returns Size().
+    qsizetype Arrive(qsizetype atLeast);
+
     // After Key or String: the decoded text as UTF-8 (a view valid until the next call).
     std::string_view Utf8() const { return FStr; }
     QString Text() const { return QString::fromUtf8(FStr.data(), qsizetype(FStr.size())); }
@@ -85,6 +97,7 @@ public:
     void Expect(Token t);
 
 private:
+    Token ReadToken();
     void SkipSpace();
     void ReadString();
     void ReadNumber();
@@ -93,6 +106,8 @@ private:
     QByteArray FOwned;
     const char *FData;
     qsizetype FSize;
+    qsizetype FTotal;
+    std::function<qsizetype(qsizetype)> FMore;
     qsizetype FPos = 0;
     std::vector<uint8_t> FStack;   // 'o' or 'a'
     bool FExpectKey = false;       // inside an object, before a member name

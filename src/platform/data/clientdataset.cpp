@@ -285,7 +285,7 @@ public:
             return;
         if (FSize + n > FCap)
             SetCapacity(std::max(FSize + n, FCap * 2));
-        std::memcpy(FData + FSize, values, n * sizeof(T));
+        CopyShort(reinterpret_cast<char *>(FData + FSize), reinterpret_cast<const char *>(values), n * sizeof(T));
         FSize += n;
     }
     void swap(TPodArray &other) noexcept
@@ -297,6 +297,35 @@ public:
     }
 
 private:
+    // Most cells a load appends are a few dozen bytes: they are copied in place by two moves of a
+    // fixed width that may overlap (neither reads nor writes outside the n bytes), without the
+    // call into the library's copy, which costs more than the copy itself at these sizes.
+    static void CopyShort(char *to, const char *from, size_t n)
+    {
+        const auto two = [&](auto width) {
+            using W = decltype(width);
+            W head, tail;
+            std::memcpy(&head, from, sizeof(W));
+            std::memcpy(&tail, from + n - sizeof(W), sizeof(W));
+            std::memcpy(to, &head, sizeof(W));
+            std::memcpy(to + n - sizeof(W), &tail, sizeof(W));
+        };
+        struct Pair {
+            uint64_t A, B;
+        };
+        if (n > 32)
+            std::memcpy(to, from, n);
+        else if (n >= 16)
+            two(Pair{});
+        else if (n >= 8)
+            two(uint64_t{});
+        else if (n >= 4)
+            two(uint32_t{});
+        else
+            for (size_t i = 0; i < n; ++i)
+                to[i] = from[i];
+    }
+
     bool Mapped() const { return FCap * sizeof(T) >= MapBytes; }
 
     void SetCapacity(size_t cap)

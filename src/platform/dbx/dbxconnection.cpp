@@ -320,20 +320,24 @@ void TDBXCommand::ExecuteUpdate()
         if (p.Direction() != TDBXParameterDirection::In)
             p.Value().Clear();
     const QByteArray request = BuildRequest();
-    // Reading the answer belongs to the step too: a large table is parsed while the window goes on.
+    // Reading the answer belongs to the step too: a large table is parsed while the window goes
+    // on, and while the rest of its frame still arrives.
     FConnection->RunStep([&] {
-        wire::Payload answer = FConnection->Call(request);
-        ReadAnswer(answer);
+        FConnection->Call(request, [this](wire::Payload &answer, qsizetype received, const auto &more) {
+            ReadAnswer(answer, received, more);
+        });
     });
 }
 
-void TDBXCommand::ReadAnswer(wire::Payload &payload)
+void TDBXCommand::ReadAnswer(wire::Payload &payload, qsizetype received,
+                             const std::function<qsizetype(qsizetype)> &more)
 {
     auto shape = [&](const QString &what) {
         FConnection->Fail(QStringLiteral("Sunucudan beklenmeyen biçimde yanıt geldi (%1): %2").arg(Text, what));
     };
     try {
-        JsonReader r(payload.Data(), payload.Size());
+        JsonReader r(payload.Data(), received);
+        r.SetArriving(payload.Size(), more);
         r.Expect(JsonReader::BeginObject);
         if (r.Next() != JsonReader::Key)
             shape(QStringLiteral("boş ileti"));
@@ -553,7 +557,8 @@ void TDBXConnection::Fail(const QString &message)
     throw EConnectionError(message, EConnectionError::BadAnswer);
 }
 
-wire::Payload TDBXConnection::Call(const QByteArray &payload)
+void TDBXConnection::Exchange(const QByteArray &payload,
+                              const std::function<void(wire::WireSocket &, const wire::Deadline &)> &read)
 {
     if (!IsOpen())
         throw EConnectionError(QStringLiteral("Sunucu bağlantısı açık değil"));
@@ -562,9 +567,23 @@ wire::Payload TDBXConnection::Call(const QByteArray &payload)
         ms, QStringLiteral("Sunucu %1 içinde yanıt vermedi (%2); bağlantı kapatıldı").arg(DurationText(ms), FPeer));
     try {
         FSocket->SendAll(wire::Frame(payload), deadline);
-        return FSocket->ReadFrame(deadline);
+        read(*FSocket, deadline);
     } catch (const EConnectionError &) {
         Close();
         throw;
     }
+}
+
+wire::Payload TDBXConnection::Call(const QByteArray &payload)
+{
+    wire::Payload answer;
+    Exchange(payload, [&](wire::WireSocket &socket, const wire::Deadline &deadline) { answer = socket.ReadFrame(deadline); });
+    return answer;
+}
+
+void TDBXConnection::Call(const QByteArray &payload,
+                          const std::function<void(wire::Payload &, qsizetype,
+                                                   const std::function<qsizetype(qsizetype)> &)> &read)
+{
+    Exchange(payload, [&](wire::WireSocket &socket, const wire::Deadline &deadline) { socket.ReadFrameWhile(deadline, read); });
 }

@@ -167,7 +167,7 @@ public:
 
 private:
     QByteArray BuildRequest() const;
-    void ReadAnswer(wire::Payload &payload);
+    void ReadAnswer(wire::Payload &payload, qsizetype received, const std::function<qsizetype(qsizetype)> &more);
 
     TDBXConnection *FConnection;
     std::vector<TDBXParameter> FParameters;
@@ -195,6 +195,11 @@ public:
     // One request and its answer within the call time-out (CallTimeoutMs()). Any failure closes
     // the connection and raises EConnectionError.
     wire::Payload Call(const QByteArray &payload);
+    // The same call, with the answer read by read while it still arrives (see
+    // wire::WireSocket::ReadFrameWhile); the frame is read whole whatever read raises.
+    void Call(const QByteArray &payload,
+              const std::function<void(wire::Payload &answer, qsizetype received,
+                                       const std::function<qsizetype(qsizetype atLeast)> &more)> &read);
     // Closes the connection and raises EConnectionError (BadAnswer) with the text.
     [[noreturn]] void Fail(const QString &message);
 
@@ -206,6 +211,9 @@ public:
 
 private:
     void Handshake(wire::WireSocket &socket, const wire::Deadline &deadline);
+    // Sends one request and has read take the answer, within the call time-out; a connection
+    // error closes the connection.
+    void Exchange(const QByteArray &payload, const std::function<void(wire::WireSocket &, const wire::Deadline &)> &read);
     void CheckNotBusy() const;
 
     std::unique_ptr<wire::WireSocket> FSocket;

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <optional>
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 #include <limits>
 #include <utility>
@@ -243,16 +246,36 @@ void ReadColumns(JsonReader &r, TClientDataSet &table)
 // its kind against its column, int32 range, finite numbers, the row length. Cells that are not in
 // the plain forms the server writes (escapes in strings, exponents, long numbers) are read by the
 // general reader, so the two paths agree on every value.
+//
+// While the text still arrives the scanner reads up to the bytes there so far. Any failure before
+// all have come may be only the end of those bytes: it is raised as Cut, and the caller reads the
+// row again from its start with more bytes. A row is thus taken only when its text up to the ','
+// or ']' after it has arrived, and every error is the one the whole text gives.
 class RowScanner {
 public:
-    explicit RowScanner(const JsonReader &r) : FBase(r.Data()), FEnd(r.Data() + r.Size()), FPos(FBase + r.Offset()) {}
+    struct Cut {};
+
+    explicit RowScanner(const JsonReader &r)
+        : FBase(r.Data()), FEnd(r.Data() + r.Size()), FFinal(r.Data() + r.Total()), FPos(FBase + r.Offset())
+    {
+    }
 
     qsizetype Offset() const { return qsizetype(FPos - FBase); }
     void Advance() { ++FPos; }
 
     [[noreturn]] void Fail(const char *what) const
     {
+        if (FEnd < FFinal)
+            throw Cut{};
         throw EJsonError(QStringLiteral("Geçersiz JSON (%1, konum %2)").arg(QString::fromUtf8(what)).arg(Offset()));
+    }
+
+    // After a Cut: back to the start of the row (offset at) and on with more of the text, at
+    // least as much again as the cut row had, so that a long row is read only a few times.
+    void ReadAgainFrom(qsizetype at, JsonReader &r)
+    {
+        FPos = FBase + at;
+        FEnd = FBase + r.Arrive(qsizetype(FEnd - FBase) + std::max<qsizetype>(qsizetype(FEnd - FPos), 1));
     }
 
     void Space()
@@ -296,7 +319,7 @@ public:
         const char *q = Digits(digits, m);
         const size_t n = size_t(q - digits);
         if (n == 0 || n > 18 || (n > 1 && *digits == '0') || (q < FEnd && (*q == '.' || *q == 'e' || *q == 'E')))
-            return General(FPos, JsonReader::Number).Int64();
+            return Integral(General(FPos, JsonReader::Number));
         FPos = q;
         return negative ? -int64_t(m) : int64_t(m);
     }
@@ -336,6 +359,11 @@ public:
     // The end of a cell: ',' (true, another cell follows) or ']' (false, the row ends).
     bool NextCell()
     {
+        if (FPos < FEnd && *FPos == ',') {  // the compact form the server writes
+            ++FPos;
+            Space();
+            return true;
+        }
         Space();
         if (FPos < FEnd && *FPos == ',') {
             ++FPos;
@@ -347,17 +375,53 @@ public:
     }
 
 private:
-    // Reads the run of digits from q on into m (m * 10 + digit for each); returns its end.
+    // Reads the run of digits from q on into m (m * 10 + digit for each); returns its end. Eight
+    // bytes are looked at at once: the run's length within them from the first byte that is not
+    // a digit, and its value by adding neighbouring digits pairwise (the digits shifted to the
+    // top, so that the bytes before them count as leading zeros). No branch depends on the
+    // number's length, which varies from cell to cell.
     const char *Digits(const char *q, uint64_t &m) const
     {
+        static constexpr uint64_t pow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        while (FEnd - q >= 8) {
+            uint64_t w;
+            std::memcpy(&w, q, 8);
+            const uint64_t d = w ^ 0x3030303030303030ULL;  // a digit's byte becomes its value
+            // High bit of each byte that is not a digit (value 10 or more); a carry out of such a
+            // byte only reaches the bytes after it.
+            const uint64_t other = ((d + 0x7676767676767676ULL) | d) & 0x8080808080808080ULL;
+            const int n = other ? __builtin_ctzll(other) >> 3 : 8;
+            if (n == 0)
+                return q;
+            uint64_t v = d << (8 * (8 - n));
+            v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+            v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+            v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+            m = m * pow10[n] + v;
+            q += n;
+            if (n < 8)
+                return q;
+        }
         while (q < FEnd && unsigned(*q - '0') < 10)
             m = m * 10 + unsigned(*q++ - '0');
         return q;
     }
 
-    // The first '"', '\\' or control character from p on (FEnd when none), eight bytes at a time.
+    // The first '"', '\\' or control character from p on (FEnd when none), sixteen bytes at a time
+    // (SSE2, which every x86-64 has), then eight.
     const char *FirstSpecial(const char *p) const
     {
+#ifdef __SSE2__
+        const __m128i quote16 = _mm_set1_epi8('"'), slash16 = _mm_set1_epi8('\\'), control16 = _mm_set1_epi8(0x1F);
+        while (FEnd - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote16), _mm_cmpeq_epi8(v, slash16)),
+                                             _mm_cmpeq_epi8(_mm_min_epu8(v, control16), v));  // v <= 0x1F
+            if (const int mask = _mm_movemask_epi8(hit))
+                return p + __builtin_ctz(unsigned(mask));
+            p += 16;
+        }
+#endif
         constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
         while (FEnd - p >= 8) {
             uint64_t w;
@@ -371,6 +435,19 @@ private:
         while (p < FEnd && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
             ++p;
         return p;
+    }
+
+    // The general reader's number as an integer; a number cut where the arrived bytes end may read
+    // as a fraction or out of range, so that failure counts as a cut too.
+    int64_t Integral(const JsonReader &g) const
+    {
+        try {
+            return g.Int64();
+        } catch (const EJsonError &) {
+            if (FEnd < FFinal)
+                throw Cut{};
+            throw;
+        }
     }
 
     // Reads the value at 'at' with the general reader, which must find a token of the kind want.
@@ -389,10 +466,103 @@ private:
     }
 
     const char *FBase;
-    const char *FEnd;
+    const char *FEnd;    // the end of the bytes that have arrived
+    const char *FFinal;  // the end of the whole text
     const char *FPos;
     std::optional<JsonReader> FGeneral;
 };
+
+// Reads one row (its '[' first) and the ',' or ']' after it into row, appending the row to the
+// table when it is new (row == table.RecordCount()); returns whether the rows array has ended.
+// Empty says whether an empty rows array may end here.
+bool ReadRow(RowScanner &s, TClientDataSet &table, const std::vector<TFieldType> &types, int row, bool empty)
+{
+    const int cols = int(types.size());
+    s.Space();
+    if (empty && s.Peek() == ']') {
+        s.Advance();
+        return true;
+    }
+    if (s.Peek() != '[')
+        s.Fail("row array expected");
+    if (row == table.RecordCount())
+        table.AppendRow();
+    s.Advance();
+    s.Space();
+    int c = 0;
+    if (s.Peek() == ']') {
+        s.Advance();
+    } else {
+        do {
+            if (c >= cols)
+                s.Fail("row has more cells than columns");
+            const char first = s.Peek();
+            if (first == 'n') {
+                if (!s.Literal("null", 4))
+                    s.Fail("unexpected character");
+                ++c;
+                continue;  // cells start null; a row read again never had a value here, as the
+                           // text before a cut is the same and a cut token is never null
+            }
+            const bool number = first == '-' || unsigned(first - '0') < 10;
+            switch (types[size_t(c)]) {
+            case TFieldType::Int32: {
+                if (!number)
+                    s.Fail("integer cell expected");
+                const int64_t v = s.Int();
+                if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+                    s.Fail("int32 cell out of range");
+                table.SetInt(row, c, v);
+                break;
+            }
+            case TFieldType::Int64:
+                if (!number)
+                    s.Fail("integer cell expected");
+                table.SetInt(row, c, s.Int());
+                break;
+            case TFieldType::Float:
+            case TFieldType::Currency:
+            case TFieldType::Bcd:
+            case TFieldType::Date:
+            case TFieldType::DateTime:
+                if (!number)
+                    s.Fail("number cell expected");
+                table.SetDouble(row, c, s.Real());
+                break;
+            case TFieldType::String: {
+                if (first != '"')
+                    s.Fail("string cell expected");
+                const std::string_view v = s.String();
+                table.SetStringUtf8(row, c, v.data(), qsizetype(v.size()));
+                break;
+            }
+            case TFieldType::Boolean:
+                if (s.Literal("true", 4))
+                    table.SetBool(row, c, true);
+                else if (s.Literal("false", 5))
+                    table.SetBool(row, c, false);
+                else
+                    s.Fail("boolean cell expected");
+                break;
+            case TFieldType::Blob:
+                if (first != '"')
+                    s.Fail("base64 cell expected");
+                table.SetBlob(row, c, DecodeBase64(s.String(), s));
+                break;
+            }
+            ++c;
+        } while (s.NextCell());
+    }
+    if (c != cols)
+        s.Fail("row has fewer cells than columns");
+    s.Space();
+    if (s.Peek() == ',') {
+        s.Advance();
+        return false;
+    }
+    s.Take(']', "',' or ']' expected");
+    return true;
+}
 
 void ReadRows(JsonReader &r, TClientDataSet &table, Payload *source)
 {
@@ -407,20 +577,10 @@ void ReadRows(JsonReader &r, TClientDataSet &table, Payload *source)
     r.Expect(JsonReader::BeginArray);
     RowScanner s(r);
     const qsizetype rowsStart = s.Offset();
-    s.Space();
-    if (s.Peek() == ']') {
-        s.Advance();
-        r.ArrayEndsAt(s.Offset());
-        return;
-    }
-    for (;;) {
-        s.Space();
-        if (s.Peek() != '[')
-            s.Fail("row array expected");
-        const int row = table.AppendRow();
-        if (source) {
+    for (int row = 0;;) {
+        const qsizetype at = s.Offset();
+        if (source && row == table.RecordCount()) {
             // The scanner never looks back before the row it stands in.
-            const qsizetype at = s.Offset();
             if (row == sampleRows) {
                 // Rows of one answer are alike: estimate their count from the first ones.
                 const double perRow = double(at - rowsStart) / sampleRows;
@@ -432,80 +592,13 @@ void ReadRows(JsonReader &r, TClientDataSet &table, Payload *source)
                 released = at;
             }
         }
-        s.Advance();
-        s.Space();
-        int c = 0;
-        if (s.Peek() == ']') {
-            s.Advance();
-        } else {
-            do {
-                if (c >= cols)
-                    s.Fail("row has more cells than columns");
-                const char first = s.Peek();
-                if (first == 'n') {
-                    if (!s.Literal("null", 4))
-                        s.Fail("unexpected character");
-                    ++c;
-                    continue;  // cells start null
-                }
-                const bool number = first == '-' || unsigned(first - '0') < 10;
-                switch (types[size_t(c)]) {
-                case TFieldType::Int32: {
-                    if (!number)
-                        s.Fail("integer cell expected");
-                    const int64_t v = s.Int();
-                    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-                        s.Fail("int32 cell out of range");
-                    table.SetInt(row, c, v);
-                    break;
-                }
-                case TFieldType::Int64:
-                    if (!number)
-                        s.Fail("integer cell expected");
-                    table.SetInt(row, c, s.Int());
-                    break;
-                case TFieldType::Float:
-                case TFieldType::Currency:
-                case TFieldType::Bcd:
-                case TFieldType::Date:
-                case TFieldType::DateTime:
-                    if (!number)
-                        s.Fail("number cell expected");
-                    table.SetDouble(row, c, s.Real());
-                    break;
-                case TFieldType::String: {
-                    if (first != '"')
-                        s.Fail("string cell expected");
-                    const std::string_view v = s.String();
-                    table.SetStringUtf8(row, c, v.data(), qsizetype(v.size()));
-                    break;
-                }
-                case TFieldType::Boolean:
-                    if (s.Literal("true", 4))
-                        table.SetBool(row, c, true);
-                    else if (s.Literal("false", 5))
-                        table.SetBool(row, c, false);
-                    else
-                        s.Fail("boolean cell expected");
-                    break;
-                case TFieldType::Blob:
-                    if (first != '"')
-                        s.Fail("base64 cell expected");
-                    table.SetBlob(row, c, DecodeBase64(s.String(), s));
-                    break;
-                }
-                ++c;
-            } while (s.NextCell());
+        try {
+            if (ReadRow(s, table, types, row, row == 0 && table.RecordCount() == 0))
+                break;
+            ++row;
+        } catch (const RowScanner::Cut &) {
+            s.ReadAgainFrom(at, r);
         }
-        if (c != cols)
-            s.Fail("row has fewer cells than columns");
-        s.Space();
-        if (s.Peek() == ',') {
-            s.Advance();
-            continue;
-        }
-        s.Take(']', "',' or ']' expected");
-        break;
     }
     r.ArrayEndsAt(s.Offset());
 }

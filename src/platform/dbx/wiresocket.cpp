@@ -3,10 +3,14 @@
 #include "errors.h"
 #include "wireframe.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <system_error>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -225,7 +229,7 @@ qsizetype WireSocket::ReadSome(char *data, qsizetype size, const Deadline &deadl
     }
 }
 
-Payload WireSocket::ReadFrame(const Deadline &deadline)
+Payload WireSocket::StartFrame(const Deadline &deadline)
 {
     if (FFd < 0)
         throw EConnectionError(QStringLiteral("Sunucu bağlantısı açık değil"));
@@ -233,11 +237,89 @@ Payload WireSocket::ReadFrame(const Deadline &deadline)
     qsizetype got = 0;
     while (got < 4)
         got += ReadSome(prefix + got, 4 - got, deadline, got > 0);
-    Payload payload(FrameLength(prefix));
-    got = 0;
+    return Payload(FrameLength(prefix));
+}
+
+Payload WireSocket::ReadFrame(const Deadline &deadline)
+{
+    Payload payload = StartFrame(deadline);
+    qsizetype got = 0;
     while (got < payload.Size())
         got += ReadSome(payload.Data() + got, payload.Size() - got, deadline, true);
     return payload;
+}
+
+void WireSocket::ReadFrameWhile(const Deadline &deadline,
+                                const std::function<void(Payload &, qsizetype, const ArrivalWait &)> &read)
+{
+    Payload payload = StartFrame(deadline);
+    const qsizetype size = payload.Size();
+    // What is already there, without waiting, up to one piece: a small answer is then read
+    // whole; a large one is decoded from its first piece on while a helper thread receives the
+    // rest. The receiver publishes the count of bytes in the payload (-1 once it has failed);
+    // the reader reads no further than that count. Pieces of 64 KB let the reader start soon
+    // and see new bytes often.
+    constexpr qsizetype piece = 64 * 1024;
+    qsizetype got = 0;
+    while (got < std::min(size, piece)) {
+        const ssize_t n = ::recv(FFd, payload.Data() + got, size_t(std::min(size, piece) - got), MSG_DONTWAIT);
+        if (n > 0)
+            got += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;  // nothing more yet, or a close or error that the receiving below reports
+    }
+    if (got == size) {
+        read(payload, size, [size](qsizetype) { return size; });
+        return;
+    }
+
+    std::atomic<qsizetype> received{got};
+    std::exception_ptr failure;
+    auto receive = [&, at = got]() mutable {
+        try {
+            while (at < size) {
+                at += ReadSome(payload.Data() + at, std::min(size - at, piece), deadline, true);
+                received.store(at, std::memory_order_release);
+                received.notify_all();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            received.store(-1, std::memory_order_release);
+            received.notify_all();
+        }
+    };
+    std::thread receiver;
+    try {
+        receiver = std::thread(receive);
+    } catch (const std::system_error &) {
+        receive();  // no thread to be had: the frame is read whole first, as ReadFrame does
+    }
+    const ArrivalWait more = [&](qsizetype atLeast) {
+        atLeast = std::min(atLeast, size);
+        for (;;) {
+            const qsizetype n = received.load(std::memory_order_acquire);
+            if (n < 0)
+                std::rethrow_exception(failure);
+            if (n >= atLeast)
+                return n;
+            received.wait(n, std::memory_order_acquire);
+        }
+    };
+    try {
+        read(payload, got, more);
+    } catch (...) {
+        if (receiver.joinable())
+            receiver.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        throw;
+    }
+    if (receiver.joinable())
+        receiver.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 }  // namespace wire

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 #include "wireframe.h"
 
@@ -44,11 +45,25 @@ public:
     // committed by the bytes that arrive, never ahead of them from the announced length alone.
     Payload ReadFrame(const Deadline &deadline);
 
+    // Waits until at least atLeast bytes of an arriving payload are there (never more than its
+    // size) and returns their count; raises what the receiving raised.
+    using ArrivalWait = std::function<qsizetype(qsizetype atLeast)>;
+    // Reads one frame as ReadFrame does, while read(payload, received, more) reads it: read may
+    // use the first received bytes at once and more of them through more. The bytes that are
+    // already there are taken first; the rest is received on a helper thread while read goes on.
+    // Returns, or raises, once read has ended and the frame has been read whole; a failure of the
+    // receiving (cut, time-out) is raised in place of what read raised, as ReadFrame would have
+    // raised it before read began.
+    void ReadFrameWhile(const Deadline &deadline,
+                        const std::function<void(Payload &payload, qsizetype received, const ArrivalWait &more)> &read);
+
 private:
     // Waits until the socket is ready for events (POLLIN/POLLOUT) or the deadline passes.
     void Wait(short events, const Deadline &deadline);
     // Reads up to size bytes; returns the count (> 0). Throws when the peer has closed.
     qsizetype ReadSome(char *data, qsizetype size, const Deadline &deadline, bool midFrame);
+    // The length prefix of the next frame and a payload of that length, nothing read into it yet.
+    Payload StartFrame(const Deadline &deadline);
 
     int FFd = -1;
 };
