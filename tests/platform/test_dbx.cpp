@@ -391,9 +391,20 @@ private slots:
         QVERIFY(c->Connected());
     }
 
+    // Several megabytes of rows: the pages behind the parser are handed back as it goes, by the
+    // receiving thread while it is ahead, while it waits for more, or once all has come.
+    void largeTableReadWhilePagesAreReleased_data()
+    {
+        QTest::addColumn<int>("piece");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("at once") << 0 << 0;
+        QTest::newRow("pieces with pauses") << 64 * 1024 << 1;
+    }
+
     void largeTableReadWhilePagesAreReleased()
     {
-        // Several megabytes of rows: the pages behind the parser are handed back as it goes.
+        QFETCH(int, piece);
+        QFETCH(int, delayMs);
         constexpr int rows = 40000;
         TClientDataSet t;
         t.AddColumn(QStringLiteral("STOKNO"), TFieldType::Int32);
@@ -408,7 +419,10 @@ private slots:
         }
         const QByteArray answer = testwire::Result([&](JsonWriter &w) { wire::WriteTable(w, t); });
         QVERIFY(answer.size() > 4 * 1024 * 1024);
-        Server server(testwire::Calls([&](const wire::Request &) { return Reply::Answer(answer); }));
+        Reply reply = Reply::Answer(answer);
+        reply.PieceBytes = piece;
+        reply.PieceDelayMs = delayMs;
+        Server server(testwire::Calls([&](const wire::Request &) { return reply; }));
         auto c = ConnectionTo(server.Port());
         c->Open();
         auto cmd = Prepared(*c, QStringLiteral("Rows"));

@@ -65,7 +65,7 @@ Payload::~Payload()
 
 Payload::Payload(Payload &&other) noexcept
     : FData(std::exchange(other.FData, nullptr)), FSize(std::exchange(other.FSize, 0)),
-      FReleased(std::exchange(other.FReleased, 0))
+      FReleased(std::exchange(other.FReleased, 0)), FWanted(std::exchange(other.FWanted, nullptr))
 {
 }
 
@@ -77,11 +77,24 @@ Payload &Payload::operator=(Payload &&other) noexcept
         FData = std::exchange(other.FData, nullptr);
         FSize = std::exchange(other.FSize, 0);
         FReleased = std::exchange(other.FReleased, 0);
+        FWanted = std::exchange(other.FWanted, nullptr);
     }
     return *this;
 }
 
 void Payload::ReleaseBefore(qsizetype offset)
+{
+    if (FWanted) {
+        if (offset > FWanted->load(std::memory_order_relaxed)) {
+            FWanted->store(offset, std::memory_order_release);
+            FWanted->notify_one();
+        }
+        return;
+    }
+    ReleaseNow(offset);
+}
+
+void Payload::ReleaseNow(qsizetype offset)
 {
     static const qsizetype page = qsizetype(::sysconf(_SC_PAGESIZE));
     const qsizetype end = std::min(offset, FSize) / page * page;

@@ -5,6 +5,7 @@
 // protocol.
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -43,12 +44,19 @@ public:
     qsizetype Size() const { return FSize; }
     QByteArray ToByteArray() const { return QByteArray(FData, FSize); }
     // Gives the whole pages before offset back to the system; they read as zeros afterwards.
+    // While a helper thread hands pages back (ReleaseVia), only notes the offset for it.
     void ReleaseBefore(qsizetype offset);
+    // Hands the pages back at once, whoever asks: the helper's part.
+    void ReleaseNow(qsizetype offset);
+    // With a counter, ReleaseBefore raises it to the offset and wakes its waiter, which calls
+    // ReleaseNow, so that freeing the pages is off the reading thread; nullptr: at once again.
+    void ReleaseVia(std::atomic<qsizetype> *wanted) { FWanted = wanted; }
 
 private:
     char *FData = nullptr;
     qsizetype FSize = 0;
     qsizetype FReleased = 0;
+    std::atomic<qsizetype> *FWanted = nullptr;
 };
 
 // Incremental frame splitter for a byte stream. Feed bytes as they arrive; Next() returns whole

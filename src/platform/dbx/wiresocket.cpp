@@ -213,7 +213,8 @@ void WireSocket::SendAll(const QByteArray &bytes, const Deadline &deadline)
     }
 }
 
-qsizetype WireSocket::ReadSome(char *data, qsizetype size, const Deadline &deadline, bool midFrame)
+qsizetype WireSocket::ReadSome(char *data, qsizetype size, const Deadline &deadline, bool midFrame,
+                               const std::function<void()> &idle)
 {
     for (;;) {
         const ssize_t n = ::recv(FFd, data, size_t(size), 0);
@@ -222,10 +223,13 @@ qsizetype WireSocket::ReadSome(char *data, qsizetype size, const Deadline &deadl
         if (n == 0)
             throw EConnectionError(midFrame ? QStringLiteral("Sunucu bağlantısı yanıtın ortasında kesildi")
                                             : QStringLiteral("Sunucu bağlantıyı kapattı"));
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (idle)
+                idle();
             Wait(POLLIN, deadline);
-        else if (errno != EINTR)
+        } else if (errno != EINTR) {
             throw EConnectionError(QStringLiteral("Sunucudan okunamadı: %1").arg(ErrnoText(errno)));
+        }
     }
 }
 
@@ -277,12 +281,31 @@ void WireSocket::ReadFrameWhile(const Deadline &deadline,
 
     std::atomic<qsizetype> received{got};
     std::exception_ptr failure;
+    // The pages the reader has left behind are handed back on the receiver's thread, until the
+    // reader is done (-1): freeing them costs about as much as reading them. The receiver does it
+    // while it waits for the network, between pieces when it is well ahead of the reader (so that
+    // the reader does not wait for bytes meanwhile, and the pages kept stay few), and after the
+    // last piece.
+    constexpr qsizetype ahead = 2 << 20;
+    std::atomic<qsizetype> wanted{0};
+    qsizetype released = 0;
+    const auto releaseNext = [&] {
+        const qsizetype to = wanted.load(std::memory_order_acquire);
+        if (to > released) {
+            payload.ReleaseNow(to);
+            released = to;
+        }
+        return to;
+    };
+    const std::function<void()> releaseWanted = [&] { releaseNext(); };
     auto receive = [&, at = got]() mutable {
         try {
             while (at < size) {
-                at += ReadSome(payload.Data() + at, std::min(size - at, piece), deadline, true);
+                at += ReadSome(payload.Data() + at, std::min(size - at, piece), deadline, true, releaseWanted);
                 received.store(at, std::memory_order_release);
                 received.notify_all();
+                if (at - wanted.load(std::memory_order_relaxed) >= ahead)
+                    releaseNext();
             }
         } catch (...) {
             failure = std::current_exception();
@@ -292,10 +315,23 @@ void WireSocket::ReadFrameWhile(const Deadline &deadline,
     };
     std::thread receiver;
     try {
-        receiver = std::thread(receive);
+        receiver = std::thread([&] {
+            receive();
+            for (qsizetype to; (to = releaseNext()) >= 0;)
+                wanted.wait(to, std::memory_order_acquire);
+        });
+        payload.ReleaseVia(&wanted);
     } catch (const std::system_error &) {
         receive();  // no thread to be had: the frame is read whole first, as ReadFrame does
     }
+    const auto finish = [&] {
+        if (receiver.joinable()) {
+            wanted.store(-1, std::memory_order_release);
+            wanted.notify_one();
+            receiver.join();
+            payload.ReleaseVia(nullptr);
+        }
+    };
     const ArrivalWait more = [&](qsizetype atLeast) {
         atLeast = std::min(atLeast, size);
         for (;;) {
@@ -310,14 +346,12 @@ void WireSocket::ReadFrameWhile(const Deadline &deadline,
     try {
         read(payload, got, more);
     } catch (...) {
-        if (receiver.joinable())
-            receiver.join();
+        finish();
         if (failure)
             std::rethrow_exception(failure);
         throw;
     }
-    if (receiver.joinable())
-        receiver.join();
+    finish();
     if (failure)
         std::rethrow_exception(failure);
 }

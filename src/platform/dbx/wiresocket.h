@@ -60,8 +60,10 @@ public:
 private:
     // Waits until the socket is ready for events (POLLIN/POLLOUT) or the deadline passes.
     void Wait(short events, const Deadline &deadline);
-    // Reads up to size bytes; returns the count (> 0). Throws when the peer has closed.
-    qsizetype ReadSome(char *data, qsizetype size, const Deadline &deadline, bool midFrame);
+    // Reads up to size bytes; returns the count (> 0). Throws when the peer has closed. Calls
+    // idle, when given, each time before it waits for bytes.
+    qsizetype ReadSome(char *data, qsizetype size, const Deadline &deadline, bool midFrame,
+                       const std::function<void()> &idle = {});
     // The length prefix of the next frame and a payload of that length, nothing read into it yet.
     Payload StartFrame(const Deadline &deadline);
 
