@@ -323,8 +323,7 @@ private slots:
                     // The box waits, but the tab takes a search from any caller; this one answers
                     // late, after the older search's measuring has ended.
                     SlowSearches(1000);
-                    FForm->araedit->setText(QStringLiteral("BALATA"));
-                    FForm->sstoklistesi->StartStockSearch();
+                    FForm->sstoklistesi->StartStockSearch(QStringLiteral("BALATA"));
                     break;
                 case TMeanwhile::OtherTab:
                     FForm->sPageControl1->setCurrentWidget(FForm->ssepet);

@@ -4,12 +4,11 @@
 #include "basket/basket.h"
 #include "basket/stokayarinti.h"
 #include "common/servercall.h"
-#include "connectionguard.h"
+#include "common/tabhost.h"
 #include "currencyedit.h"
 #include "errors.h"
 #include "gridview.h"
 #include "imagecontrol.h"
-#include "main/Unit1.h"
 #include "picturedecode.h"
 #include "proxim.h"
 #include "sqlconnection.h"
@@ -45,9 +44,10 @@ QString ExceptionClassName(const std::exception &e)
 
 } // namespace
 
-TAddToBasket::TAddToBasket(TForm1 *form, TBasket *basket) : FForm(form), FBasket(basket) {}
+TAddToBasket::TAddToBasket(TTabHost *host, TBasket *basket) : FHost(host), FBasket(basket) {}
 
-void TAddToBasket::AddFocusedStock(TGridView *view, std::function<TClientDataSetPtr()> data, TSource source)
+void TAddToBasket::AddFocusedStock(TGridView *view, std::function<TClientDataSetPtr()> data,
+                                   std::function<void(int)> addPath)
 {
     try {
         const int record = view->FocusedRecord();
@@ -55,7 +55,7 @@ void TAddToBasket::AddFocusedStock(TGridView *view, std::function<TClientDataSet
             return;
         const int stokno = view->FocusedValue(u"STOK_STOKNO").toInt();
         // While the basket tab loads, the lookup waits for its lines.
-        FBasket->WhenBasketLoaded([this, stokno, data, source] {
+        FBasket->WhenBasketLoaded([this, stokno, data, addPath] {
             const TClientDataSetPtr ds = data();
             if (!ds || !ds->Locate(u"STOK_STOKNO", stokno))
                 return;
@@ -65,7 +65,7 @@ void TAddToBasket::AddFocusedStock(TGridView *view, std::function<TClientDataSet
             if (sepet && sepet->Active() && sepet->Locate(u"STOKNO", stokno))
                 EditBasketLine(sepet->FieldByName(u"SIRANO").AsInteger());
             else
-                AddRowToBasket(*ds, stokno, source);
+                addPath(stokno);
         });
     } catch (...) {
         ShowException(std::current_exception());
@@ -95,7 +95,7 @@ void TAddToBasket::AddRowToBasket(TClientDataSet &ds, int stokno, TSource source
             row.Ind[i] = ds.FieldByName(ind[i]).AsFloat();
     }
 
-    Tstokayarinti dlg(FForm, stokno);
+    Tstokayarinti dlg(FHost->HostWindow(), stokno);
     LoadStockPicture(stokno, dlg.Image1);
     dlg.kdvoran = row.Kdv;
     dlg.barkod->setText(row.BarkodText);
@@ -103,7 +103,7 @@ void TAddToBasket::AddRowToBasket(TClientDataSet &ds, int stokno, TSource source
     dlg.marka->setText(row.MarkaText);
     dlg.finishkod->setText(row.FinishText);
     dlg.model->setText(row.ModelText);
-    if (IsRepresentative(FForm->CustomerType())) {
+    if (IsRepresentative(FHost->CustomerType())) {
         dlg.SetAmountsWritable(true);
         // Campaign prices are given: the discount panel stays hidden there.
         if (source != TSource::CampaignStocks)
@@ -154,7 +154,7 @@ void TAddToBasket::EditBasketLine(int sirano)
     }
 
     // The web picture is asked with the line's stock number, like the server's picture.
-    Tstokayarinti dlg(FForm, line.Stokno);
+    Tstokayarinti dlg(FHost->HostWindow(), line.Stokno);
     LoadStockPicture(line.Stokno, dlg.Image1);
     dlg.barkod->setText(line.BarkodText);
     dlg.adi->setText(line.StokadiText);
@@ -165,7 +165,7 @@ void TAddToBasket::EditBasketLine(int sirano)
     TCurrencyEdit *discounts[] = {dlg.edindirim1, dlg.edindirim2, dlg.edindirim3, dlg.edindirim4};
     for (int i = 0; i < 4; ++i)
         discounts[i]->SetValue(line.Ind[i]);
-    if (IsRepresentative(FForm->CustomerType())) {
+    if (IsRepresentative(FHost->CustomerType())) {
         // A changed line keeps its stored discounts, so they are shown but cannot be typed over.
         dlg.birimfiyat->setReadOnly(false);
         dlg.GridPanel2->show();
@@ -182,22 +182,20 @@ void TAddToBasket::EditBasketLine(int sirano)
 
 void TAddToBasket::LoadStockPicture(int stokno, TImage *image)
 {
-    if (!OpenConnection(FForm->bagc.get(), 1))
-        return;
-    TConnectionGuard closer(FForm->bagc.get());
     try {
-        TServerMethods1Client proxy(FForm->bagc->DBXConnection());
-        int64_t boy = 0;
-        const QByteArray stream = proxy.ResimVer5(stokno, boy);
-        // Only a picture of exactly the announced length is used; anything else shows nothing.
-        if (const std::optional<QByteArray> bytes = ReadServerStream(stream, boy)) {
-            // Decoded off the window's thread; the window waits as for a server call.
-            QImage picture;
-            RunWhileWaiting([&] { picture = DecodePicture(*bytes, "JPEG"); });
-            if (picture.isNull())
-                throw EInvalidGraphic(QStringLiteral("Resim okunamadı"));
-            image->SetPicture(picture);
-        }
+        CallOnConnection(FHost->Connection(), 1, [&](TServerMethods1Client &proxy) {
+            int64_t boy = 0;
+            const QByteArray stream = proxy.ResimVer5(stokno, boy);
+            // Only a picture of exactly the announced length is used; anything else shows nothing.
+            if (const std::optional<QByteArray> bytes = ReadServerStream(stream, boy)) {
+                // Decoded off the window's thread; the window waits as for a server call.
+                QImage picture;
+                RunWhileWaiting([&] { picture = DecodePicture(*bytes, "JPEG"); });
+                if (picture.isNull())
+                    throw EInvalidGraphic(QStringLiteral("Resim okunamadı"));
+                image->SetPicture(picture);
+            }
+        });
     } catch (const std::exception &e) {
         // The user reads a sentence; the exception's class and text go to the log.
         const std::exception_ptr failure = std::current_exception();

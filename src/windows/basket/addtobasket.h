@@ -8,7 +8,7 @@
 #include <functional>
 
 class TBasket;
-class TForm1;
+class TTabHost;
 class TGridView;
 class TImage;
 
@@ -18,11 +18,12 @@ public:
     // in the representatives' discount panel.
     enum class TSource { StockList, NewStocks, CampaignStocks };
 
-    TAddToBasket(TForm1 *form, TBasket *basket);
+    TAddToBasket(TTabHost *host, TBasket *basket);
 
-    // The focused stock of view, whose rows are those data gives: while the basket tab loads, the
-    // lookup waits for its lines.
-    void AddFocusedStock(TGridView *view, std::function<TClientDataSetPtr()> data, TSource source);
+    // The focused stock of view, whose rows are those data gives: its basket line opened for change,
+    // or, when the basket holds none, the grid's add path with the stock number (the stock is then
+    // the current row of data). While the basket tab loads, the lookup waits for its lines.
+    void AddFocusedStock(TGridView *view, std::function<TClientDataSetPtr()> data, std::function<void(int)> addPath);
     // The add path; ds's current row is the stock.
     void AddRowToBasket(TClientDataSet &ds, int stokno, TSource source);
     // Changes the basket line sirano of sepet in the dialog.
@@ -31,6 +32,6 @@ public:
     void LoadStockPicture(int stokno, TImage *image);
 
 private:
-    TForm1 *FForm;
+    TTabHost *FHost;
     TBasket *FBasket;
 };

@@ -10,11 +10,11 @@
 #include "common/busyanimation.h"
 #include "common/gridwidths.h"
 #include "common/selvora.h"
+#include "common/servercall.h"
 #include "dsutils.h"
 #include "errors.h"
 #include "gridicons.h"
 #include "gridview.h"
-#include "main/Unit1.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
@@ -116,15 +116,15 @@ QVector<TGridColumn> TBasketTab::BasketColumns() const
     };
 }
 
-TBasketTab::TBasketTab(TForm1 *form)
-    : TTabSheet(form),
+TBasketTab::TBasketTab(TTabHost *host, TBasket *basket)
+    : TTabSheet(host),
       cxGridDBTableView1(AddGrid(QStringLiteral("cxGridDBTableView1"))),
-      gifsepet(AddSearchRowBusySign(QStringLiteral("gifsepet"))),
-      FBasket(form->Basket),
+      gifsepet(host->AddSearchRowBusySign(QStringLiteral("gifsepet"))),
+      FBasket(basket),
       FLoad(gifsepet, cxGridDBTableView1, ChosenCustomer())
 {
     TGridView *grid = cxGridDBTableView1;
-    form->SetViewColumns(grid, BasketColumns());
+    host->SetViewColumns(grid, BasketColumns());
     grid->SetRowHeight(60);
     grid->SetHeaderHeight(40);
     grid->SetIncrementalSearch(true);
@@ -224,11 +224,7 @@ TBasketTab::TBasketTab(TForm1 *form)
 
     // The busy animation of the tab sits in the search row, before its closing stretch.
     OnShow([this] { ssepetShow(); });
-    // The grid keeps its widths while it loads (it is disabled then).
-    connect(grid, &TGridView::Resized, this, [this] {
-        if (cxGridDBTableView1->isEnabled())
-            FitBasketColumns();
-    });
+    connect(grid, &TGridView::Resized, this, &TBasketTab::cxGrid2Resize);
     // A synchronous load shows at once; during a background load the grid stays detached, and
     // that load's completion attaches it.
     connect(FBasket, &TBasket::BasketLoaded, this, [this] {
@@ -260,7 +256,7 @@ void TBasketTab::ssepetShow()
     auto job = std::make_shared<TBasketLoadJob>();
     job->TableNo = FBasket->NextTableNo();
     FLoad.Start<TBasketLoadJob>(
-        this, *FForm->bagc, 1,
+        this, *FHost->Connection(), 1,
         [](TServerMethods1Client &proxy, TBasketLoadJob &job) { job.Result = FetchBasketLines(proxy, job.Carino); },
         [this](TBasketLoadJob &job) { BasketLoadDone(job); }, job);
 }
@@ -270,7 +266,7 @@ void TBasketTab::BasketLoadDone(TBasketLoadJob &job)
     // A table older than the one shown is dropped.
     FBasket->Take(job.TableNo, job.Result);
     const TClientDataSetPtr &sepet = FBasket->sepet;
-    FForm->SetTabCaption(this, QStringLiteral("%1=Sepet").arg(sepet ? sepet->RecordCount() : 0));
+    emit CaptionChanged(QStringLiteral("%1=Sepet").arg(sepet ? sepet->RecordCount() : 0));
     try {
         FBasket->ComputeBasketTotals();
     } catch (...) {
@@ -300,26 +296,23 @@ void TBasketTab::CariBakiyeUyariBak()
     // Its own short-lived thread on its own clone. Only the answer of the latest request for the
     // customer still logged in reaches the label.
     const int warningNo = ++FWarningNo;
-    const int carino = FForm->sbilgi->CARINO();
-    std::shared_ptr<TSQLConnection> clone(FForm->bagc->CloneConnection());
+    const int carino = FHost->LoginRecord()->CARINO();
+    std::shared_ptr<TSQLConnection> clone(FHost->Connection()->CloneConnection());
     QPointer<TBasketTab> self(this);
     QThread *thread = QThread::create([self, clone, carino, warningNo] {
         QString AL;
-        if (OpenConnection(clone.get(), 0)) {
-            try {
-                TServerMethods1Client proxy(clone->DBXConnection());
-                AL = proxy.CariVadeGunGecmismiBul(carino);
-            } catch (...) {
-                AL.clear();
-            }
-            clone->Close();
+        try {
+            CallOnConnection(clone.get(), 0,
+                             [&](TServerMethods1Client &proxy) { AL = proxy.CariVadeGunGecmismiBul(carino); });
+        } catch (...) {
+            AL.clear();
         }
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
                 app,
                 [self, AL, carino, warningNo] {
-                    if (self && warningNo == self->FWarningNo && self->FForm->sbilgi
-                        && self->FForm->sbilgi->CARINO() == carino)
+                    if (self && warningNo == self->FWarningNo && self->FHost->LoginRecord()
+                        && self->FHost->LoginRecord()->CARINO() == carino)
                         self->lbluyarbakiye->setText(AL);
                 },
                 Qt::QueuedConnection);
@@ -405,8 +398,7 @@ void TBasketTab::SetAllSelections(int secim)
         }
     }
     FBasket->ComputeBasketTotals();
-    if (FForm->araedit->isEnabled())
-        FForm->FocusSearchBox();
+    emit SearchFocusWanted();
 }
 
 void TBasketTab::Button4Click()
@@ -450,7 +442,7 @@ void TBasketTab::ChangeOrToggleLine(int record, int column)
             return;
         }
         sepet->SetRecNo(record + 1);
-        FForm->AddToBasket->EditBasketLine(int(sepet->FieldByName(u"SIRANO").AsInteger()));
+        FHost->BasketAdder().EditBasketLine(int(sepet->FieldByName(u"SIRANO").AsInteger()));
     } catch (...) {
         ShowException(std::current_exception());
     }
@@ -518,7 +510,8 @@ void TBasketTab::Button1Click()
             return;
         }
         std::unique_ptr<TONAYSIP> dialog =
-            TONAYSIP::Ac(FForm, FForm->bagc.get(), lbluyarbakiye->text(), FForm->sbilgi.get(), geneltoplaml->text());
+            TONAYSIP::Ac(FHost->HostWindow(), FHost->Connection(), lbluyarbakiye->text(), FHost->LoginRecord(),
+                        geneltoplaml->text());
         dialog->Label3->setText(lbluyarbakiye->text());
         if (dialog->exec() != QDialog::Accepted)
             return;
@@ -547,7 +540,14 @@ void TBasketTab::Button1Click()
 
 void TBasketTab::FitBasketColumns()
 {
-    FitColumnsToScreen(cxGridDBTableView1, FForm->ScreenWidth(), &TBasketTab::BasketColumnWeight);
+    FitColumnsToScreen(cxGridDBTableView1, FHost->ScreenWidth(), &TBasketTab::BasketColumnWeight);
+}
+
+void TBasketTab::cxGrid2Resize()
+{
+    // The grid keeps its widths while it loads (it is disabled then).
+    if (cxGridDBTableView1->isEnabled())
+        FitBasketColumns();
 }
 
 int TBasketTab::BasketColumnWeight(const QString &field)

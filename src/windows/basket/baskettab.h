@@ -9,7 +9,7 @@
 #include "clientdataset.h"
 #include "common/tabload.h"
 #include "gridcolumn.h"
-#include "main/tabsheet.h"
+#include "common/tabsheet.h"
 
 #include <QList>
 #include <QPointer>
@@ -24,14 +24,14 @@ class QPushButton;
 class QThread;
 class TBasket;
 class TBusyAnimation;
-class TForm1;
 class TGridView;
 struct TBasketTotals;
 
 class TBasketTab : public TTabSheet {
     Q_OBJECT
 public:
-    explicit TBasketTab(TForm1 *form);
+    // The tab shows basket, the window's basket model.
+    TBasketTab(TTabHost *host, TBasket *basket);
 
     TGridView *const cxGridDBTableView1;
     QPushButton *Button4 = nullptr;      // "Hepsini Seç"
@@ -57,6 +57,8 @@ public:
     bool BasketLoading() const;
     // The width rule of the basket grid, by the screen's width.
     void FitBasketColumns();
+    // The grid's resize handler: the width rule, while the grid is enabled (not while it loads).
+    void cxGrid2Resize();
     // The weights of the width rule in the basket grid, by field.
     static int BasketColumnWeight(const QString &field);
     // An overdue-balance warning is still being asked for.

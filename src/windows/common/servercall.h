@@ -16,9 +16,19 @@
 // call and closes the connection again, also when the call fails (the failure then passes on).
 //
 //   const int n = CallServer(bag, [&](TServerMethods1Client &p) { return p.SepetSayisi(&copy); });
+//
+// CallOnConnection: the same on a connection of the caller's own (the window's, or a clone it
+// made), opened by the connection opener with its attempts and its report (0: silent, 1: its
+// closing error dialog). False when the connection did not open (the opener has reported it as
+// asked; call has not run). What call raises passes on to the caller, who reports it as its
+// workflow says; the connection is closed before it does.
+//
+//   if (!CallOnConnection(bagc, 1, [&](TServerMethods1Client &p) { table = p.KargolarVer(gn); }))
+//       return false;
 #include "connectionguard.h"
 #include "proxim.h"
 #include "sqlconnection.h"
+#include "utils.h"
 
 #include <functional>
 #include <utility>
@@ -35,4 +45,15 @@ decltype(auto) CallServer(TSQLConnection *connection, F &&call)
     TConnectionGuard closer(connection);
     TServerMethods1Client proxy(connection->DBXConnection());
     return std::forward<F>(call)(proxy);
+}
+
+template <class F>
+bool CallOnConnection(TSQLConnection *connection, int report, F &&call)
+{
+    if (!OpenConnection(connection, report))
+        return false;
+    TConnectionGuard closer(connection);
+    TServerMethods1Client proxy(connection->DBXConnection());
+    std::forward<F>(call)(proxy);
+    return true;
 }

@@ -6,7 +6,7 @@
 
 #include "baglantiu.h"
 #include "common/busyanimation.h"
-#include "connectionguard.h"
+#include "common/servercall.h"
 #include "customer/bakiyesiparisler.h"
 #include "dsutils.h"
 #include "gridview.h"
@@ -14,7 +14,6 @@
 #include "history/ayrinti_siparisu.h"
 #include "history/ayrinti_tahsilatu.h"
 #include "history/tumsiparisler.h"
-#include "main/Unit1.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
@@ -56,29 +55,16 @@ void SetReadOnlyView(TGridView *v)
 
 // ---------------------------------------------------------------- loading
 
-// One load: the rows of the tab.
-struct THistoryTab::THistoryLoadJob : TTabLoadJob {
-    TClientDataSetPtr Result;
-};
-
-THistoryTab::THistoryTab(TForm1 *form, bool statement, const QString &gridName, const QString &busyName,
-                         TClientDataSetPtr &rows)
-    : TRowsTab(form, gridName, busyName, TBusyPlace::SearchRow, rows), FStatement(statement)
+THistoryTab::THistoryTab(TTabHost *host, const QString &gridName, const QString &busyName, TClientDataSetPtr &rows)
+    : TRowsTab(host, gridName, busyName, TBusyPlace::SearchRow, rows)
 {
-    OnShow([this] { StartHistoryLoad(); });
 }
 
 void THistoryTab::StartHistoryLoad()
 {
     FLoad.Start<THistoryLoadJob>(
-        this, *FForm->bagc, 0,
-        [statement = FStatement](TServerMethods1Client &proxy, THistoryLoadJob &job) {
-            TClientDataSetPtr table(statement ? proxy.CariEkstreVerClevrin(job.Carino)
-                                              : proxy.OncekiSiparisler(job.Carino));
-            if (!statement)
-                SetFloatDisplayFormats(*table);
-            job.Result = table;
-        },
+        this, *FHost->Connection(), 0,
+        [this](TServerMethods1Client &proxy, THistoryLoadJob &job) { LoadHistory(proxy, job); },
         [this](THistoryLoadJob &job) { HistoryLoadDone(job); });
 }
 
@@ -89,29 +75,23 @@ void THistoryTab::HistoryLoadDone(THistoryLoadJob &job)
     if (table)
         FRows = table;
     try {
-        if (FStatement && FRows) {
-            TStatementTab::ComputeRunningBalance(*FRows);
-            SetFloatDisplayFormats(*FRows);
-        }
-        if (FRows)
+        if (FRows) {
+            PrepareRows();
             FGrid->SetDataSet(FRows);
+        }
     } catch (...) {
         ShowException(std::current_exception());
     }
     FLoad.Finish();
-    if (!FStatement) {
-        FGrid->BestFit();
-        FGrid->SetColumnWidth(u"VERENINNOTU", 200);
-        FGrid->SetColumnWidth(u"ALANNOTU", 200);
-    }
+    RowsShown();
     if (!table)
         ShowMessageDialog(ConnectionFailedMessage(), mtError, {mbOK}, mbOK);
 }
 
 // ---------------------------------------------------------------- previous orders
 
-TOrdersTab::TOrdersTab(TForm1 *form)
-    : THistoryTab(form, false, QStringLiteral("cxGridDBTableView2"), QStringLiteral("gifoncekiler"), ONCEKILER),
+TOrdersTab::TOrdersTab(TTabHost *host)
+    : THistoryTab(host, QStringLiteral("cxGridDBTableView2"), QStringLiteral("gifoncekiler"), ONCEKILER),
       cxGridDBTableView2(FGrid),
       gifoncekiler(FBusy)
 {
@@ -119,7 +99,7 @@ TOrdersTab::TOrdersTab(TForm1 *form)
     auto key = [](const char *field, const char *caption = "") {
         return TGridColumn(field, QString::fromUtf8(caption)).Hidden().NotOffered();
     };
-    form->SetViewColumns(cxGridDBTableView2,
+    host->SetViewColumns(cxGridDBTableView2,
                    {key("CARINO"), col("IDNO", "Sipariş No"), col("TARIH", "Tarih"), key("KUR", "Kur"),
                     key("KURTL", "Kur TL"), key("VERENIDNO"), col("KARGO", "Kargo Türü"), col("TESLIM", "Teslim"),
                     col("VEREN", "Veren"), col("CARIKOD", "Cari Kod").Hidden(), col("CARIADI", "Cari Adı").Hidden(),
@@ -145,6 +125,7 @@ TOrdersTab::TOrdersTab(TForm1 *form)
     connect(SipariBakiyeleriniz1, &QAction::triggered, this, &TOrdersTab::SipariBakiyeleriniz1Click);
     connect(T1, &QAction::triggered, this, &TOrdersTab::T1Click);
     connect(cxGridDBTableView2, &TGridView::CellDoubleClicked, this, [this] { S1Click(); });
+    OnShow([this] { soncekiShow(); });
 }
 
 void TOrdersTab::soncekiShow()
@@ -152,10 +133,24 @@ void TOrdersTab::soncekiShow()
     StartHistoryLoad();
 }
 
+void TOrdersTab::LoadPreviousOrders(TServerMethods1Client &proxy, THistoryLoadJob &job)
+{
+    TClientDataSetPtr table(proxy.OncekiSiparisler(job.Carino));
+    SetFloatDisplayFormats(*table);
+    job.Result = table;
+}
+
+void TOrdersTab::RowsShown()
+{
+    cxGridDBTableView2->BestFit();
+    cxGridDBTableView2->SetColumnWidth(u"VERENINNOTU", 200);
+    cxGridDBTableView2->SetColumnWidth(u"ALANNOTU", 200);
+}
+
 // ---------------------------------------------------------------- statement
 
-TStatementTab::TStatementTab(TForm1 *form)
-    : THistoryTab(form, true, QStringLiteral("cxGridDBTableView4"), QStringLiteral("gifekstre"), EKSTRE),
+TStatementTab::TStatementTab(TTabHost *host)
+    : THistoryTab(host, QStringLiteral("cxGridDBTableView4"), QStringLiteral("gifekstre"), EKSTRE),
       cxGridDBTableView4(FGrid),
       gifekstre(FBusy)
 {
@@ -169,7 +164,7 @@ TStatementTab::TStatementTab(TForm1 *form)
     const TGridStyle statementStyle = HistoryStyle(15, 60);
     const int dateWidth =
         std::max(84, QFontMetrics(statementStyle.Font).horizontalAdvance(QStringLiteral("28.12.2000")) + 12);
-    form->SetViewColumns(cxGridDBTableView4,
+    host->SetViewColumns(cxGridDBTableView4,
                    {cell("CARINO", "", 84).Hidden().NotOffered(), cell("TARIH", "Tarih", dateWidth),
                     cell("TURADI", "Tür Adı", 244), cell("EVRAK", "Evrak No", 180), cell("BORC", "Borç", 130).Right(),
                     cell("ALACAK", "Alacak", 130).Right(), cell("KUR", "Kur", 57),
@@ -188,11 +183,23 @@ TStatementTab::TStatementTab(TForm1 *form)
     cxGridDBTableView4->SetPopupMenu(popekstre);
     connect(H1, &QAction::triggered, this, &TStatementTab::H1Click);
     connect(cxGridDBTableView4, &TGridView::CellDoubleClicked, this, [this] { H1Click(); });
+    OnShow([this] { sccariekstreShow(); });
 }
 
 void TStatementTab::sccariekstreShow()
 {
     StartHistoryLoad();
+}
+
+void TStatementTab::LoadStatement(TServerMethods1Client &proxy, THistoryLoadJob &job)
+{
+    job.Result = TClientDataSetPtr(proxy.CariEkstreVerClevrin(job.Carino));
+}
+
+void TStatementTab::PrepareRows()
+{
+    ComputeRunningBalance(*EKSTRE);
+    SetFloatDisplayFormats(*EKSTRE);
 }
 
 void TStatementTab::ComputeRunningBalance(TClientDataSet &ds)
@@ -240,13 +247,13 @@ void TOrdersTab::S1Click()
 
 void TOrdersTab::SipariBakiyeleriniz1Click()
 {
-    Tbakiyesiparisler::ShowOrderBalances(FForm, FForm->bagc.get(), FForm->sbilgi.get());
+    Tbakiyesiparisler::ShowOrderBalances(FHost->HostWindow(), FHost->Connection(), FHost->LoginRecord());
 }
 
 void TOrdersTab::T1Click()
 {
     try {
-        Ttumsiparisler::ShowOrderLines(FForm, *FForm->bagc, FForm->sbilgi.get(), 0);   // every stock of the customer
+        Ttumsiparisler::ShowOrderLines(FHost->HostWindow(), *FHost->Connection(), FHost->LoginRecord(), 0);   // every stock of the customer
     } catch (...) {
         ShowException(std::current_exception());
     }
@@ -279,7 +286,7 @@ void TStatementTab::H1Click()
 void TOrdersTab::ShowOrder(int idno)
 {
     // Without its lines and footer the window would show nothing true: it is not shown then.
-    std::unique_ptr<Tayrinti_siparis> w(new Tayrinti_siparis(FForm));
+    std::unique_ptr<Tayrinti_siparis> w(new Tayrinti_siparis(FHost->HostWindow()));
     if (!LoadOrderLines(w->sepet, idno) || !LoadOrderFooter(*w->asagi, idno))
         return;
     w->SepetHesapla();
@@ -288,7 +295,7 @@ void TOrdersTab::ShowOrder(int idno)
 
 void TStatementTab::ShowInvoice(int idno)
 {
-    std::unique_ptr<Tayrinti_fatura> w(new Tayrinti_fatura(FForm));
+    std::unique_ptr<Tayrinti_fatura> w(new Tayrinti_fatura(FHost->HostWindow()));
     if (!LoadInvoiceLines(w->fatura, idno) || !LoadInvoiceFooter(w->alt, idno))
         return;
     w->EnIyile();
@@ -297,68 +304,52 @@ void TStatementTab::ShowInvoice(int idno)
 
 void TStatementTab::ShowCollection(int idno)
 {
-    std::unique_ptr<Tayrinti_tahsilat> w(new Tayrinti_tahsilat(FForm));
+    std::unique_ptr<Tayrinti_tahsilat> w(new Tayrinti_tahsilat(FHost->HostWindow()));
     int n = 0;
     LoadCollection(w->TAH, idno, n);   // without a connection the window opens empty
     w->EnIyile();
     w->belgeyaz->setVisible(n > 0);
-    w->con = FForm->bagc.get();
+    w->con = FHost->Connection();
     w->sirano = n;
     w->exec();
 }
 
 bool TOrdersTab::LoadOrderLines(TClientDataSetPtr &into, int idno)
 {
-    if (!OpenConnection(FForm->bagc.get(), 1))
-        return false;
-    TConnectionGuard closer(FForm->bagc.get());
-    TServerMethods1Client proxy(FForm->bagc->DBXConnection());
-    into = TClientDataSetPtr(proxy.SiparisAyrintisi2(FForm->sbilgi->CARINO(), idno));
-    SetFloatDisplayFormats(*into);
-    return true;
+    return CallOnConnection(FHost->Connection(), 1, [&](TServerMethods1Client &proxy) {
+        into = TClientDataSetPtr(proxy.SiparisAyrintisi2(FHost->LoginRecord()->CARINO(), idno));
+        SetFloatDisplayFormats(*into);
+    });
 }
 
 bool TOrdersTab::LoadOrderFooter(TSiparisDipAyrinti &into, int idno)
 {
-    if (!OpenConnection(FForm->bagc.get(), 1))
-        return false;
-    TConnectionGuard closer(FForm->bagc.get());
-    TServerMethods1Client proxy(FForm->bagc->DBXConnection());
-    std::unique_ptr<TSiparisDipAyrinti> dip = proxy.SiparisAytintisiDip(0, idno);
-    if (dip)   // a null footer leaves the fields empty
-        into.Kopyala(*dip);
-    return true;
+    return CallOnConnection(FHost->Connection(), 1, [&](TServerMethods1Client &proxy) {
+        std::unique_ptr<TSiparisDipAyrinti> dip = proxy.SiparisAytintisiDip(0, idno);
+        if (dip)   // a null footer leaves the fields empty
+            into.Kopyala(*dip);
+    });
 }
 
 bool TStatementTab::LoadInvoiceLines(TClientDataSetPtr &into, int idno)
 {
-    if (!OpenConnection(FForm->bagc.get(), 1))
-        return false;
-    TConnectionGuard closer(FForm->bagc.get());
-    TServerMethods1Client proxy(FForm->bagc->DBXConnection());
-    into = TClientDataSetPtr(proxy.FaturaGetir(FForm->sbilgi->CARINO(), idno));
-    return true;
+    return CallOnConnection(FHost->Connection(), 1, [&](TServerMethods1Client &proxy) {
+        into = TClientDataSetPtr(proxy.FaturaGetir(FHost->LoginRecord()->CARINO(), idno));
+    });
 }
 
 bool TStatementTab::LoadInvoiceFooter(TClientDataSetPtr &into, int idno)
 {
-    if (!OpenConnection(FForm->bagc.get(), 1))
-        return false;
-    TConnectionGuard closer(FForm->bagc.get());
-    TServerMethods1Client proxy(FForm->bagc->DBXConnection());
-    into = TClientDataSetPtr(proxy.FaturaAltGetir(idno));
-    return true;
+    return CallOnConnection(FHost->Connection(), 1,
+                            [&](TServerMethods1Client &proxy) { into = TClientDataSetPtr(proxy.FaturaAltGetir(idno)); });
 }
 
 bool TStatementTab::LoadCollection(TClientDataSetPtr &into, int idno, int &n)
 {
     n = 0;
-    if (!OpenConnection(FForm->bagc.get(), 1))
-        return false;
-    TConnectionGuard closer(FForm->bagc.get());
-    TServerMethods1Client proxy(FForm->bagc->DBXConnection());
-    TClientDataSetPtr rows(proxy.Tahsilat(idno));
-    n = proxy.SanalposSiranoVer(idno);
-    into = rows;
-    return true;
+    return CallOnConnection(FHost->Connection(), 1, [&](TServerMethods1Client &proxy) {
+        TClientDataSetPtr rows(proxy.Tahsilat(idno));
+        n = proxy.SanalposSiranoVer(idno);
+        into = rows;
+    });
 }

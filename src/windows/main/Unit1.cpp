@@ -5,6 +5,7 @@
 #include "basket/basket.h"
 #include "basket/baskettab.h"
 #include "beklesinu.h"
+#include "common/busyanimation.h"
 #include "common/customertype.h"
 #include "common/selvora.h"
 #include "gridicons.h"
@@ -351,7 +352,7 @@ void TForm1::BuildTabs()
     AddToBasket = std::make_unique<TAddToBasket>(this, Basket);
     sstoklistesi = new TStockTab(this);
     page(sstoklistesi, QStringLiteral("sstoklistesi"), QStringLiteral("Stok Listesi"));
-    ssepet = new TBasketTab(this);
+    ssepet = new TBasketTab(this, Basket);
     page(ssepet, QStringLiteral("ssepet"), QStringLiteral("Sepet"));
     sonceki = new TOrdersTab(this);
     page(sonceki, QStringLiteral("sonceki"), QStringLiteral("Önceki Siparişler"));
@@ -367,6 +368,45 @@ void TForm1::BuildTabs()
     ssanalpos = plain(QStringLiteral("ssanalpos"), QStringLiteral("Sanal Pos"));
     sPageControl1->setTabVisible(sPageControl1->indexOf(ssanalpos), false);
     sPageControl1->setCurrentWidget(sstoklistesi);
+    WireTabs();
+}
+
+void TForm1::WireTabs()
+{
+    for (TTabSheet *sheet : std::initializer_list<TTabSheet *>{sstoklistesi, ssepet, sonceki, sccariekstre, syeniler,
+                                                               skampanyali, sTabSheetduyuru}) {
+        connect(sheet, &TTabSheet::CaptionChanged, this,
+                [this, sheet](const QString &caption) { SetTabCaption(sheet, caption); });
+        connect(sheet, &TTabSheet::ShowWanted, this, [this, sheet] {
+            if (sPageControl1->currentWidget() != sheet)
+                sPageControl1->setCurrentWidget(sheet);
+        });
+        // The box takes the focus only when it takes input (not while a search runs).
+        connect(sheet, &TTabSheet::SearchFocusWanted, this, [this] {
+            if (araedit->isEnabled())
+                FocusSearchBox();
+        });
+    }
+    connect(sTabSheetduyuru, &TAnnouncementTab::AnnouncementFollowed, this, &TForm1::FollowAnnouncement);
+}
+
+QTabWidget *TForm1::Pages()
+{
+    return sPageControl1;
+}
+
+QWidget *TForm1::SearchBox()
+{
+    return araedit;
+}
+
+TBusyAnimation *TForm1::AddSearchRowBusySign(const QString &name)
+{
+    auto *busy = new TBusyAnimation(Panel2, 24);
+    busy->setObjectName(name);
+    auto *searchRow = static_cast<QHBoxLayout *>(Panel2->layout());
+    searchRow->insertWidget(searchRow->count() - 1, busy);
+    return busy;
 }
 
 void TForm1::SetTabCaption(QWidget *tab, const QString &caption)
@@ -582,7 +622,7 @@ void TForm1::araeditKeyPress(QChar &Key)
     // other callers come here too.
     if (!araedit->isEnabled())
         return;
-    sstoklistesi->StartStockSearch();
+    sstoklistesi->StartStockSearch(araedit->text());
 }
 
 void TForm1::SpeedButton2Click()

@@ -8,7 +8,9 @@
 // row, the page control, the start-up, choosing another customer across the tabs, and closing.
 // Each tab sheet is a class of its own that holds the tab's controls, data and handlers (see the
 // map of the windows in docs/architecture.md); the basket lines are the model TBasket, which the
-// basket tab shows and the stock grids add to through TAddToBasket.
+// basket tab shows and the stock grids add to through TAddToBasket. The sheets see the window only
+// as their TTabHost and report up by signals, which WireTabs connects.
+#include "common/tabhost.h"
 #include "gridcolumn.h"
 
 #include <QList>
@@ -24,6 +26,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class TAddToBasket;
+class TBusyAnimation;
 class TAnnouncementTab;
 class TBasket;
 class TBasketTab;
@@ -37,9 +40,10 @@ class TSonucBilgisi;
 class TStatementTab;
 class TStockTab;
 class TTabBadgeWidget;
+class TTabSheet;
 class Tbakiyesiparisler;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public TTabHost {
     Q_OBJECT
 public:
     // What the constructor builds: the whole window, or only the window with its connection; the
@@ -61,13 +65,24 @@ public:
         std::function<void()> Run;
     };
 
+    // ---- what the tab sheets see of the window (TTabHost)
+    QWidget *HostWindow() override { return this; }
+    QTabWidget *Pages() override;
+    TSQLConnection *Connection() override { return bagc.get(); }
+    TSonucBilgisi *LoginRecord() override { return sbilgi.get(); }
     // Declares a grid view's columns with the customer-type rules of the logged-in user applied.
-    void SetViewColumns(TGridView *view, QVector<TGridColumn> columns);
-    int CustomerType() const { return FCustomerType; }
+    void SetViewColumns(TGridView *view, QVector<TGridColumn> columns) override;
+    int CustomerType() const override { return FCustomerType; }
+    // The width of the screen the window is on (the width rules of three grids look at it).
+    int ScreenWidth() const override;
+    int WindowWidth() const override { return width(); }
+    TAddToBasket &BasketAdder() override { return *AddToBasket; }
+    // A busy sign in the search row, before its closing stretch.
+    TBusyAnimation *AddSearchRowBusySign(const QString &name) override;
+    QWidget *SearchBox() override;
+
     // The start-up loads and the step after them have run.
     bool LoadsFinished() const { return FLoadsFinished; }
-    // The width of the screen the window is on (the width rules of three grids look at it).
-    virtual int ScreenWidth() const;
 
     // ---- fields other windows read
     std::unique_ptr<TSQLConnection> bagc;
@@ -163,6 +178,9 @@ private:
     void BuildHeader();
     void BuildSearchRow();
     void BuildTabs();
+    // What the sheets report up: their captions, the wish to be shown, the search box's focus and
+    // an announcement to follow.
+    void WireTabs();
     void BuildLegend();
     void SetupFormsMenu();
 

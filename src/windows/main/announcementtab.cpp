@@ -2,7 +2,6 @@
 
 #include "baglantiu.h"
 #include "common/busyanimation.h"
-#include "main/Unit1.h"
 #include "main/acilisreklamu.h"
 #include "mobilstokunit.h"
 #include "picturedecode.h"
@@ -59,8 +58,8 @@ struct TAnnouncementTab::TAnnouncementsJob : TTabLoadJob {
     QList<TAnnouncement> Announcements;
 };
 
-TAnnouncementTab::TAnnouncementTab(TForm1 *form)
-    : TTabSheet(form),
+TAnnouncementTab::TAnnouncementTab(TTabHost *host)
+    : TTabSheet(host),
       cxGridduyuru(AddAnnouncementView(this)),
       gifduyuru(AddBusySign(QStringLiteral("gifduyuru"))),
       FLoad(gifduyuru, cxGridduyuru, ChosenCustomer())
@@ -76,27 +75,30 @@ void TAnnouncementTab::sTabSheetduyuruShow()
     // The pictures are decoded here, on the worker; a picture text that does not decode fails the
     // whole load, so the rows shown before stay as they were.
     FLoad.Start<TAnnouncementsJob>(
-        this, *FForm->bagc, 0,
-        [](TServerMethods1Client &proxy, TAnnouncementsJob &job) {
-            const std::unique_ptr<TAcilisEkranlariki> list = proxy.AcilisEkranlarVer2();
-            QList<TAnnouncement> announcements;
-            if (list) {
-                for (const std::shared_ptr<TAcilisEkran> &e : list->Ekranlar()) {
-                    if (!e)
-                        continue;
-                    TAnnouncement a;
-                    if (!e->Resim().isEmpty()) {
-                        a.Picture = HexToStream(e->Resim());
-                        a.Decoded = DecodePicture(a.Picture, QByteArray());
-                    }
-                    a.Baslik = e->Baslik();
-                    a.Arama = e->Arama();
-                    announcements << a;
-                }
-            }
-            job.Announcements = std::move(announcements);
-        },
+        this, *FHost->Connection(), 0,
+        &TAnnouncementTab::LoadAnnouncements,
         [this](TAnnouncementsJob &job) { AnnouncementsDone(job); });
+}
+
+void TAnnouncementTab::LoadAnnouncements(TServerMethods1Client &proxy, TAnnouncementsJob &job)
+{
+    const std::unique_ptr<TAcilisEkranlariki> list = proxy.AcilisEkranlarVer2();
+    QList<TAnnouncement> announcements;
+    if (list) {
+        for (const std::shared_ptr<TAcilisEkran> &e : list->Ekranlar()) {
+            if (!e)
+                continue;
+            TAnnouncement a;
+            if (!e->Resim().isEmpty()) {
+                a.Picture = HexToStream(e->Resim());
+                a.Decoded = DecodePicture(a.Picture, QByteArray());
+            }
+            a.Baslik = e->Baslik();
+            a.Arama = e->Arama();
+            announcements << a;
+        }
+    }
+    job.Announcements = std::move(announcements);
 }
 
 void TAnnouncementTab::AnnouncementsDone(TAnnouncementsJob &job)
@@ -128,5 +130,5 @@ void TAnnouncementTab::cxGridduyuruBandedDuyuruDblClick()
     const QString w = item ? item->text() : QString();
     if (TrimControls(w).isEmpty())
         return;
-    FForm->FollowAnnouncement(w);
+    emit AnnouncementFollowed(w);
 }

@@ -3,13 +3,11 @@
 #include "stock/promotiontab.h"
 
 #include "baglantiu.h"
-#include "basket/addtobasket.h"
 #include "common/busyanimation.h"
 #include "common/gridwidths.h"
 #include "dsutils.h"
 #include "gridicons.h"
 #include "gridview.h"
-#include "main/Unit1.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
@@ -87,44 +85,24 @@ void SetStockGridStyle(TGridView *v)
 
 }  // namespace
 
-// One load: the customer's type (the campaign prices depend on it) and the rows.
-struct TPromotionTab::TStockLoadJob : TTabLoadJob {
-    int MusteriTipi = 0;
-    TClientDataSetPtr Result;
-};
-
-TPromotionTab::TPromotionTab(TForm1 *form, bool campaign, const QString &gridName, const QString &busyName,
+TPromotionTab::TPromotionTab(TTabHost *host, const QString &gridName, const QString &busyName,
                              TClientDataSetPtr &rows)
-    : TRowsTab(form, gridName, busyName, TBusyPlace::Sheet, rows), FCampaign(campaign)
+    : TRowsTab(host, gridName, busyName, TBusyPlace::Sheet, rows)
 {
-    form->SetViewColumns(FGrid, campaign ? CampaignColumns() : NewStockColumns());
-    SetStockGridStyle(FGrid);
-    OnShow([this] { StartStockTabLoad(); });
-    connect(FGrid, &TGridView::CellDoubleClicked, this, [this](int, int) { AddFocusedStockToBasket(); });
-    // The campaign grid keeps its widths while it loads (it is disabled then).
-    connect(FGrid, &TGridView::Resized, this, [this] {
-        if (!FCampaign || FGrid->isEnabled())
-            FitColumns();
-    });
 }
 
 void TPromotionTab::StartStockTabLoad()
 {
     // A load already running for this customer fills the tab; a second one would only race it.
     // One started for a customer chosen away meanwhile is left to be dropped.
-    if (FLoad.Running() && FLoad.Carino() == FForm->sbilgi->CARINO())
+    if (FLoad.Running() && FLoad.Carino() == FHost->LoginRecord()->CARINO())
         return;
     auto job = std::make_shared<TStockLoadJob>();
-    job->MusteriTipi = FForm->sbilgi->MusteriTipi();
+    job->MusteriTipi = FHost->LoginRecord()->MusteriTipi();
     // A failure on the way keeps the rows shown before.
     FLoad.Start<TStockLoadJob>(
-        this, *FForm->bagc, 0,
-        [campaign = FCampaign](TServerMethods1Client &proxy, TStockLoadJob &job) {
-            std::unique_ptr<TClientDataSet> table =
-                campaign ? proxy.KampanyaliVer2(job.Carino, job.MusteriTipi) : proxy.YenilerVer2(job.Carino);
-            SetFloatDisplayFormats(*table);
-            job.Result = std::move(table);
-        },
+        this, *FHost->Connection(), 0,
+        [this](TServerMethods1Client &proxy, TStockLoadJob &job) { LoadStocks(proxy, job); },
         [this](TStockLoadJob &job) { StockTabLoadDone(job); }, job);
 }
 
@@ -137,8 +115,7 @@ void TPromotionTab::StockTabLoadDone(TStockLoadJob &job)
     const bool show = !job.ChosenAway && job.Result;
     if (show) {
         FRows = job.Result;
-        FForm->SetTabCaption(this, QString::number(FRows->RecordCount()) + QLatin1Char('=')
-                                       + (FCampaign ? kCampaignTitle : kNewStocksTitle));
+        emit CaptionChanged(QString::number(FRows->RecordCount()) + QLatin1Char('=') + LoadedTitle());
     }
     FGrid->SetDataSet(FRows);
     FLoad.Finish();
@@ -153,42 +130,44 @@ void TPromotionTab::ForgetCustomerStocks()
     FRows.reset();
     FGrid->DetachData();
     // The badge counted the previous customer's rows: it shows no count until the tab loads.
-    FForm->SetTabCaption(this, QStringLiteral("0=") + (FCampaign ? kCampaignTitle : kNewStocksTitle));
-}
-
-void TPromotionTab::FitColumns()
-{
-    FitColumnsToScreen(FGrid, FForm->ScreenWidth(),
-                       FCampaign ? &TCampaignTab::CampaignColumnWeight : &TNewStocksTab::NewStockColumnWeight);
+    emit CaptionChanged(QStringLiteral("0=") + LoadedTitle());
 }
 
 void TPromotionTab::AddFocusedStockToBasket()
 {
-    FForm->AddToBasket->AddFocusedStock(
-        FGrid, [this] { return FRows; },
-        FCampaign ? TAddToBasket::TSource::CampaignStocks : TAddToBasket::TSource::NewStocks);
-}
-
-void TPromotionTab::AddRowToBasket(int stokno)
-{
-    if (FRows)
-        FForm->AddToBasket->AddRowToBasket(
-            *FRows, stokno, FCampaign ? TAddToBasket::TSource::CampaignStocks : TAddToBasket::TSource::NewStocks);
+    FHost->BasketAdder().AddFocusedStock(FGrid, [this] { return FRows; }, [this](int stokno) { AddStock(stokno); });
 }
 
 // ---------------------------------------------------------------------------------------------
-// The two sheets
+// The new stocks
 
-TNewStocksTab::TNewStocksTab(TForm1 *form)
-    : TPromotionTab(form, false, QStringLiteral("cxGridDBTableView5"), QStringLiteral("gifyeniler"), YENILER),
+TNewStocksTab::TNewStocksTab(TTabHost *host)
+    : TPromotionTab(host, QStringLiteral("cxGridDBTableView5"), QStringLiteral("gifyeniler"), YENILER),
       cxGridDBTableView5(FGrid),
       gifyeniler(FBusy)
 {
+    host->SetViewColumns(cxGridDBTableView5, NewStockColumns());
+    SetStockGridStyle(cxGridDBTableView5);
+    OnShow([this] { syenilerShow(); });
+    connect(cxGridDBTableView5, &TGridView::CellDoubleClicked, this, &TNewStocksTab::cxGridDBTableView5DblClick);
+    connect(cxGridDBTableView5, &TGridView::Resized, this, &TNewStocksTab::cxGrid6Resize);
 }
 
 void TNewStocksTab::syenilerShow()
 {
     StartStockTabLoad();
+}
+
+void TNewStocksTab::LoadNewStocks(TServerMethods1Client &proxy, TStockLoadJob &job)
+{
+    std::unique_ptr<TClientDataSet> table = proxy.YenilerVer2(job.Carino);
+    SetFloatDisplayFormats(*table);
+    job.Result = std::move(table);
+}
+
+QString TNewStocksTab::LoadedTitle() const
+{
+    return kNewStocksTitle;
 }
 
 void TNewStocksTab::cxGridDBTableView5DblClick()
@@ -198,25 +177,51 @@ void TNewStocksTab::cxGridDBTableView5DblClick()
 
 void TNewStocksTab::AddNewStockToBasket(int stokno)
 {
-    AddRowToBasket(stokno);
+    if (YENILER)
+        FHost->BasketAdder().AddRowToBasket(*YENILER, stokno, TAddToBasket::TSource::NewStocks);
 }
 
 void TNewStocksTab::FitNewStockColumns()
 {
-    FitColumns();
+    FitColumnsToScreen(cxGridDBTableView5, FHost->ScreenWidth(), &TNewStocksTab::NewStockColumnWeight);
 }
 
-TCampaignTab::TCampaignTab(TForm1 *form)
-    : TPromotionTab(form, true, QStringLiteral("cxGridDBTableViewkampanyali"), QStringLiteral("gifkampanyali"),
-                    kampstok),
+void TNewStocksTab::cxGrid6Resize()
+{
+    FitNewStockColumns();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The campaign stocks
+
+TCampaignTab::TCampaignTab(TTabHost *host)
+    : TPromotionTab(host, QStringLiteral("cxGridDBTableViewkampanyali"), QStringLiteral("gifkampanyali"), kampstok),
       cxGridDBTableViewkampanyali(FGrid),
       gifkampanyali(FBusy)
 {
+    host->SetViewColumns(cxGridDBTableViewkampanyali, CampaignColumns());
+    SetStockGridStyle(cxGridDBTableViewkampanyali);
+    OnShow([this] { skampanyaliShow(); });
+    connect(cxGridDBTableViewkampanyali, &TGridView::CellDoubleClicked, this,
+            &TCampaignTab::cxGridDBTableViewkampanyaliDblClick);
+    connect(cxGridDBTableViewkampanyali, &TGridView::Resized, this, &TCampaignTab::cxkampanyaliResize);
 }
 
 void TCampaignTab::skampanyaliShow()
 {
     StartStockTabLoad();
+}
+
+void TCampaignTab::LoadCampaignStocks(TServerMethods1Client &proxy, TStockLoadJob &job)
+{
+    std::unique_ptr<TClientDataSet> table = proxy.KampanyaliVer2(job.Carino, job.MusteriTipi);
+    SetFloatDisplayFormats(*table);
+    job.Result = std::move(table);
+}
+
+QString TCampaignTab::LoadedTitle() const
+{
+    return kCampaignTitle;
 }
 
 void TCampaignTab::cxGridDBTableViewkampanyaliDblClick()
@@ -226,12 +231,20 @@ void TCampaignTab::cxGridDBTableViewkampanyaliDblClick()
 
 void TCampaignTab::AddCampaignStockToBasket(int stokno)
 {
-    AddRowToBasket(stokno);
+    if (kampstok)
+        FHost->BasketAdder().AddRowToBasket(*kampstok, stokno, TAddToBasket::TSource::CampaignStocks);
 }
 
 void TCampaignTab::FitCampaignColumns()
 {
-    FitColumns();
+    FitColumnsToScreen(cxGridDBTableViewkampanyali, FHost->ScreenWidth(), &TCampaignTab::CampaignColumnWeight);
+}
+
+void TCampaignTab::cxkampanyaliResize()
+{
+    // The grid keeps its widths while it loads (it is disabled then).
+    if (cxGridDBTableViewkampanyali->isEnabled())
+        FitCampaignColumns();
 }
 
 int TNewStocksTab::NewStockColumnWeight(const QString &field)

@@ -12,7 +12,6 @@
 #include "gridview.h"
 #include "history/hareket_stoku.h"
 #include "history/tumsiparisler.h"
-#include "main/Unit1.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
 #include "utils.h"
@@ -62,16 +61,16 @@ struct TStockTab::TStockSearchJob : TTabLoadJob {
     TClientDataSetPtr Result;
 };
 
-TStockTab::TStockTab(TForm1 *form)
-    : TTabSheet(form),
+TStockTab::TStockTab(TTabHost *host)
+    : TTabSheet(host),
       cxGrid1DBTableView1(AddGrid(QStringLiteral("cxGrid1DBTableView1"))),
-      gifstokara(AddSearchRowBusySign(QStringLiteral("gifstokara"))),
+      gifstokara(host->AddSearchRowBusySign(QStringLiteral("gifstokara"))),
       FSearch(gifstokara, cxGrid1DBTableView1, ChosenCustomer())
 {
     // While a search runs the search box waits; the grid stays enabled, without rows.
-    FSearch.SetDisabledWhileLoading(form->araedit);
+    FSearch.SetDisabledWhileLoading(host->SearchBox());
     TGridView *v = cxGrid1DBTableView1;
-    form->SetViewColumns(v, StockColumns());
+    host->SetViewColumns(v, StockColumns());
     TGridStyle style;
     style.Background = QColor(239, 239, 239);
     style.EvenRow = QColor(239, 239, 239);
@@ -114,11 +113,7 @@ TStockTab::TStockTab(TForm1 *form)
     connect(Siparisgoster1, &QAction::triggered, this, &TStockTab::S3Click);
     connect(Stokhareketleri1, &QAction::triggered, this, &TStockTab::ShowStockMovements);
     connect(v, &TGridView::CellDoubleClicked, this, [this](int, int) { cxGrid1DBTableView1DblClick(); });
-    // The grid keeps its widths while a search runs.
-    connect(v, &TGridView::Resized, this, [this] {
-        if (!StockSearchRunning())
-            FitStockColumns();
-    });
+    connect(v, &TGridView::Resized, this, &TStockTab::cxGrid1Resize);
 }
 
 QVector<TGridColumn> TStockTab::StockColumns() const
@@ -173,32 +168,31 @@ QVector<TGridColumn> TStockTab::StockColumns() const
 
 void TStockTab::SetStockTabCaption(const QString &caption)
 {
-    FForm->SetTabCaption(this, caption);
+    emit CaptionChanged(caption);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Search
 
-void TStockTab::StartStockSearch()
+void TStockTab::StartStockSearch(const QString &text)
 {
-    if (FForm->sPageControl1->currentWidget() != this)
-        FForm->sPageControl1->setCurrentWidget(this);
+    emit ShowWanted();
     FMeasuring = false;   // the rows of a search still being measured are not shown
     auto job = std::make_shared<TStockSearchJob>();
-    job->Kod = FForm->araedit->text();
+    job->Kod = text;
     job->Bilgi = std::make_unique<TSonucBilgisi>();
-    job->Bilgi->Kopyala(*FForm->sbilgi);
-    FSearch.Start<TStockSearchJob>(
-        this, *FForm->bagc, 0,
-        // SearchStock, the background step.
-        [](TServerMethods1Client &proxy, TStockSearchJob &job) {
-            std::unique_ptr<TClientDataSet> table = proxy.Tolvar(job.Kod, job.Bilgi.get());
-            RequireStockFields(*table, QStringLiteral("Tolvar"));
-            SetFloatDisplayFormats(*table);
-            job.Result = std::move(table);
-        },
-        [this](TStockSearchJob &job) { StockSearchDone(job); }, job);
+    job->Bilgi->Kopyala(*FHost->LoginRecord());
+    FSearch.Start<TStockSearchJob>(this, *FHost->Connection(), 0, &TStockTab::SearchStock,
+                                   [this](TStockSearchJob &job) { StockSearchDone(job); }, job);
     cxGrid1DBTableView1->ClearFilter();
+}
+
+void TStockTab::SearchStock(TServerMethods1Client &proxy, TStockSearchJob &job)
+{
+    std::unique_ptr<TClientDataSet> table = proxy.Tolvar(job.Kod, job.Bilgi.get());
+    RequireStockFields(*table, QStringLiteral("Tolvar"));
+    SetFloatDisplayFormats(*table);
+    job.Result = std::move(table);
 }
 
 void TStockTab::StockSearchDone(TStockSearchJob &job)
@@ -231,7 +225,7 @@ void TStockTab::ShowStockSearch(const TClientDataSetPtr &result, bool failed, bo
     FSearch.Finish();
     if (show)
         SetStockTabCaption(QString::number(stok->RecordCount()) + QLatin1Char('=') + kStockTitle);
-    FForm->FocusSearchBox();
+    emit SearchFocusWanted();
     if (failed) {
         if (stok && stok->Active()) {
             stok->EmptyDataSet();
@@ -288,7 +282,7 @@ bool TStockTab::cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(QPainter &ACanvas,
     // Null prices count as 0; customer type 4 sees no campaign prices in the stock list.
     QString text = FiyatBilgisiText(FloatOrZero(*ds, row, u"LISTEFIYAT1"), FloatOrZero(*ds, row, u"KAMPFIYAT"),
                                     FloatOrZero(*ds, row, u"NETFIYAT"), FloatOrZero(*ds, row, u"KDVDAHIL"),
-                                    FForm->CustomerType() != 4);
+                                    FHost->CustomerType() != 4);
     // Every line ends with a line break; drawn, the last one would only push the text up.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.chop(1);
@@ -305,12 +299,12 @@ bool TStockTab::cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(QPainter &ACanvas,
 void TStockTab::FitStockColumns()
 {
     TGridView *v = cxGrid1DBTableView1;
-    const bool wide = IsWideLayout(FForm->width());
+    const bool wide = IsWideLayout(FHost->WindowWidth());
     v->BeginUpdate();
     for (const QString &field : {QStringLiteral("LISTEFIYAT1"), QStringLiteral("KAMPFIYAT"),
                                  QStringLiteral("NETFIYAT"), QStringLiteral("KDVDAHIL")}) {
         // The campaign price stays hidden for customer type 4, whatever the layout.
-        const bool hiddenByType = FForm->CustomerType() == 4 && field == QLatin1String("KAMPFIYAT");
+        const bool hiddenByType = FHost->CustomerType() == 4 && field == QLatin1String("KAMPFIYAT");
         v->SetColumnVisible(field, wide && !hiddenByType);
     }
     v->SetColumnVisible(u"Fiyat Bilgisi", !wide);
@@ -325,6 +319,13 @@ void TStockTab::FitStockColumns()
     v->EndUpdate();
 }
 
+void TStockTab::cxGrid1Resize()
+{
+    // The grid keeps its widths while a search runs.
+    if (!StockSearchRunning())
+        FitStockColumns();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The popup's commands
 
@@ -335,7 +336,14 @@ void TStockTab::S2Click()
 
 void TStockTab::cxGrid1DBTableView1DblClick()
 {
-    FForm->AddToBasket->AddFocusedStock(cxGrid1DBTableView1, [this] { return stok; }, TAddToBasket::TSource::StockList);
+    FHost->BasketAdder().AddFocusedStock(
+        cxGrid1DBTableView1, [this] { return stok; }, [this](int stokno) { AddStockToBasket(stokno); });
+}
+
+void TStockTab::AddStockToBasket(int stokno)
+{
+    if (stok)
+        FHost->BasketAdder().AddRowToBasket(*stok, stokno, TAddToBasket::TSource::StockList);
 }
 
 namespace {
@@ -358,7 +366,7 @@ std::optional<int> FocusedStockNo(TGridView *view, const TClientDataSetPtr &stok
 
 void TStockTab::ShowOrderLinesOfStock(int n)
 {
-    Ttumsiparisler::ShowOrderLines(FForm, *FForm->bagc, FForm->sbilgi.get(), n);
+    Ttumsiparisler::ShowOrderLines(FHost->HostWindow(), *FHost->Connection(), FHost->LoginRecord(), n);
 }
 
 void TStockTab::S3Click()
@@ -375,7 +383,7 @@ void TStockTab::ShowStockMovements()
 {
     try {
         if (const std::optional<int> stokno = FocusedStockNo(cxGrid1DBTableView1, stok))
-            Thareket_stok::ShowStockMovements(FForm, *FForm->bagc, *FForm->sbilgi, *stokno);
+            Thareket_stok::ShowStockMovements(FHost->HostWindow(), *FHost->Connection(), *FHost->LoginRecord(), *stokno);
     } catch (...) {
         ShowException(std::current_exception());
     }

@@ -5,20 +5,19 @@
 #include "clientdataset.h"
 #include "common/tabload.h"
 #include "gridcolumn.h"
-#include "main/tabsheet.h"
+#include "common/tabsheet.h"
 
 class QAction;
 class QMenu;
 class QPainter;
 class TBusyAnimation;
-class TForm1;
 class TGridView;
 struct TGridCellDraw;
 
 class TStockTab : public TTabSheet {
     Q_OBJECT
 public:
-    explicit TStockTab(TForm1 *form);
+    explicit TStockTab(TTabHost *host);
 
     TGridView *const cxGrid1DBTableView1;
     TBusyAnimation *const gifstokara;   // in the search row
@@ -29,8 +28,9 @@ public:
     QAction *Siparisgoster1 = nullptr;
     QAction *Stokhareketleri1 = nullptr;
 
-    // Searches the text of the search box in the background (the search box waits meanwhile).
-    void StartStockSearch();
+    // Searches text in the background (the search box waits meanwhile); the tab asks to be shown
+    // first.
+    void StartStockSearch(const QString &text);
     bool StockSearchRunning() const { return FSearch.Running() || FMeasuring; }
     // The search has answered and its rows are being measured for the columns' widths, before
     // they are shown (part of the search's running).
@@ -45,10 +45,14 @@ public:
     bool cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(QPainter &ACanvas, const TGridCellDraw &AViewInfo) const;
     // The width rule of the stock grid, by the window's width.
     void FitStockColumns();
+    // The grid's resize handler: the width rule, unless a search runs.
+    void cxGrid1Resize();
 
     // Adding the focused stock to the basket (or opening its line when it is there already).
     void cxGrid1DBTableView1DblClick();
     void S2Click();
+    // The stock list's add path: the add-to-basket dialog on the current row of stok.
+    void AddStockToBasket(int stokno);
     // "Siparişleri Göster": the order lines of stock n (0: of every stock) for the customer.
     void ShowOrderLinesOfStock(int n);
     // "Stok Hareketleri": the movements of the focused stock; nothing without a focused row.
@@ -57,6 +61,9 @@ public:
 
 private:
     struct TStockSearchJob;
+    // The search's background step, on the worker with the proxy on the load's clone: the stocks
+    // found for the text and the login record as the search started.
+    static void SearchStock(TServerMethods1Client &proxy, TStockSearchJob &job);
     QVector<TGridColumn> StockColumns() const;
     void SetStockTabCaption(const QString &caption);
     void StockSearchDone(TStockSearchJob &job);
