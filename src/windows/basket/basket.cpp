@@ -1,7 +1,7 @@
 #include "basket/basket.h"
 
 #include "baglantiu.h"
-#include "connectionguard.h"
+#include "common/servercall.h"
 #include "dsutils.h"
 #include "errors.h"
 #include "proxim.h"
@@ -65,14 +65,10 @@ TBasket::TBasket(const std::unique_ptr<TSQLConnection> &bagc, const std::unique_
 void TBasket::LoadBasket()
 {
     std::unique_ptr<TSQLConnection> clone = bagc->CloneConnection();
-    if (!OpenConnection(clone.get(), 1))
-        return;
     TClientDataSetPtr table;
-    {
-        TConnectionGuard closer(clone.get());
-        TServerMethods1Client proxy(clone->DBXConnection());
-        table = FetchBasketLines(proxy, sbilgi->CARINO());
-    }
+    if (!CallOnConnection(clone.get(), 1,
+                          [&](TServerMethods1Client &proxy) { table = FetchBasketLines(proxy, sbilgi->CARINO()); }))
+        return;
     // A synchronous load is the newest: a background load that started before it is dropped.
     Take(NextTableNo(), table);
     ComputeBasketTotals();
@@ -127,12 +123,10 @@ bool TBasket::StoreLineSelection(int sirano, int secim)
 TBasket::TStoreOutcome TBasket::StoreSelection(int sirano, int secim)
 {
     std::unique_ptr<TSQLConnection> clone = bagc->CloneConnection();
-    if (!OpenConnection(clone.get(), 1))
-        return TStoreOutcome::NotStored;
-    TConnectionGuard closer(clone.get());
     try {
-        TServerMethods1Client proxy(clone->DBXConnection());
-        proxy.SepetSecimGuncelle(sirano, secim);
+        if (!CallOnConnection(clone.get(), 1,
+                              [&](TServerMethods1Client &proxy) { proxy.SepetSecimGuncelle(sirano, secim); }))
+            return TStoreOutcome::NotStored;
         return TStoreOutcome::Stored;
     } catch (const EConnectionError &) {
         ShowException(std::current_exception());
@@ -149,12 +143,7 @@ bool TBasket::CallOnBagc(const std::function<void(TServerMethods1Client &, TSonu
 {
     TSonucBilgisi bilgi;
     bilgi.Kopyala(*sbilgi);
-    if (!OpenConnection(bagc.get(), 1))
-        return false;
-    TConnectionGuard closer(bagc.get());
-    TServerMethods1Client proxy(bagc->DBXConnection());
-    call(proxy, bilgi);
-    return true;
+    return CallOnConnection(bagc.get(), 1, [&](TServerMethods1Client &proxy) { call(proxy, bilgi); });
 }
 
 void TBasket::InsertBasketLine(const TStockRow &row, double miktar, double fiyat, double ind1, double ind2,

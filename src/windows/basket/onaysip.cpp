@@ -2,7 +2,7 @@
 
 #include "baglantiu.h"
 #include "common/selvora.h"
-#include "connectionguard.h"
+#include "common/servercall.h"
 #include "errors.h"
 #include "proxim.h"
 #include "radiogroup.h"
@@ -153,15 +153,10 @@ void TONAYSIP::LoadLists()
 {
     try {
         std::unique_ptr<TSQLConnection> clone = bagc->CloneConnection();
-        if (!OpenConnection(clone.get(), 1))
-            return;
-        TConnectionGuard closer(clone.get());
-        {
-            TServerMethods1Client proxy(clone->DBXConnection());
+        CallOnConnection(clone.get(), 1, [&](TServerMethods1Client &proxy) {
             FillDeliveries(*proxy.TeslimVer());
-        }
-        TServerMethods1Client proxy(clone->DBXConnection());
-        FillCargoKinds(*proxy.KargoVer());
+            FillCargoKinds(*proxy.KargoVer());
+        });
     } catch (...) {
         ShowException(std::current_exception());
     }
@@ -206,14 +201,9 @@ void TONAYSIP::boxkargoClick()
 
 bool TONAYSIP::LoadCarriers(int gn)
 {
-    if (!OpenConnection(bagc, 1))
-        return false;
     std::unique_ptr<TClientDataSet> table;
-    {
-        TConnectionGuard closer(bagc);
-        TServerMethods1Client proxy(bagc->DBXConnection());
-        table = proxy.KargolarVer(gn);
-    }
+    if (!CallOnConnection(bagc, 1, [&](TServerMethods1Client &proxy) { table = proxy.KargolarVer(gn); }))
+        return false;
     // A carrier is chosen by its name and sent by its number.
     RequireFields(*table, QStringLiteral("KargolarVer"), {u"SIRANO", u"ADI"});
     FillCarriers(std::move(table));

@@ -2,7 +2,7 @@
 
 #include "beklesinu.h"
 #include "common/busyanimation.h"
-#include "connectionguard.h"
+#include "common/servercall.h"
 #include "errors.h"
 #include "gridview.h"
 #include "sqlconnection.h"
@@ -68,12 +68,10 @@ void TTabLoad::StartJob(QObject *context, const TSQLConnection &connection, int 
     QPointer<QObject> alive(context);
     CreateAwait([job, report, call] {
         try {
-            job->Opened = OpenConnection(job->Connection.get(), report);
-            if (job->Opened) {
-                TConnectionGuard closer(job->Connection.get());
-                TServerMethods1Client proxy(job->Connection->DBXConnection());
+            CallOnConnection(job->Connection.get(), report, [&](TServerMethods1Client &proxy) {
+                job->Opened = true;
                 call(proxy);
-            }
+            });
         } catch (...) {
             job->Error = std::current_exception();
         }

@@ -2,7 +2,7 @@
 
 #include "baglantiu.h"
 #include "common/selvora.h"
-#include "connectionguard.h"
+#include "common/servercall.h"
 #include "dsutils.h"
 #include "gridview.h"
 #include "proxim.h"
@@ -151,14 +151,14 @@ template <class F>
 std::unique_ptr<TClientDataSet> Traporform::Fetch(F &&call)
 {
     bag->Close();
+    std::unique_ptr<TClientDataSet> table;
     // A connection that cannot be opened is reported once, by the opener.
-    if (!OpenConnection(bag.get(), 1))
-        return nullptr;
-    TConnectionGuard closer(bag.get());
-    TSonucBilgisi copy;
-    copy.Kopyala(*sbilgi);
-    TServerMethods1Client proxy(bag->DBXConnection());
-    return call(proxy, &copy, DateToDayNumber(tarih1->date()), DateToDayNumber(tarih2->date()));
+    CallOnConnection(bag.get(), 1, [&](TServerMethods1Client &proxy) {
+        TSonucBilgisi copy;
+        copy.Kopyala(*sbilgi);
+        table = call(proxy, &copy, DateToDayNumber(tarih1->date()), DateToDayNumber(tarih2->date()));
+    });
+    return table;
 }
 
 void Traporform::LoadReceivedOrders()

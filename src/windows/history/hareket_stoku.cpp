@@ -2,7 +2,7 @@
 
 #include "baglantiu.h"
 #include "common/dialogparts.h"
-#include "connectionguard.h"
+#include "common/servercall.h"
 #include "gridview.h"
 #include "proxim.h"
 #include "sqlconnection.h"
@@ -113,14 +113,13 @@ void Thareket_stok::ShowStockMovements(QWidget *owner, const TSQLConnection &bag
                                        int stokno)
 {
     std::unique_ptr<TSQLConnection> clone = bagc.CloneConnection();
-    // A connection that cannot be opened is reported once, by the opener.
-    if (!OpenConnection(clone.get(), 1))
-        return;
     std::unique_ptr<TClientDataSet> packet;
     try {
-        TConnectionGuard closer(clone.get());
-        TServerMethods1Client proxy(clone->DBXConnection());
-        packet = proxy.StokHareketVer(sbilgi.CARINO(), stokno);
+        // A connection that cannot be opened is reported once, by the opener.
+        if (!CallOnConnection(clone.get(), 1, [&](TServerMethods1Client &proxy) {
+                packet = proxy.StokHareketVer(sbilgi.CARINO(), stokno);
+            }))
+            return;
     } catch (...) {
         ShowException(std::current_exception());
         return;

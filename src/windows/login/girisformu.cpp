@@ -4,6 +4,7 @@
 #include "beklesinu.h"
 #include "common/busyanimation.h"
 #include "common/selvora.h"
+#include "common/servercall.h"
 #include "customer/seccari.h"
 #include "login/ayarini.h"
 #include "login/dosyaindir.h"
@@ -49,11 +50,11 @@ struct TFetch {
 // server answers no record.
 bool ConnectAndFetch(TFetch &f, const QString &outsideAddress)
 {
-    if (!OpenConnection(f.Clone.get(), 0))
-        return false;
     try {
-        TServerMethods1Client proxy(f.Clone->DBXConnection());
-        std::unique_ptr<TSonucBilgisi> record = proxy.BuyukGetir(f.ComputerId);
+        std::unique_ptr<TSonucBilgisi> record;
+        if (!CallOnConnection(f.Clone.get(), 0,
+                              [&](TServerMethods1Client &proxy) { record = proxy.BuyukGetir(f.ComputerId); }))
+            return false;
         if (!record)
             return false;
         f.Record.Kopyala(*record);
@@ -61,7 +62,6 @@ bool ConnectAndFetch(TFetch &f, const QString &outsideAddress)
         f.Clone.reset();
         return false;
     }
-    f.Clone->Close();
     f.Clone.reset();
     f.Record.SetBilgiSayarAdi(ReadComputerName());
     f.Record.SetBilgisayarKullanici(ReadUserName());

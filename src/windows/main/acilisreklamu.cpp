@@ -4,6 +4,7 @@
 #include "beklesinu.h"
 #include "common/busyanimation.h"
 #include "common/selvora.h"
+#include "common/servercall.h"
 #include "imagecontrol.h"
 #include "mobilstokunit.h"
 #include "picturedecode.h"
@@ -229,23 +230,21 @@ void Tacilisreklam::REsimGoster(int i)
 void Tacilisreklam::LoadAdvert(const std::shared_ptr<TSQLConnection> &connection, int i, TAdvert &advert)
 {
     advert.Index = i;
-    if (!OpenConnection(connection.get(), 1))
-        return;
     try {
-        TServerMethods1Client proxy(connection->DBXConnection());
-        advert.Count = proxy.AcilisReklamAdet();
-        advert.CountKnown = true;
-        const std::unique_ptr<TAcilisEkran> e = proxy.AcilisREklamVer(i - 1);
-        if (e) {
-            advert.Arrived = true;
-            advert.Baslik = e->Baslik();
-            advert.Arama = e->Arama();
-            advert.PictureOk = AdvertPicture(e->Resim(), advert.Picture);
-        }
+        CallOnConnection(connection.get(), 1, [&](TServerMethods1Client &proxy) {
+            advert.Count = proxy.AcilisReklamAdet();
+            advert.CountKnown = true;
+            const std::unique_ptr<TAcilisEkran> e = proxy.AcilisREklamVer(i - 1);
+            if (e) {
+                advert.Arrived = true;
+                advert.Baslik = e->Baslik();
+                advert.Arama = e->Arama();
+                advert.PictureOk = AdvertPicture(e->Resim(), advert.Picture);
+            }
+        });
     } catch (...) {
         // Any failure leaves what the window shows; no message.
     }
-    connection->Close();
 }
 
 void Tacilisreklam::AdvertLoaded(const TAdvert &advert)

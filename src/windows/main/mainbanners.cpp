@@ -7,7 +7,7 @@
 #include "beklesinu.h"
 #include "clientdataset.h"
 #include "common/selvora.h"
-#include "connectionguard.h"
+#include "common/servercall.h"
 #include "main/Unit1.h"
 #include "main/bannerresim.h"
 #include "main/mainbanners.h"
@@ -56,15 +56,14 @@ void OnUi(const QPointer<TMainBanners> &self, const std::function<void(TMainBann
     });
 }
 
-// A clone of the window's connection, opened with the opener's messages; null when the window has
-// gone or the server cannot be reached. The caller closes it (TConnectionGuard).
-std::unique_ptr<TSQLConnection> OpenClone(const QPointer<TMainBanners> &self)
+// One call on a clone of the window's connection, opened with the opener's messages; false when
+// the window has gone or the server cannot be reached.
+template <class F>
+bool CallOnClone(const QPointer<TMainBanners> &self, F &&call)
 {
     std::unique_ptr<TSQLConnection> clone;
     OnUi(self, [&](TMainBanners &f) { clone = f.Form()->bagc->CloneConnection(); });
-    if (!clone || !OpenConnection(clone.get(), 1))
-        return nullptr;
-    return clone;
+    return clone && CallOnConnection(clone.get(), 1, std::forward<F>(call));
 }
 
 using TBannerCall = QByteArray (TServerMethods1Client::*)(int64_t &size);
@@ -75,21 +74,18 @@ using TBannerCall = QByteArray (TServerMethods1Client::*)(int64_t &size);
 void DownloadBanner(const QPointer<TMainBanners> &self, TBannerCall call, const std::function<void(TMainBanners &)> &empty,
                     const std::function<void(const QByteArray &)> &show)
 {
-    const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
-    if (!clone)
-        return;
-    TConnectionGuard closer(clone.get());
     try {
-        TServerMethods1Client proxy(clone->DBXConnection());
-        int64_t size = 0;
-        const QByteArray stream = (proxy.*call)(size);
-        if (size == 0) {
-            if (empty)
-                OnUi(self, empty);
-            return;
-        }
-        if (const std::optional<QByteArray> bytes = BannerBytes(stream, size); bytes && show)
-            show(*bytes);
+        CallOnClone(self, [&](TServerMethods1Client &proxy) {
+            int64_t size = 0;
+            const QByteArray stream = (proxy.*call)(size);
+            if (size == 0) {
+                if (empty)
+                    OnUi(self, empty);
+                return;
+            }
+            if (const std::optional<QByteArray> bytes = BannerBytes(stream, size); bytes && show)
+                show(*bytes);
+        });
     } catch (...) {
         // A banner is decoration: any failure leaves it as it was.
     }
@@ -215,15 +211,9 @@ void TMainBanners::TickerMarquee1DrawItem(TTickerMarquee *, TMarqueeItem *, QIma
 
 void TMainBanners::LoadNewsLine(const QPointer<TMainBanners> &self)
 {
-    const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
-    if (!clone)
-        return;
-    TConnectionGuard closer(clone.get());
     QString text;
-    {
-        TServerMethods1Client proxy(clone->DBXConnection());
-        text = proxy.KayanYaziGetir();
-    }
+    if (!CallOnClone(self, [&](TServerMethods1Client &proxy) { text = proxy.KayanYaziGetir(); }))
+        return;
     if (text.size() > kMaxNewsChars)
         text.truncate(kMaxNewsChars);
     OnUi(self, [&](TMainBanners &f) { f.ShowNewsLine(text); });
@@ -367,13 +357,10 @@ void TMainBanners::ShowBannerBottom(QImage image)
 void TMainBanners::AcilisReklamAdetAl(const QPointer<TMainBanners> &self)
 {
     OnUi(self, [](TMainBanners &f) { f.Form()->_acilisadet = 0; });
-    const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
-    if (!clone)
-        return;
-    TConnectionGuard closer(clone.get());
     try {
-        TServerMethods1Client proxy(clone->DBXConnection());
-        const int adet = proxy.AcilisReklamAdet();
+        int adet = 0;
+        if (!CallOnClone(self, [&](TServerMethods1Client &proxy) { adet = proxy.AcilisReklamAdet(); }))
+            return;
         OnUi(self, [adet](TMainBanners &f) { emit f.AdvertCount(adet); });
     } catch (...) {
         OnUi(self, [](TMainBanners &f) { f.Form()->_acilisadet = 0; });
@@ -384,12 +371,9 @@ void TMainBanners::BalonYaz(const QPointer<TMainBanners> &self)
 {
     TSonucBilgisi copy;
     OnUi(self, [&](TMainBanners &f) { copy.Kopyala(*f.Form()->sbilgi); });
-    const std::unique_ptr<TSQLConnection> clone = OpenClone(self);
-    if (!clone)
+    std::unique_ptr<TClientDataSet> reader;
+    if (!CallOnClone(self, [&](TServerMethods1Client &proxy) { reader = proxy.BalonGetir(&copy); }))
         return;
-    TConnectionGuard closer(clone.get());
-    TServerMethods1Client proxy(clone->DBXConnection());
-    const std::unique_ptr<TClientDataSet> reader = proxy.BalonGetir(&copy);
     if (!reader)
         return;
     for (int row = 0; row < reader->RecordCount(); ++row) {
