@@ -41,6 +41,21 @@ QHBoxLayout *ChangeButtons(QDialog *d, QPushButton *&Button1, QPushButton *&Butt
     return row;
 }
 
+QHBoxLayout *SendCloseButtons(QDialog *d, QPushButton *&Button2, QPushButton *&Button1)
+{
+    auto *row = new QHBoxLayout;
+    Button2 = new QPushButton(QStringLiteral("Gönder"), d);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
+    Button1 = new QPushButton(QStringLiteral("Kapat"), d);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    row->addWidget(Button2);
+    row->addStretch();
+    row->addWidget(Button1);
+    return row;
+}
+
 QGroupBox *FooterBlock(QWidget *parent, const QString &title, const QList<TFooterRow> &rows, bool amounts)
 {
     auto *box = new QGroupBox(title, parent);

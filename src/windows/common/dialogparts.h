@@ -1,7 +1,7 @@
 #pragma once
 // Small parts the program's dialogs share: fonts given in pixels, the frame of a small tool
-// dialog, the "Değiştir" / "Vazgeç" button pair of the change dialogs, and the saving and opening
-// of a document fetched from the server.
+// dialog, the "Değiştir" / "Vazgeç" button pair of the change dialogs, the "Gönder" / "Kapat" row of
+// the forms, and the saving and opening of a document fetched from the server.
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -22,6 +22,10 @@ void SetUpToolDialog(QDialog *d, const QString &name, const QString &caption);
 
 // "Değiştir" (Button1) and "Vazgeç" (Button2) side by side, neither a default button.
 QHBoxLayout *ChangeButtons(QDialog *d, QPushButton *&Button1, QPushButton *&Button2);
+
+// "Gönder" (Button2) on the left and "Kapat" (Button1) on the right of a row, neither a default
+// button.
+QHBoxLayout *SendCloseButtons(QDialog *d, QPushButton *&Button2, QPushButton *&Button1);
 
 // A footer block of the order windows ("Sipariş Bilgileri", "Tutar", "Evrak Bilgileri"): a titled
 // box of caption and value rows, drawn alike in every window. Captions in regular and values in

@@ -1,8 +1,9 @@
 #include "forms/kullanicikayitu.h"
 
 #include "baglantiu.h"
+#include "common/dialogparts.h"
 #include "common/selvora.h"
-#include "connectionguard.h"
+#include "common/servercall.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
 #include "sqlconnection.h"
@@ -88,17 +89,7 @@ Tkullanicikayit::Tkullanicikayit(QWidget *AOwner) : QDialog(AOwner)
     root->addLayout(form);
     root->addStretch();
 
-    auto *bottom = new QHBoxLayout;
-    Button2 = new QPushButton(QStringLiteral("Gönder"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    Button1 = new QPushButton(QStringLiteral("Kapat"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    bottom->addWidget(Button2);
-    bottom->addStretch();
-    bottom->addWidget(Button1);
-    root->addLayout(bottom);
+    root->addLayout(SendCloseButtons(this, Button2, Button1));
 
     QWidget *order[] = {firmaadi, adres1, adres2, ilce, sehir, telefon, fax, vd, vn, yetkili,
                         kullaniciadi, sifre, mail, kargoambar, Button2, Button1};
@@ -143,11 +134,10 @@ std::unique_ptr<Tkullanicikayit> Tkullanicikayit::Yeni(QWidget *AOwner, TSQLConn
 void Tkullanicikayit::FillFromServer()
 {
     con->Close();
-    if (!OpenConnection(con.get(), 1))
+    std::unique_ptr<TMobilCariBilgisi> rec;
+    if (!CallOnConnection(con.get(), 1,
+                          [&](TServerMethods1Client &proxy) { rec = proxy.MobilCariBilgisiGetir(0, GetComputerId()); }))
         return;
-    TConnectionGuard closer(con.get());
-    TServerMethods1Client proxy(con->DBXConnection());
-    std::unique_ptr<TMobilCariBilgisi> rec = proxy.MobilCariBilgisiGetir(0, GetComputerId());
     if (!rec)
         return;   // no customer registered for this computer: nothing to prefill
     adres1->setText(rec->ADRES1());
@@ -192,15 +182,13 @@ void Tkullanicikayit::SendNewUserRequest()
 void Tkullanicikayit::SendRequest(const QString &subject)
 {
     con->Close();
-    if (!OpenConnection(con.get(), 1))
+    if (!CallOnConnection(con.get(), 1, [&](TServerMethods1Client &proxy) {
+            proxy.MailGonserCari(GetComputerId(), subject, firmaadi->text(), adres1->text(), adres2->text(),
+                                 ilce->text(), sehir->text(), telefon->text(), fax->text(), vd->text(), vn->text(),
+                                 yetkili->text(), kullaniciadi->text(), sifre->text(), mail->text(),
+                                 kargoambar->text());
+        }))
         return;
-    {
-        TConnectionGuard closer(con.get());
-        TServerMethods1Client proxy(con->DBXConnection());
-        proxy.MailGonserCari(GetComputerId(), subject, firmaadi->text(), adres1->text(), adres2->text(), ilce->text(),
-                             sehir->text(), telefon->text(), fax->text(), vd->text(), vn->text(), yetkili->text(),
-                             kullaniciadi->text(), sifre->text(), mail->text(), kargoambar->text());
-    }
     ShowMessageDialog(QStringLiteral("İsteğiniz Gönderildi!"), mtInformation, {mbOK}, mbOK, 0);
 }
 

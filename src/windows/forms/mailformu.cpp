@@ -2,8 +2,9 @@
 
 #include "baglantiu.h"
 #include "beklesinu.h"
+#include "common/dialogparts.h"
 #include "common/selvora.h"
-#include "connectionguard.h"
+#include "common/servercall.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
 #include "sqlconnection.h"
@@ -80,17 +81,7 @@ Tmailform::Tmailform(QWidget *AOwner) : QDialog(AOwner)
     konu->setLineWrapMode(QPlainTextEdit::NoWrap);
     root->addWidget(konu, 1);
 
-    auto *bottom = new QHBoxLayout;
-    Button2 = new QPushButton(QStringLiteral("Gönder"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    Button1 = new QPushButton(QStringLiteral("Kapat"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    bottom->addWidget(Button2);
-    bottom->addStretch();
-    bottom->addWidget(Button1);
-    root->addLayout(bottom);
+    root->addLayout(SendCloseButtons(this, Button2, Button1));
 
     setTabOrder(baslik, konu);
     setTabOrder(konu, Button2);
@@ -164,22 +155,20 @@ void Tmailform::Button2Click()
 bool Tmailform::SendMail(TSQLConnection *connection, const QString &subject, const QString &message)
 {
     try {
-        if (!OpenConnection(connection, 1))
+        bool sent = false;
+        if (!CallOnConnection(connection, 1, [&](TServerMethods1Client &proxy) {
+                const QString id = GetComputerId();
+                const std::unique_ptr<TMobilCariBilgisi> rec = proxy.MobilCariBilgisiGetir(0, id);
+                if (!rec)
+                    return;   // the server knows no customer for this computer
+                proxy.MailGonserCariNormal(id, subject, rec->CARIADI(), rec->ADRES1(), rec->ADRES2(), rec->ILCE(),
+                                           rec->SEHIR(), rec->TEL1(), rec->FAX1(), rec->VERGIDAIRESI(),
+                                           rec->VERGINO(), rec->YETKILI(), rec->KULLANICIADI(), rec->SIFRE(),
+                                           rec->MAIL(), QString(), message);
+                sent = true;
+            }))
             return true;
-        TConnectionGuard closer(connection);
-        const QString id = GetComputerId();
-        std::unique_ptr<TMobilCariBilgisi> rec;
-        {
-            TServerMethods1Client proxy(connection->DBXConnection());
-            rec = proxy.MobilCariBilgisiGetir(0, id);
-        }
-        if (!rec)
-            return true;   // the server knows no customer for this computer
-        TServerMethods1Client proxy(connection->DBXConnection());
-        proxy.MailGonserCariNormal(id, subject, rec->CARIADI(), rec->ADRES1(), rec->ADRES2(), rec->ILCE(),
-                                   rec->SEHIR(), rec->TEL1(), rec->FAX1(), rec->VERGIDAIRESI(), rec->VERGINO(),
-                                   rec->YETKILI(), rec->KULLANICIADI(), rec->SIFRE(), rec->MAIL(), QString(), message);
-        return false;
+        return !sent;
     } catch (...) {
         return true;
     }
