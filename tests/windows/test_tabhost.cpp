@@ -259,8 +259,15 @@ private slots:
         FServer.SetFault(operation, StandinFault::Delay, QString(), 2000);
         host.Tabs->setCurrentWidget(tab);
         QVERIFY(loading());
-        QTest::qWait(100);
-        const QList<int> before = Widths(grid);
+        // The sheet has been laid out and shown (its grid's widths stay as they are).
+        QTRY_VERIFY(grid->isVisible() && grid->width() > 100);
+        QList<int> before;
+        QTRY_VERIFY([&] {
+            const QList<int> now = Widths(grid);
+            QTest::qWait(200);
+            before = Widths(grid);
+            return now == before;
+        }());
         const int gridWidth = grid->width();
         host.Window.resize(host.Window.width() + 400, host.Window.height());
         QTRY_VERIFY(grid->width() > gridWidth);
