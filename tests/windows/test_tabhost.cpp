@@ -6,8 +6,8 @@
 #include "basket/baskettab.h"
 #include "common/busyanimation.h"
 #include "common/tabhost.h"
+#include "dealerlogin.h"
 #include "gridview.h"
-#include "proxim.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"
@@ -113,16 +113,7 @@ private slots:
     {
         testsupport::UseTurkishLocale();
         QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
-        // The dealer's record, as the login fetches it.
-        TSQLConnection c;
-        c.SetParam(QStringLiteral("HostName"), FServer.Host());
-        c.SetParam(QStringLiteral("Port"), QString::number(FServer.Port()));
-        c.Open();
-        TServerMethods1Client proxy(c.DBXConnection());
-        std::unique_ptr<TSonucBilgisi> record = proxy.BuyukGetir(QStringLiteral("DEMO-PC"));
-        QVERIFY(record);
-        FLogin.Kopyala(*record);
-        c.Close();
+        FLogin = testsupport::DealerLogin();
     }
     void init()
     {
