@@ -31,6 +31,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <atomic>
@@ -392,10 +393,12 @@ private slots:
         // while it waits for the user.
         TLoginShownWatch watch;
         bool builtBeforeLogin = false;
-        WhenShown<Tgirisform>([&builtBeforeLogin](Tgirisform *g) {
+        QList<QSize> loginIconSizes;
+        WhenShown<Tgirisform>([&builtBeforeLogin, &loginIconSizes](Tgirisform *g) {
             auto *form = qobject_cast<TForm1 *>(g->parentWidget());
             QTRY_VERIFY(form && form->sPageControl1);
             builtBeforeLogin = true;
+            loginIconSizes = g->windowHandle()->icon().availableSizes();
             g->adi->clear();
             g->sifre->clear();
             QTest::keyClicks(g->adi, "bayi");
@@ -407,8 +410,10 @@ private slots:
         bool seen = false, maximized = false, mainWindow = false, searchBoxFocused = false;
         QString title, user;
         QStringList tabs;
+        QList<QSize> mainIconSizes;
         WhenShown<TForm1>([&](TForm1 *form) {
             seen = true;
+            mainIconSizes = form->windowHandle()->icon().availableSizes();
             maximized = form->isMaximized();
             mainWindow = MainWindow() == form;
             title = form->windowTitle();
@@ -440,6 +445,12 @@ private slots:
         QVERIFY(searchBoxFocused);
         QVERIFY(mainWindow);
         QCOMPARE(title, QString("Tolvar Otomotiv B2B Programı"));
+        // Both windows carry the program's icon in every size it is drawn in; the desktop matches
+        // them to the desktop entry of that name.
+        const QList<QSize> iconSizes{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+        QCOMPARE(loginIconSizes, iconSizes);
+        QCOMPARE(mainIconSizes, iconSizes);
+        QCOMPARE(QGuiApplication::desktopFileName(), QString("tolvar-b2b"));
         QCOMPARE(user, QString("BAYI"));
         QVERIFY(qApp->styleSheet().contains("lineedit-password-character"));  // "Selvora" applied
         QVERIFY(ui.Messages().isEmpty());

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #ifdef TOLVAR_WEBVIEW_MODULE
+#include <QDir>
 #include <QLibrary>
 #include <QOpenGLContext>
 
@@ -55,7 +56,22 @@ private:
 #ifdef TOLVAR_WEBVIEW_MODULE
 using TMakeView = TWebView *(*)(QWidget *parent);
 
-// The browser view lives in a module (tolvar-webview.so, beside the program) loaded when the first
+// Where the module is looked for: beside the program (the client in its build folder), then where
+// the installation puts it, TOLVAR_WEBVIEW_INSTALLED relative to the program's folder. Programs that
+// run from the build folder (the tests) also find it where the build wrote it; an installed program
+// never loads a module from a build folder, which on the user's computer may be anyone's.
+QStringList WebViewModulePaths()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    QStringList paths{dir + QStringLiteral("/tolvar-webview.so"),
+                      QDir::cleanPath(dir + QStringLiteral("/" TOLVAR_WEBVIEW_INSTALLED "/tolvar-webview.so"))};
+    const QString build = QDir(QStringLiteral(TOLVAR_BUILD_DIR)).canonicalPath();
+    if (!build.isEmpty() && QDir(dir).canonicalPath().startsWith(build + u'/'))
+        paths << QStringLiteral(TOLVAR_WEBVIEW_MODULE);
+    return paths;
+}
+
+// The browser view lives in a module (tolvar-webview.so) loaded when the first
 // view is made, so that neither QtWebEngine nor an OpenGL context is set up before the browser is
 // needed: together they made the login window appear twice as late and the process four times as
 // large. The share context that QtWebEngine expects from the start is made here first, before
@@ -72,8 +88,7 @@ TMakeView EngineViewMaker()
             qt_gl_set_global_share_context(context);
             QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
         }
-        for (const QString &path : {QCoreApplication::applicationDirPath() + QStringLiteral("/tolvar-webview.so"),
-                                    QStringLiteral(TOLVAR_WEBVIEW_MODULE)}) {
+        for (const QString &path : WebViewModulePaths()) {
             QLibrary module(path);
             if (auto make = reinterpret_cast<TMakeView>(module.resolve("TolvarMakeEngineView")))
                 return make;  // the module stays loaded

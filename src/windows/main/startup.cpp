@@ -41,8 +41,21 @@ void UseIconTheme()
         QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
 
+QIcon ProgramIcon()
+{
+    Q_INIT_RESOURCE(programicon);  // the resources live in a static library
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/tolvar-b2b-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 int RunApplication(QApplication &app)
 {
+    // Every window carries the program's icon; the desktop entry's name lets the desktop match
+    // the windows to the program's launcher.
+    QApplication::setWindowIcon(ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("tolvar-b2b"));
     LoadQtTranslations(app);
     UseIconTheme();
     QString error;
