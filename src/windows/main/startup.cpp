@@ -3,6 +3,7 @@
 #include "common/selvora.h"
 #include "login/formistekyeni.h"
 #include "main/Unit1.h"
+#include "mapwatch.h"
 #include "uiservices.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ int RunApplication(QApplication &app)
 {
     LoadQtTranslations(app);
     UseIconTheme();
+    WatchWindowMapping(&app);
     QString error;
     if (!TrySetStyle(app, QStringLiteral("Selvora"), &error))
         ShowErrorBox(error);  // the program goes on with the default look
