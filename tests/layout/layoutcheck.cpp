@@ -4,6 +4,7 @@
 #include "gridview.h"
 #include "gridview_p.h"
 #include "tabbadgestyle.h"
+#include "wmcheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
@@ -184,6 +185,7 @@ void TLayoutChecker::Check(QWidget *w, const TWindowSpec &spec)
     if (spec.Placement != TPlacement::Embedded) {
         CheckPlacement(w, spec);
         CheckBorder(w, spec);
+        CheckWindowManager(*this, w, spec);
     }
     CheckOnScreen(w, spec);
     CheckMinimumSize(w, spec);
@@ -347,25 +349,6 @@ void TLayoutChecker::CheckBorder(QWidget *w, const TWindowSpec &spec)
              QStringLiteral("a tool window offers minimise or maximise (functions %1, decorations %2)")
                  .arg(functions)
                  .arg(decorations));
-    // What the window manager makes of it: the buttons of the frame follow the actions it allows
-    // (openbox shows minimise and maximise for the actions of those names). A tool window offers
-    // neither; one of a fixed size can neither be sized.
-    const QString actions = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
-                                                              QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
-    QStringList refused{QStringLiteral("_NET_WM_ACTION_MINIMIZE"), QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ"),
-                        QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")};
-    if (!spec.Sizeable)
-        refused << QStringLiteral("_NET_WM_ACTION_RESIZE");
-    for (const QString &action : refused)
-        if (actions.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(action))))
-            Fail(spec.Name, QStringLiteral("border"),
-                 QStringLiteral("the window manager allows %1 on a tool window (its frame shows the button)").arg(action));
-    // The window manager does not focus such a window by itself: the window asks for the focus.
-    const QDeadlineTimer deadline(3000);
-    while (!w->isActiveWindow() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!w->isActiveWindow())
-        Fail(spec.Name, QStringLiteral("border"), QStringLiteral("the window did not get the keyboard focus"));
 }
 
 void TLayoutChecker::CheckMinimumSize(QWidget *w, const TWindowSpec &spec)

@@ -28,6 +28,7 @@ struct TWindowSpec {
     bool Tool = false;           // a tool-window border: no minimise or maximise button
     QList<QPair<const char *, QWidget *>> Widgets;   // more controls that must be visible, unnamed ones
     bool Sizeable = false;       // with Tool: a tool window that the user may size
+    bool Taskbar = false;        // has its own entry in the taskbar (the login, the main window)
 };
 
 class TLayoutChecker {

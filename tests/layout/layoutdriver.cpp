@@ -209,10 +209,12 @@ void Type(QLineEdit *e, const QString &text)
 
 void LogIn(const QString &name, const QString &password, bool check)
 {
-    Expect<Tgirisform>({check ? QStringLiteral("login") : QStringLiteral("login-") + name.toLower(), TPlacement::Screen, {},
-                        {QStringLiteral("adi"), QStringLiteral("sifre"), QStringLiteral("benihatirla"),
-                         QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("Label1"),
-                         QStringLiteral("Label2"), QStringLiteral("RxLabel1")}, true},
+    TWindowSpec login{check ? QStringLiteral("login") : QStringLiteral("login-") + name.toLower(), TPlacement::Screen, {},
+                      {QStringLiteral("adi"), QStringLiteral("sifre"), QStringLiteral("benihatirla"),
+                       QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("Label1"),
+                       QStringLiteral("Label2"), QStringLiteral("RxLabel1")}, true};
+    login.Taskbar = true;   // its own taskbar entry while no main window is visible
+    Expect<Tgirisform>(login,
                        [name, password, check](Tgirisform *g) {
                            if (check) {
                                // A wrong password first: the warning over the login window.
@@ -244,6 +246,7 @@ void ShowTab(TForm1 &f, QWidget *page, const std::function<bool()> &loading)
 void CheckMain(TForm1 &f, const QString &name, const QStringList &named = {})
 {
     TWindowSpec spec{name, TPlacement::Maximized, {}, named};
+    spec.Taskbar = true;
     spec.Named << QStringLiteral("Panel1") << QStringLiteral("Image1") << QStringLiteral("GridPanel1")
                << QStringLiteral("Button3") << QStringLiteral("Panel2") << QStringLiteral("araedit")
                << QStringLiteral("SpeedButton2") << QStringLiteral("SpeedButton1") << QStringLiteral("sPageControl1")

@@ -101,16 +101,6 @@ QString X11PropertyText(quint32 window, const char *name)
                              xcb_get_property_value_length(reply.get()));
 }
 
-void X11SetAtomList(quint32 window, const char *name, const QList<quint32> &atoms)
-{
-    xcb_connection_t *c = Connection();
-    if (!c || !window)
-        return;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, X11Atom(name), XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
-                        atoms.constData());
-    xcb_flush(c);
-}
-
 TX11MapState X11MapState(quint32 window)
 {
     xcb_connection_t *c = Connection();

@@ -16,7 +16,6 @@ QList<quint32> X11Property32(quint32 window, const char *name);
 QStringList X11AtomList(quint32 window, const char *name);
 // A text property (UTF8_STRING or STRING).
 QString X11PropertyText(quint32 window, const char *name);
-void X11SetAtomList(quint32 window, const char *name, const QList<quint32> &atoms);
 
 // The window's map state as the X server has it.
 enum class TX11MapState { Unknown, Unmapped, Unviewable, Viewable };
