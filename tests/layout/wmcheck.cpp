@@ -9,8 +9,9 @@
 
 namespace {
 
-// openbox keeps minimise and maximise on dialogs whatever the window asks for (its own policy);
-// the window managers of GNOME (metacity, mutter), KDE and XFCE follow the window's hints.
+// openbox keeps minimise on every dialog, and maximise on one that can be sized, whatever the
+// window asks for (its own policy); the window managers of GNOME (metacity, mutter), KDE and XFCE
+// follow the window's hints.
 bool HonoursButtonHints(const QString &wm)
 {
     return !wm.contains(QLatin1String("openbox"), Qt::CaseInsensitive);
@@ -61,9 +62,10 @@ void CheckWindowManager(TLayoutChecker &checker, QWidget *w, const TWindowSpec &
         for (const QString &a : wanted)
             if (!actions.contains(a))
                 fail(QStringLiteral("border"), QStringLiteral("the window manager does not offer %1 on a tool window").arg(a));
-        QStringList refused{QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ"), QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")};
+        QStringList refused;
         if (HonoursButtonHints(wm))
-            refused << QStringLiteral("_NET_WM_ACTION_MINIMIZE");
+            refused << QStringLiteral("_NET_WM_ACTION_MINIMIZE") << QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")
+                    << QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT");
         if (!spec.Sizeable)
             refused << QStringLiteral("_NET_WM_ACTION_RESIZE");
         for (const QString &a : refused)
