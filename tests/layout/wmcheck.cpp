@@ -37,14 +37,14 @@ QString WindowManagerName()
     return check.isEmpty() ? QString() : X11PropertyText(check.first(), "_NET_WM_NAME");
 }
 
-void CheckWindowManager(TLayoutChecker &checker, QWidget *w, const TWindowSpec &spec)
+void CheckWindowManager(TLayoutChecker &checker, QWidget *w, const TExpectedWindow &expected)
 {
     if (!X11Available())
         return;
     const quint32 id = quint32(w->winId());
     const QString wm = WindowManagerName();
     const auto fail = [&](const QString &check, const QString &detail) {
-        checker.Fail(spec.Name, check, QStringLiteral("%1 (%2)").arg(detail, wm));
+        checker.Fail(expected.Name, check, QStringLiteral("%1 (%2)").arg(detail, wm));
     };
 
     // Every window of the program has a frame with a title bar.
@@ -56,7 +56,7 @@ void CheckWindowManager(TLayoutChecker &checker, QWidget *w, const TWindowSpec &
 
     // A tool window: a close button, no minimise or maximise (where the window manager follows
     // the window's hints), no sizing unless it is sizeable.
-    if (spec.Tool) {
+    if (expected.Tool) {
         const QStringList actions = X11AtomList(id, "_NET_WM_ALLOWED_ACTIONS");
         QStringList wanted{QStringLiteral("_NET_WM_ACTION_CLOSE"), QStringLiteral("_NET_WM_ACTION_MOVE")};
         for (const QString &a : wanted)
@@ -66,7 +66,7 @@ void CheckWindowManager(TLayoutChecker &checker, QWidget *w, const TWindowSpec &
         if (HonoursButtonHints(wm))
             refused << QStringLiteral("_NET_WM_ACTION_MINIMIZE") << QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")
                     << QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT");
-        if (!spec.Sizeable)
+        if (!expected.Sizeable)
             refused << QStringLiteral("_NET_WM_ACTION_RESIZE");
         for (const QString &a : refused)
             if (actions.contains(a))
@@ -75,7 +75,7 @@ void CheckWindowManager(TLayoutChecker &checker, QWidget *w, const TWindowSpec &
     }
 
     // The login and the main window have their own entry in the taskbar.
-    if (spec.Taskbar) {
+    if (expected.Taskbar) {
         if (X11AtomList(id, "_NET_WM_STATE").contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")))
             fail(QStringLiteral("taskbar"), QStringLiteral("the window manager leaves the window out of the taskbar"));
         if (QWidget *owner = TransientOwner(w))

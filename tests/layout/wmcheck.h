@@ -7,9 +7,9 @@
 
 class QWidget;
 class TLayoutChecker;
-struct TWindowSpec;
+struct TExpectedWindow;
 
 // The running window manager as it names itself (_NET_SUPPORTING_WM_CHECK, _NET_WM_NAME).
 QString WindowManagerName();
 
-void CheckWindowManager(TLayoutChecker &checker, QWidget *w, const TWindowSpec &spec);
+void CheckWindowManager(TLayoutChecker &checker, QWidget *w, const TExpectedWindow &expected);
