@@ -4,6 +4,7 @@
 #include "gridview.h"
 #include "gridview_p.h"
 #include "tabbadgestyle.h"
+#include "wmcheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
@@ -176,22 +177,23 @@ QStringList TLayoutChecker::UnusedExpectations() const
     return unused;
 }
 
-void TLayoutChecker::Check(QWidget *w, const TWindowSpec &spec)
+void TLayoutChecker::Check(QWidget *w, const TExpectedWindow &expected)
 {
     ++FChecked;
-    std::printf("check %s %s\n", qPrintable(FScreen), qPrintable(spec.Name));
+    std::printf("check %s %s\n", qPrintable(FScreen), qPrintable(expected.Name));
     std::fflush(stdout);
-    if (spec.Placement != TPlacement::Embedded) {
-        CheckPlacement(w, spec);
-        CheckBorder(w, spec);
+    if (expected.Placement != TPlacement::Embedded) {
+        CheckPlacement(w, expected);
+        CheckBorder(w, expected);
+        CheckWindowManager(*this, w, expected);
     }
-    CheckOnScreen(w, spec);
-    CheckMinimumSize(w, spec);
-    CheckChildren(w, spec);
-    CheckTexts(w, spec);
-    CheckNamed(w, spec);
-    CheckGrids(w, spec);
-    Screenshot(w, spec);
+    CheckOnScreen(w, expected);
+    CheckMinimumSize(w, expected);
+    CheckChildren(w, expected);
+    CheckTexts(w, expected);
+    CheckNamed(w, expected);
+    CheckGrids(w, expected);
+    Screenshot(w, expected);
 }
 
 namespace {
@@ -244,7 +246,7 @@ QRect XFrame(QWidget *w)
 // Every control the user should see lies inside the window as the X server shows it, and inside
 // the screen's available area: a window whose widgets are laid out for a larger size than the
 // window manager gave it shows its lower or right part cut at the window's (or screen's) edge.
-void TLayoutChecker::CheckOnScreen(QWidget *w, const TWindowSpec &spec)
+void TLayoutChecker::CheckOnScreen(QWidget *w, const TExpectedWindow &expected)
 {
     QWidget *top = w->window();
     QRect client = XClient(top);
@@ -252,7 +254,7 @@ void TLayoutChecker::CheckOnScreen(QWidget *w, const TWindowSpec &spec)
         client = QRect(top->mapToGlobal(QPoint(0, 0)), top->size());
     const QRect avail = top->screen()->availableGeometry();
     if (top->size() != client.size())
-        Fail(spec.Name, QStringLiteral("on-screen"),
+        Fail(expected.Name, QStringLiteral("on-screen"),
              QStringLiteral("the window is laid out for %1x%2, its window on the screen is %3")
                  .arg(top->width())
                  .arg(top->height())
@@ -267,10 +269,10 @@ void TLayoutChecker::CheckOnScreen(QWidget *w, const TWindowSpec &spec)
                 continue;
             const QRect onScreen = seen.translated(client.topLeft());
             if (!client.contains(onScreen))
-                Fail(spec.Name, QStringLiteral("on-screen"),
+                Fail(expected.Name, QStringLiteral("on-screen"),
                      QStringLiteral("%1 %2 lies outside its window %3").arg(PathOf(c, top), R(onScreen), R(client)));
             else if (!avail.contains(onScreen))
-                Fail(spec.Name, QStringLiteral("on-screen"),
+                Fail(expected.Name, QStringLiteral("on-screen"),
                      QStringLiteral("%1 %2 lies outside the available screen area %3")
                          .arg(PathOf(c, top), R(onScreen), R(avail)));
             else if (!IsLeaf(c))
@@ -280,45 +282,45 @@ void TLayoutChecker::CheckOnScreen(QWidget *w, const TWindowSpec &spec)
     walk(w);
 }
 
-void TLayoutChecker::CheckPlacement(QWidget *w, const TWindowSpec &spec)
+void TLayoutChecker::CheckPlacement(QWidget *w, const TExpectedWindow &expected)
 {
     const QRect frame = XFrame(w);
     const QRect avail = w->screen()->availableGeometry();
     if (!avail.contains(frame))
-        Fail(spec.Name, QStringLiteral("placement"),
+        Fail(expected.Name, QStringLiteral("placement"),
              QStringLiteral("frame %1 is not inside the available screen area %2").arg(R(frame), R(avail)));
 
     QRect anchor;
-    switch (spec.Placement) {
+    switch (expected.Placement) {
     case TPlacement::Screen:
         anchor = avail;
         break;
     case TPlacement::MainWindow:
     case TPlacement::Owner:
-        if (spec.Anchor)
-            anchor = XFrame(spec.Anchor->window());
+        if (expected.Anchor)
+            anchor = XFrame(expected.Anchor->window());
         break;
     case TPlacement::Maximized:
         if (!(w->windowState() & Qt::WindowMaximized))
-            Fail(spec.Name, QStringLiteral("placement"), QStringLiteral("not maximised"));
+            Fail(expected.Name, QStringLiteral("placement"), QStringLiteral("not maximised"));
         if (std::abs(frame.width() - avail.width()) > kCentreTolerance
             || std::abs(frame.height() - avail.height()) > kCentreTolerance)
-            Fail(spec.Name, QStringLiteral("placement"),
+            Fail(expected.Name, QStringLiteral("placement"),
                  QStringLiteral("maximised frame %1 does not fill the available area %2").arg(R(frame), R(avail)));
         return;
     default:
         return;
     }
     if (anchor.isNull()) {
-        Fail(spec.Name, QStringLiteral("placement"), QStringLiteral("no window to centre on"));
+        Fail(expected.Name, QStringLiteral("placement"), QStringLiteral("no window to centre on"));
         return;
     }
     const QPoint d = frame.center() - anchor.center();
     if (std::abs(d.x()) > kCentreTolerance || std::abs(d.y()) > kCentreTolerance) {
-        const char *on = spec.Placement == TPlacement::Screen       ? "the screen"
-                         : spec.Placement == TPlacement::MainWindow ? "the main window"
+        const char *on = expected.Placement == TPlacement::Screen       ? "the screen"
+                         : expected.Placement == TPlacement::MainWindow ? "the main window"
                                                                     : "the owner";
-        Fail(spec.Name, QStringLiteral("placement"),
+        Fail(expected.Name, QStringLiteral("placement"),
              QStringLiteral("frame %1 is not centred on %2 %3 (off by %4,%5)")
                  .arg(R(frame), QString::fromLatin1(on), R(anchor))
                  .arg(d.x())
@@ -326,16 +328,16 @@ void TLayoutChecker::CheckPlacement(QWidget *w, const TWindowSpec &spec)
     }
 }
 
-void TLayoutChecker::CheckBorder(QWidget *w, const TWindowSpec &spec)
+void TLayoutChecker::CheckBorder(QWidget *w, const TExpectedWindow &expected)
 {
-    if (!spec.Tool)
+    if (!expected.Tool)
         return;
     // What the window asks the window manager for: _MOTIF_WM_HINTS = flags, functions, decorations...
     const QString out = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
                                                           QStringLiteral("_MOTIF_WM_HINTS")});
     const QStringList values = out.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
     if (values.size() < 3) {
-        Fail(spec.Name, QStringLiteral("border"), QStringLiteral("no window manager hints: ") + out.trimmed());
+        Fail(expected.Name, QStringLiteral("border"), QStringLiteral("no window manager hints: ") + out.trimmed());
         return;
     }
     bool ok = false;
@@ -343,32 +345,13 @@ void TLayoutChecker::CheckBorder(QWidget *w, const TWindowSpec &spec)
     const uint decorations = values[2].trimmed().toUInt(nullptr, 0);
     // Functions: 1 all, 8 minimise, 16 maximise; decorations: 1 all, 32 minimise, 64 maximise.
     if ((functions & (1 | 8 | 16)) || (decorations & (1 | 32 | 64)))
-        Fail(spec.Name, QStringLiteral("border"),
+        Fail(expected.Name, QStringLiteral("border"),
              QStringLiteral("a tool window offers minimise or maximise (functions %1, decorations %2)")
                  .arg(functions)
                  .arg(decorations));
-    // What the window manager makes of it: the buttons of the frame follow the actions it allows
-    // (openbox shows minimise and maximise for the actions of those names). A tool window offers
-    // neither; one of a fixed size can neither be sized.
-    const QString actions = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
-                                                              QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
-    QStringList refused{QStringLiteral("_NET_WM_ACTION_MINIMIZE"), QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ"),
-                        QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")};
-    if (!spec.Sizeable)
-        refused << QStringLiteral("_NET_WM_ACTION_RESIZE");
-    for (const QString &action : refused)
-        if (actions.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(action))))
-            Fail(spec.Name, QStringLiteral("border"),
-                 QStringLiteral("the window manager allows %1 on a tool window (its frame shows the button)").arg(action));
-    // The window manager does not focus such a window by itself: the window asks for the focus.
-    const QDeadlineTimer deadline(3000);
-    while (!w->isActiveWindow() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!w->isActiveWindow())
-        Fail(spec.Name, QStringLiteral("border"), QStringLiteral("the window did not get the keyboard focus"));
 }
 
-void TLayoutChecker::CheckMinimumSize(QWidget *w, const TWindowSpec &spec)
+void TLayoutChecker::CheckMinimumSize(QWidget *w, const TExpectedWindow &expected)
 {
     // The window itself and every container with a layout: opened at least as large as its layout needs.
     QList<QWidget *> all{w};
@@ -380,7 +363,7 @@ void TLayoutChecker::CheckMinimumSize(QWidget *w, const TWindowSpec &spec)
             continue;
         const QSize need = c->layout()->totalMinimumSize();
         if (c->width() < need.width() || c->height() < need.height())
-            Fail(spec.Name, QStringLiteral("size"),
+            Fail(expected.Name, QStringLiteral("size"),
                  QStringLiteral("%1 is %2x%3, smaller than its layout's minimum %4x%5")
                      .arg(c == w ? QStringLiteral("the window") : PathOf(c, w))
                      .arg(c->width())
@@ -390,7 +373,7 @@ void TLayoutChecker::CheckMinimumSize(QWidget *w, const TWindowSpec &spec)
     }
 }
 
-void TLayoutChecker::CheckChildren(QWidget *container, const TWindowSpec &spec)
+void TLayoutChecker::CheckChildren(QWidget *container, const TExpectedWindow &expected)
 {
     QList<QWidget *> kids;
     for (QObject *o : container->children()) {
@@ -408,7 +391,7 @@ void TLayoutChecker::CheckChildren(QWidget *container, const TWindowSpec &spec)
         // A control that runs out of its parent is cut off.
         const QRect inside = container->rect();
         if (!inside.contains(a->geometry()) && !qobject_cast<QAbstractScrollArea *>(container))
-            Fail(spec.Name, QStringLiteral("clipped"),
+            Fail(expected.Name, QStringLiteral("clipped"),
                  QStringLiteral("%1 %2 runs out of its parent %3 %4")
                      .arg(PathOf(a, top), R(a->geometry()), PathOf(container, top), R(inside)));
         for (int j = i + 1; j < kids.size(); ++j) {
@@ -420,7 +403,7 @@ void TLayoutChecker::CheckChildren(QWidget *container, const TWindowSpec &spec)
                 continue;
             bool allowed = false;
             for (const TOverlap &o : kOverlaps) {
-                if (!Matches(o.Window, spec.Name))
+                if (!Matches(o.Window, expected.Name))
                     continue;
                 const QString na = NameOf(a), nb = NameOf(b);
                 const auto is = [](const char *pattern, const QString &n) {
@@ -430,22 +413,22 @@ void TLayoutChecker::CheckChildren(QWidget *container, const TWindowSpec &spec)
                     allowed = true;
             }
             if (!allowed)
-                Fail(spec.Name, QStringLiteral("overlap"),
+                Fail(expected.Name, QStringLiteral("overlap"),
                      QStringLiteral("%1 %2 and %3 %4 overlap")
                          .arg(PathOf(a, top), R(a->geometry()), PathOf(b, top), R(b->geometry())));
         }
     }
     for (QWidget *k : kids)
         if (!IsLeaf(k) && !qobject_cast<TGridView *>(k))
-            CheckChildren(k, spec);
+            CheckChildren(k, expected);
 }
 
-void TLayoutChecker::CheckTexts(QWidget *w, const TWindowSpec &spec)
+void TLayoutChecker::CheckTexts(QWidget *w, const TExpectedWindow &expected)
 {
     const auto shortfall = [&](QWidget *c, const QString &what, const QString &text, QSize need, QSize have) {
         if (need.width() <= have.width() + 1 && need.height() <= have.height() + 1)
             return;
-        Fail(spec.Name, QStringLiteral("text"),
+        Fail(expected.Name, QStringLiteral("text"),
              QStringLiteral("%1 \"%2\" of %3 needs %4x%5, has %6x%7")
                  .arg(what, QString(text).replace(u'\n', QStringLiteral("\\n")), PathOf(c, w))
                  .arg(need.width())
@@ -518,7 +501,7 @@ void TLayoutChecker::CheckTexts(QWidget *w, const TWindowSpec &spec)
                     title = title.mid(eq + 1);   // a count badge "n=Title" shows the title
                 const QRect tab = bar->tabRect(i);
                 if (!bar->rect().contains(tab)) {
-                    Fail(spec.Name, QStringLiteral("text"),
+                    Fail(expected.Name, QStringLiteral("text"),
                          QStringLiteral("tab \"%1\" of %2 %3 lies outside its bar %4")
                              .arg(title, PathOf(bar, w), R(tab), R(bar->rect())));
                     continue;
@@ -563,7 +546,7 @@ void TLayoutChecker::CheckTexts(QWidget *w, const TWindowSpec &spec)
                     room.setRight(room.right() - GridMetrics::SortMarkRoom);
                 const int lines = GridText::LineCount(grid->Style().HeaderFont, room.width(), text);
                 if (lines * hfm.lineSpacing() > room.height())
-                    Fail(spec.Name, QStringLiteral("text"),
+                    Fail(expected.Name, QStringLiteral("text"),
                          QStringLiteral("column header \"%1\" of %2 needs %3 lines of %4 px, has room for %5")
                              .arg(text, PathOf(grid, w))
                              .arg(lines)
@@ -574,41 +557,41 @@ void TLayoutChecker::CheckTexts(QWidget *w, const TWindowSpec &spec)
     }
 }
 
-void TLayoutChecker::CheckNamed(QWidget *w, const TWindowSpec &spec)
+void TLayoutChecker::CheckNamed(QWidget *w, const TExpectedWindow &expected)
 {
     QList<QPair<QString, QWidget *>> controls;
-    for (const QString &name : spec.Named)
+    for (const QString &name : expected.Named)
         controls.append({name, w->findChild<QWidget *>(name)});
-    for (const auto &[name, widget] : spec.Widgets)
+    for (const auto &[name, widget] : expected.Widgets)
         controls.append({QString::fromLatin1(name), widget});
     for (const auto &[name, c] : controls) {
         if (!c) {
-            Fail(spec.Name, QStringLiteral("visible"), QStringLiteral("%1 does not exist").arg(name));
+            Fail(expected.Name, QStringLiteral("visible"), QStringLiteral("%1 does not exist").arg(name));
             continue;
         }
         if (!c->isVisible()) {
-            Fail(spec.Name, QStringLiteral("visible"), QStringLiteral("%1 is hidden").arg(name));
+            Fail(expected.Name, QStringLiteral("visible"), QStringLiteral("%1 is hidden").arg(name));
             continue;
         }
         const QRect whole(c->mapTo(w->window(), QPoint(0, 0)), c->size());
         const QRect seen = VisiblePart(c, w->window());
         if (c->width() < 4 || c->height() < 4 || seen != whole)
-            Fail(spec.Name, QStringLiteral("visible"),
+            Fail(expected.Name, QStringLiteral("visible"),
                  QStringLiteral("%1 %2 is cut to %3").arg(name, R(whole), R(seen)));
     }
 }
 
-void TLayoutChecker::Screenshot(QWidget *w, const TWindowSpec &spec)
+void TLayoutChecker::Screenshot(QWidget *w, const TExpectedWindow &expected)
 {
     if (FShotDir.isEmpty())
         return;
     QDir().mkpath(FShotDir);
-    const QRect r = spec.Placement == TPlacement::Embedded ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size())
+    const QRect r = expected.Placement == TPlacement::Embedded ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size())
                                                            : XFrame(w);
     const QPixmap shot = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
-    const QString file = QStringLiteral("%1/%2-%3.png").arg(FShotDir, FScreen, spec.Name);
+    const QString file = QStringLiteral("%1/%2-%3.png").arg(FShotDir, FScreen, expected.Name);
     if (!shot.save(file))
-        Fail(spec.Name, QStringLiteral("screenshot"), QStringLiteral("cannot write %1").arg(file));
+        Fail(expected.Name, QStringLiteral("screenshot"), QStringLiteral("cannot write %1").arg(file));
 }
 
 namespace {
@@ -700,13 +683,13 @@ QString Sizes(const QList<int> &pixels)
 // it, (b) every column lies inside its viewport, (c) every amount, quantity, rate and date shown,
 // and every footer figure, is drawn whole in the grid's font, (d) the cells of a column, and the
 // header's captions, share one font size.
-void TLayoutChecker::CheckGrids(QWidget *w, const TWindowSpec &spec)
+void TLayoutChecker::CheckGrids(QWidget *w, const TExpectedWindow &expected)
 {
     for (TGridView *grid : w->findChildren<TGridView *>()) {
         if (!grid->isVisible() || grid->window() != w->window() || VisiblePart(grid, w->window()).isEmpty())
             continue;
         const QString name = PathOf(grid, w);
-        const auto fail = [&](const QString &detail) { Fail(spec.Name, QStringLiteral("grid"), name + u' ' + detail); };
+        const auto fail = [&](const QString &detail) { Fail(expected.Name, QStringLiteral("grid"), name + u' ' + detail); };
         QTableView *table = grid->TableView();
         const TGridHeader *header = static_cast<TGridHeader *>(grid->Header());
         const TGridModel *model = grid->Model();

@@ -20,7 +20,9 @@ enum class TPlacement {
     Embedded,    // not a window of its own (a tab's page): only its controls are checked
 };
 
-struct TWindowSpec {
+// What the test expects of one window: where it lies, which controls must be visible, the kind of
+// frame it asks for.
+struct TExpectedWindow {
     QString Name;                // used in the findings and in the screenshot's file name
     TPlacement Placement = TPlacement::Free;
     QPointer<QWidget> Anchor;    // the main window or the owner for the centred placements
@@ -28,6 +30,7 @@ struct TWindowSpec {
     bool Tool = false;           // a tool-window border: no minimise or maximise button
     QList<QPair<const char *, QWidget *>> Widgets;   // more controls that must be visible, unnamed ones
     bool Sizeable = false;       // with Tool: a tool window that the user may size
+    bool Taskbar = false;        // has its own entry in the taskbar (the login, the main window)
 };
 
 class TLayoutChecker {
@@ -36,7 +39,7 @@ public:
 
     // Runs every check on the window (or embedded page) w and, with a screenshot folder, saves
     // "<folder>/<screen>-<name>.png".
-    void Check(QWidget *w, const TWindowSpec &spec);
+    void Check(QWidget *w, const TExpectedWindow &expected);
     // A finding of the driver itself ("did not open", "did not close").
     void Fail(const QString &window, const QString &check, const QString &detail);
 
@@ -46,15 +49,15 @@ public:
     QStringList UnusedExpectations() const;
 
 private:
-    void CheckPlacement(QWidget *w, const TWindowSpec &spec);
-    void CheckOnScreen(QWidget *w, const TWindowSpec &spec);
-    void CheckChildren(QWidget *container, const TWindowSpec &spec);
-    void CheckTexts(QWidget *w, const TWindowSpec &spec);
-    void CheckMinimumSize(QWidget *w, const TWindowSpec &spec);
-    void CheckNamed(QWidget *w, const TWindowSpec &spec);
-    void CheckGrids(QWidget *w, const TWindowSpec &spec);
-    void CheckBorder(QWidget *w, const TWindowSpec &spec);
-    void Screenshot(QWidget *w, const TWindowSpec &spec);
+    void CheckPlacement(QWidget *w, const TExpectedWindow &expected);
+    void CheckOnScreen(QWidget *w, const TExpectedWindow &expected);
+    void CheckChildren(QWidget *container, const TExpectedWindow &expected);
+    void CheckTexts(QWidget *w, const TExpectedWindow &expected);
+    void CheckMinimumSize(QWidget *w, const TExpectedWindow &expected);
+    void CheckNamed(QWidget *w, const TExpectedWindow &expected);
+    void CheckGrids(QWidget *w, const TExpectedWindow &expected);
+    void CheckBorder(QWidget *w, const TExpectedWindow &expected);
+    void Screenshot(QWidget *w, const TExpectedWindow &expected);
 
     QString FScreen;
     QString FShotDir;

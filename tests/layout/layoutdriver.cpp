@@ -135,14 +135,14 @@ void ClickTitleBarClose(QWidget *w)
 // When a visible window of class T (and matching) shows: waits for the window manager, checks it,
 // then runs act, which must close it. Call before the action that opens the window.
 template <class T>
-void Expect(TWindowSpec spec, std::function<void(T *)> act, int timeoutMs = 20000,
-            std::function<void(T *, TWindowSpec &)> prepare = {})
+void Expect(TExpectedWindow expected, std::function<void(T *)> act, int timeoutMs = 20000,
+            std::function<void(T *, TExpectedWindow &)> prepare = {})
 {
     ++gPending;
     auto *timer = new QTimer;
     timer->setInterval(20);
     const QDeadlineTimer deadline(timeoutMs);
-    QObject::connect(timer, &QTimer::timeout, [timer, spec, act, deadline, prepare]() mutable {
+    QObject::connect(timer, &QTimer::timeout, [timer, expected, act, deadline, prepare]() mutable {
         T *found = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *t = qobject_cast<T *>(w);
@@ -159,7 +159,7 @@ void Expect(TWindowSpec spec, std::function<void(T *)> act, int timeoutMs = 2000
                 timer->stop();
                 timer->deleteLater();
                 --gPending;
-                gCheck->Fail(spec.Name, QStringLiteral("open"), QStringLiteral("the window did not open"));
+                gCheck->Fail(expected.Name, QStringLiteral("open"), QStringLiteral("the window did not open"));
             }
             return;
         }
@@ -167,17 +167,17 @@ void Expect(TWindowSpec spec, std::function<void(T *)> act, int timeoutMs = 2000
         timer->deleteLater();
         gHandled << QPointer<QWidget>(found);
         Settle(found);
-        if (spec.Placement == TPlacement::Owner && !spec.Anchor && found->parentWidget())
-            spec.Anchor = found->parentWidget()->window();
-        if (spec.Placement == TPlacement::MainWindow && !spec.Anchor)
-            spec.Anchor = MainWindow();
+        if (expected.Placement == TPlacement::Owner && !expected.Anchor && found->parentWidget())
+            expected.Anchor = found->parentWidget()->window();
+        if (expected.Placement == TPlacement::MainWindow && !expected.Anchor)
+            expected.Anchor = MainWindow();
         if (prepare)
-            prepare(found, spec);
-        gCheck->Check(found, spec);
+            prepare(found, expected);
+        gCheck->Check(found, expected);
         QPointer<T> guard(found);
         act(found);
         if (guard && !WaitFor([guard] { return !guard || !guard->isVisible(); }, 10000)) {
-            gCheck->Fail(spec.Name, QStringLiteral("close"), QStringLiteral("the window did not close"));
+            gCheck->Fail(expected.Name, QStringLiteral("close"), QStringLiteral("the window did not close"));
             guard->close();
         }
         --gPending;
@@ -209,10 +209,12 @@ void Type(QLineEdit *e, const QString &text)
 
 void LogIn(const QString &name, const QString &password, bool check)
 {
-    Expect<Tgirisform>({check ? QStringLiteral("login") : QStringLiteral("login-") + name.toLower(), TPlacement::Screen, {},
-                        {QStringLiteral("adi"), QStringLiteral("sifre"), QStringLiteral("benihatirla"),
-                         QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("Label1"),
-                         QStringLiteral("Label2"), QStringLiteral("RxLabel1")}, true},
+    TExpectedWindow login{check ? QStringLiteral("login") : QStringLiteral("login-") + name.toLower(), TPlacement::Screen, {},
+                      {QStringLiteral("adi"), QStringLiteral("sifre"), QStringLiteral("benihatirla"),
+                       QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("Label1"),
+                       QStringLiteral("Label2"), QStringLiteral("RxLabel1")}, true};
+    login.Taskbar = true;   // its own taskbar entry while no main window is visible
+    Expect<Tgirisform>(login,
                        [name, password, check](Tgirisform *g) {
                            if (check) {
                                // A wrong password first: the warning over the login window.
@@ -243,16 +245,17 @@ void ShowTab(TForm1 &f, QWidget *page, const std::function<bool()> &loading)
 // The main window: its regions from top to bottom are always there.
 void CheckMain(TForm1 &f, const QString &name, const QStringList &named = {})
 {
-    TWindowSpec spec{name, TPlacement::Maximized, {}, named};
-    spec.Named << QStringLiteral("Panel1") << QStringLiteral("Image1") << QStringLiteral("GridPanel1")
+    TExpectedWindow expected{name, TPlacement::Maximized, {}, named};
+    expected.Taskbar = true;
+    expected.Named << QStringLiteral("Panel1") << QStringLiteral("Image1") << QStringLiteral("GridPanel1")
                << QStringLiteral("Button3") << QStringLiteral("Panel2") << QStringLiteral("araedit")
                << QStringLiteral("SpeedButton2") << QStringLiteral("SpeedButton1") << QStringLiteral("sPageControl1")
                << QStringLiteral("Panel3") << QStringLiteral("Panel5");
-    spec.Widgets = {{"kullanicilbl", f.kullanicilbl}, {"cariadilbl", f.cariadilbl}, {"saticilbl", f.saticilbl},
+    expected.Widgets = {{"kullanicilbl", f.kullanicilbl}, {"cariadilbl", f.cariadilbl}, {"saticilbl", f.saticilbl},
                     {"kayanyazi", f.Banners->kayanyazi}};
     if (f.CustomerType() == 1 || f.CustomerType() == 2)
-        spec.Named << QStringLiteral("musteritus");
-    gCheck->Check(&f, spec);
+        expected.Named << QStringLiteral("musteritus");
+    gCheck->Check(&f, expected);
 }
 
 // The main window of a user, after the login (and for a representative the customer choice).
@@ -401,8 +404,8 @@ void WalkMain(TForm1 &f, const QString &tag, bool representative)
                               QTest::mouseClick(d->ParcaliTus1, Qt::LeftButton);
                           },
                           20000,
-                          [](Tstokayarinti *d, TWindowSpec &spec) {
-                              spec.Widgets = {{"adet", d->adet}, {"birimfiyat", d->birimfiyat},
+                          [](Tstokayarinti *d, TExpectedWindow &expected) {
+                              expected.Widgets = {{"adet", d->adet}, {"birimfiyat", d->birimfiyat},
                                               {"indtutar", d->indtutar}, {"kdvdahiltutar", d->kdvdahiltutar},
                                               {"geneltutar", d->geneltutar}, {"ParcaliTus1", d->ParcaliTus1},
                                               {"ParcaliTus2", d->ParcaliTus2}};

@@ -68,7 +68,8 @@ private slots:
         w.show();
         QTRY_COMPARE(w.bilgi->text(), QString("Bilgi: %25,00  İndirilen: 1,00/4,00 Mb"));
         QCOMPARE(w.ProgressBar1->maximum(), 4 << 20);
-        QCOMPARE(w.ProgressBar1->value(), 1 << 20);
+        // The text reads 1,00 Mb already one byte short of it: the bar shows the last byte's arrival.
+        QTRY_COMPARE(w.ProgressBar1->value(), 1 << 20);
         QVERIFY(!QFile::exists(FTarget));  // the leftover is gone; nothing half-written in its place
 
         // While the body arrives the window cannot be closed, and activating it again starts nothing.

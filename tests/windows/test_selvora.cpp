@@ -2,14 +2,22 @@
 #include "common/selvora.h"
 #include "iconcontrast.h"
 #include "main/startup.h"
+#include "uiservices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStandardPaths>
 #include <QStyle>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 #include <algorithm>
 
@@ -121,6 +129,68 @@ private slots:
         if (!QIcon::hasThemeIcon(QStringLiteral("go-up")))
             QSKIP("no icon theme with the file dialog's icons is installed (adwaita-icon-theme)");
         QVERIFY(!QIcon::fromTheme(QStringLiteral("go-up")).pixmap(16, 16).isNull());
+    }
+
+    // The Excel save dialog on a full documents folder: a folder's type reads "Klasör", and the
+    // date column shows its whole caption and its dates beside the scroll bar, the name column
+    // what is left; also when Qt's dialog kept narrow columns from an earlier use.
+    void saveDialogShowsTurkishTypesAndWholeDates()
+    {
+        QStandardPaths::setTestModeEnabled(true);   // Qt's dialog keeps its column widths in its settings
+        {
+            QFileDialog earlier(nullptr, QStringLiteral("Aç"), QDir::tempPath());
+            earlier.setOption(QFileDialog::DontUseNativeDialog);
+            earlier.show();
+            auto *view = earlier.findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            view->header()->resizeSection(3, 60);
+            earlier.reject();
+        }   // closing stores the columns for the next dialog
+        const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_tr.qm");
+        if (!QFile::exists(qm))
+            QSKIP("Qt's Turkish translation (qt6-translations-l10n) is not installed");
+        QVERIFY(LoadQtTranslations(*qApp));
+        QString error;
+        QVERIFY2(TrySetStyle(*qApp, "Selvora", &error), qPrintable(error));   // as the program shows it
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+                 QStringLiteral("Klasör"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Farklı Kaydet"));
+
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Eski Listeler")));
+        for (int i = 1; i <= 40; ++i) {
+            QFile file(dir.path() + QStringLiteral("/stok-%1.xlsx").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+
+        const std::unique_ptr<QFileDialog> d =
+            NewSaveFileDialog(nullptr, {QStringLiteral("Kaydet"), dir.path(), QStringLiteral("liste.xlsx"),
+                                        QStringLiteral("Excel|*.xls*")});
+        d->show();
+        auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QAbstractItemModel *model = view->model();
+        QTRY_COMPARE(model->rowCount(view->rootIndex()), 41);
+        QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+        QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("liste.xlsx"));
+
+        QModelIndex folder;
+        for (int r = 0; r < 41; ++r)
+            if (model->index(r, 0, view->rootIndex()).data().toString() == QStringLiteral("Eski Listeler"))
+                folder = model->index(r, 0, view->rootIndex());
+        QVERIFY(folder.isValid());
+        QCOMPARE(folder.siblingAtColumn(2).data().toString(), QStringLiteral("Klasör"));
+
+        QHeaderView *header = view->header();
+        QTRY_VERIFY2(header->sectionSize(3) >= header->sectionSizeHint(3),   // the whole caption
+                     qPrintable(QStringLiteral("%1 < %2").arg(header->sectionSize(3)).arg(header->sectionSizeHint(3))));
+        for (int r = 0; r < 41; ++r) {                                       // every date whole
+            const QString date = model->index(r, 3, view->rootIndex()).data().toString();
+            QVERIFY2(header->sectionSize(3) >= view->fontMetrics().horizontalAdvance(date) + 8, qPrintable(date));
+        }
+        QVERIFY(header->sectionSize(0) >= header->sectionSizeHint(0));
+        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <= view->viewport()->width());
     }
 };
 

@@ -9,11 +9,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QThread>
+#include <QTreeView>
 
+#include <algorithm>
 #include <atomic>
 #include <unistd.h>
 
@@ -145,10 +148,8 @@ class TWidgetFileDialogs final : public TFileDialogs {
 public:
     QString GetSaveFileName(QWidget *parent, const TFileDialogRequest &r) override
     {
-        QString start = r.Directory;
-        if (!r.FileName.isEmpty())
-            start = start.isEmpty() ? r.FileName : start + QLatin1Char('/') + r.FileName;
-        return QFileDialog::getSaveFileName(parent, r.Caption, start, QtFilter(r.Filter));
+        const std::unique_ptr<QFileDialog> d = NewSaveFileDialog(parent, r);
+        return d->exec() == QDialog::Accepted ? d->selectedFiles().value(0) : QString();
     }
     QString GetOpenFileName(QWidget *parent, const TFileDialogRequest &r) override
     {
@@ -190,6 +191,28 @@ TSlot<TProgramLauncher> gLauncher{&gDetachedLauncher};
 
 QPointer<QWidget> gMainWindow;
 }  // namespace
+
+std::unique_ptr<QFileDialog> NewSaveFileDialog(QWidget *parent, const TFileDialogRequest &r)
+{
+    QString start = r.Directory;
+    if (!r.FileName.isEmpty())
+        start = start.isEmpty() ? r.FileName : start + QLatin1Char('/') + r.FileName;
+    auto d = std::make_unique<QFileDialog>(parent, r.Caption, start, QtFilter(r.Filter));
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    d->setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog opens with its columns at fixed widths, too narrow for the Turkish caption
+    // "Değiştirilme Tarihi" over a date: the size and date columns follow their caption and
+    // values, the name takes the rest, and the dialog opens wide enough for all four.
+    if (auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column : {1, 3})
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        d->resize(std::max(d->sizeHint().width(), 760), std::max(d->sizeHint().height(), 460));
+    }
+    return d;
+}
 
 TMessageSink &MessageSink() { return gSink.Get(); }
 TExitHook &ExitHook() { return gExit.Get(); }

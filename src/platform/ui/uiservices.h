@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 // Kinds of message dialog. The values are those the callers pass and the tables use.
@@ -108,6 +110,9 @@ public:
     virtual QString GetSaveFileName(QWidget *parent, const TFileDialogRequest &request) = 0;
     virtual QString GetOpenFileName(QWidget *parent, const TFileDialogRequest &request) = 0;
 };
+
+// The save dialog as the program shows it (Qt's own file dialog, in Turkish), before it is run.
+std::unique_ptr<QFileDialog> NewSaveFileDialog(QWidget *parent, const TFileDialogRequest &request);
 
 class TProgramLauncher {
 public:

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -207,6 +208,21 @@ bool Tgirisform::eventFilter(QObject *watched, QEvent *event)
             return watched == adi ? adiKeyDown() : sifreKeyDown();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void Tgirisform::showEvent(QShowEvent *e)
+{
+    CreateParams();
+    QDialog::showEvent(e);
+}
+
+void Tgirisform::CreateParams()
+{
+    // The window belongs to the desktop, not to the main window that owns it and is still
+    // hidden: it is transient for no window of the program, so the window manager gives it its
+    // own taskbar entry while no main window is visible.
+    if (QWindow *handle = windowHandle())
+        handle->setTransientParent(nullptr);
 }
 
 void Tgirisform::keyPressEvent(QKeyEvent *e)

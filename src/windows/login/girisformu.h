@@ -63,8 +63,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
+    void CreateParams();
     void FormCreate();
     void LoadSettings();
     void SaveSettings();

@@ -3,6 +3,7 @@
 #include "common/selvora.h"
 #include "login/formistekyeni.h"
 #include "main/Unit1.h"
+#include "mapwatch.h"
 #include "uiservices.h"
 
 #include <QApplication>
@@ -19,6 +20,33 @@ int RunTolvarB2B(int argc, char **argv)
     return RunApplication(app);
 }
 
+namespace {
+
+// Qt's texts that its Turkish translation lacks: the file dialog's type column names folders,
+// drives and links through a context the translation does not have.
+class TQtTextsTr final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        static const struct {
+            const char *Context, *Source, *Turkish;
+        } kTexts[] = {
+            {"QAbstractFileIconProvider", "Folder", "Klasör"},
+            {"QAbstractFileIconProvider", "Drive", "Sürücü"},
+            {"QAbstractFileIconProvider", "Shortcut", "Kısayol"},
+            {"QAbstractFileIconProvider", "Unknown", "Bilinmeyen"},
+        };
+        for (const auto &t : kTexts)
+            if (qstrcmp(context, t.Context) == 0 && qstrcmp(sourceText, t.Source) == 0)
+                return QString::fromUtf8(t.Turkish);
+        return {};
+    }
+};
+
+} // namespace
+
 bool LoadQtTranslations(QApplication &app)
 {
     // The program speaks Turkish whatever the system's language: Qt's own texts too (the file
@@ -30,6 +58,8 @@ bool LoadQtTranslations(QApplication &app)
         return false;
     }
     QCoreApplication::installTranslator(qt);
+    // Installed last, asked first; it answers only for the texts it holds.
+    QCoreApplication::installTranslator(new TQtTextsTr(&app));
     return true;
 }
 
@@ -58,6 +88,7 @@ int RunApplication(QApplication &app)
     QGuiApplication::setDesktopFileName(QStringLiteral("tolvar-b2b"));
     LoadQtTranslations(app);
     UseIconTheme();
+    WatchWindowMapping(&app);
     QString error;
     if (!TrySetStyle(app, QStringLiteral("Selvora"), &error))
         ShowErrorBox(error);  // the program goes on with the default look

@@ -4,8 +4,8 @@ class QApplication;
 class QIcon;
 
 int RunTolvarB2B(int argc, char **argv);
-// Qt's own texts in Turkish (Qt's translation "qtbase_tr" from its translations folder); false
-// when it is not installed, and Qt's texts stay English.
+// Qt's own texts in Turkish (Qt's translation "qtbase_tr" from its translations folder, and the
+// few texts of Qt's dialogs it lacks); false when it is not installed, and Qt's texts stay English.
 bool LoadQtTranslations(QApplication &app);
 // The icon theme of Qt's own dialogs: the platform's, or Adwaita when the platform names none.
 void UseIconTheme();
