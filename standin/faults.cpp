@@ -29,6 +29,8 @@ Fault FaultTable::FromJson(const QJsonObject &o)
         f.Kind = FaultKind::Drop;
     else if (kind == QLatin1StringView("mutate"))
         f.Kind = FaultKind::Mutate;
+    else if (kind == QLatin1StringView("endless"))
+        f.Kind = FaultKind::Endless;
     else
         throw Failure(QStringLiteral("Bilinmeyen hata türü: %1").arg(kind));
     f.Message = o.value(QLatin1StringView("message")).toString(QStringLiteral("Sunucu hatası"));

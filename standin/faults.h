@@ -5,10 +5,13 @@
 // before every call (a JSON array of fault objects) and from the control operation.
 //
 //   {"operation":"BuyukGetir","kind":"error","message":"...","delay":0,"times":0,"size":-1}
-//   kind: "error" | "delay" | "null" | "badsize" | "drop" | "mutate"; delay in ms (any kind waits
-//   first); times: how many calls the fault hits (0 = every call); size: the announced size for
-//   "badsize" (default: the true size + 1); "mutate" takes "mutation" (a name of mutate.h; without
-//   it the seed chooses) and "seed".
+//   kind: "error" | "delay" | "null" | "badsize" | "drop" | "mutate" | "endless"; delay in ms (any
+//   kind waits first); times: how many calls the fault hits (0 = every call); size: the announced
+//   size for "badsize" (default: the true size + 1); "mutate" takes "mutation" (a name of mutate.h;
+//   without it the seed chooses) and "seed".
+//   A page of the web host takes the operation "web:" and its path ("web:/formmailgonder.aspx");
+//   there only "endless" acts: the page begins as usual and never ends (its lines repeat as fast
+//   as the client reads them).
 #include "mutate.h"
 
 #include <QByteArray>
@@ -20,7 +23,7 @@
 
 namespace standin {
 
-enum class FaultKind { Error, Delay, NullResult, WrongSize, Drop, Mutate };
+enum class FaultKind { Error, Delay, NullResult, WrongSize, Drop, Mutate, Endless };
 
 struct Fault {
     QString Operation;

@@ -128,7 +128,7 @@ bool Server::Start(QString &error)
         error = QStringLiteral("Port %1 dinlenemiyor: %2").arg(d->Opt.Port).arg(d->Protocol->errorString());
         return false;
     }
-    d->Web = std::make_unique<WebHost>(d->Data, d->Db);
+    d->Web = std::make_unique<WebHost>(d->Data, d->Db, &d->Faults);
     if (!d->Web->Listen(d->Opt.WebPort, error))
         return false;
     d->Started = true;

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "datathread.h"
+#include "faults.h"
 #include "pictures.h"
 
 #include <QPointer>
@@ -36,7 +37,8 @@ QString Esc(const QString &s) { return s.toHtmlEscaped(); }
 
 }  // namespace
 
-WebHost::WebHost(DataThread &data, Database &db, QObject *parent) : QObject(parent), FData(data), FDb(db)
+WebHost::WebHost(DataThread &data, Database &db, FaultTable *faults, QObject *parent)
+    : QObject(parent), FData(data), FDb(db), FFaults(faults)
 {
     connect(&FServer, &QTcpServer::newConnection, this, &WebHost::Accept);
 }
@@ -56,12 +58,13 @@ void WebHost::Accept()
     while (QTcpSocket *socket = FServer.nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
+        auto endless = std::make_shared<bool>(false);
         QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(kIdleMs, socket, [guard] {
-            if (guard)
+        QTimer::singleShot(kIdleMs, socket, [guard, endless] {
+            if (guard && !*endless)
                 guard->abort();
         });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, endless] {
             buffer->append(socket->readAll());
             const qsizetype end = buffer->indexOf("\r\n\r\n");
             if (end < 0 && buffer->size() <= kMaxHeader)
@@ -83,6 +86,24 @@ void WebHost::Accept()
             // reset the connection and could take the answer with it.
             disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
             connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+            if (r.Endless && method != "HEAD") {
+                // No length and no end: the page, then its lines again and again, kept a little
+                // ahead of what the client has read, until it goes.
+                *endless = true;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + r.ContentType
+                              + "\r\nConnection: close\r\nServer: tolvar-standin\r\n\r\n");
+                socket->write(r.Body);
+                QByteArray lines;
+                for (int i = 0; i < 512; ++i)
+                    lines += "<p>Bu sayfa hiç bitmiyor: satır satır, durmadan, yeni paragraflar gelmeye devam ediyor.</p>\n";
+                const auto feed = [socket, lines] {
+                    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < (1 << 20))
+                        socket->write(lines);
+                };
+                connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+                feed();
+                return;
+            }
             // Once the answer has left, end our side; the client closes after reading it.
             connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
                 if (socket->bytesToWrite() == 0)
@@ -134,6 +155,14 @@ WebHost::Response WebHost::Serve(const QByteArray &method, const QByteArray &tar
         return {405, "text/plain; charset=utf-8", QByteArray("Yalnızca GET\n")};
     const QUrl url = QUrl::fromEncoded(target, QUrl::TolerantMode);
     const QString path = url.path(QUrl::FullyDecoded).toLower();
+    const std::optional<Fault> fault = FFaults ? FFaults->Take(QStringLiteral("web:") + path) : std::nullopt;
+    Response r = PageAt(path, url);
+    r.Endless = fault && fault->Kind == FaultKind::Endless;
+    return r;
+}
+
+WebHost::Response WebHost::PageAt(const QString &path, const QUrl &url)
+{
     // Forms send blanks as "+"; a plus sign itself comes as "%2B".
     const QUrlQuery query(url.query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")));
     auto value = [&](const char *key) { return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded); };

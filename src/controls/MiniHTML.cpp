@@ -326,6 +326,47 @@ QString TMiniHTMLNode::InnerHTML() const
     return s;
 }
 
+QString TMiniHTMLNode::InnerHTMLWithin(qsizetype &Budget) const
+{
+    if (!HasChildren()) {
+        const QString shown = fText.left(std::max<qsizetype>(Budget, 0));
+        Budget -= shown.size();
+        return EncodeEntities(shown);
+    }
+    QString s;
+    for (const auto &child : *fChildren) {
+        if (Budget <= 0)
+            break;
+        s += child->OuterHTMLWithin(Budget);
+    }
+    return s;
+}
+
+QString TMiniHTMLNode::OuterHTMLWithin(qsizetype &Budget) const
+{
+    if (fTagName.isEmpty())
+        return InnerHTMLWithin(Budget);
+    QString s = u'<' + fTagName;
+    if (fAttributes)
+        for (const auto &[name, value] : *fAttributes)
+            s += u' ' + name + QStringLiteral("=\"") + EncodeEntities(value) + u'"';
+    const QString inner = InnerHTMLWithin(Budget);
+    if (inner.isEmpty())
+        s += QStringLiteral("/>");
+    else
+        s += u'>' + inner + QStringLiteral("</") + fTagName + u'>';
+    return s;
+}
+
+QString TMiniHTML::HTMLShowingAtMost(qsizetype MaxChars, bool *Full) const
+{
+    qsizetype budget = MaxChars;
+    QString s = InnerHTMLWithin(budget);
+    if (Full)
+        *Full = budget <= 0;
+    return s;
+}
+
 QString TMiniHTMLNode::OuterHTML() const
 {
     if (fTagName.isEmpty())

@@ -211,6 +211,11 @@ public:
     QString InnerText() const;
     QString InnerHTML() const;
     QString OuterHTML() const;
+    // InnerHTML and OuterHTML with at most Budget characters of text, which is reduced by the
+    // text written: text past the budget and the nodes after it are left out, every element
+    // written is closed.
+    QString InnerHTMLWithin(qsizetype &Budget) const;
+    QString OuterHTMLWithin(qsizetype &Budget) const;
     virtual TMiniHTML *Document();
 
     TMiniHTMLNode *GetChildren(int Index) const { return fChildren->at(size_t(Index)).get(); }
@@ -261,6 +266,9 @@ public:
 
     TMiniHTML *Document() override { return this; }
     bool IsValid() const { return fParsed; }
+    // The document's HTML showing at most MaxChars characters of its text: a well-formed text
+    // that comes back well-formed, whatever the place of the cut. *Full: the text reached MaxChars.
+    QString HTMLShowingAtMost(qsizetype MaxChars, bool *Full = nullptr) const;
     const TGetImageEvent &OnGetImage() const { return fOnGetImage; }
     void SetOnGetImage(TGetImageEvent Value) { fOnGetImage = std::move(Value); }
 

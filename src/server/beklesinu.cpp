@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QList>
 #include <QThread>
 
 #include <unistd.h>
+#include <utility>
 
 namespace {
 // Runs a completion on the user-interface thread, then shows the background procedure's error.
@@ -42,8 +44,44 @@ void TAwait::Await(TProc proc)
         async = nullptr;
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
-                app, [proc = std::move(proc), failure] { Complete(proc, failure); }, Qt::QueuedConnection);
+                app, [proc = std::move(proc), failure] { WhenNoCallWaits([proc, failure] { Complete(proc, failure); }); },
+                Qt::QueuedConnection);
     });
+}
+
+namespace {
+int gCallWaits = 0;                 // the waits running now, nested
+QList<TProc> gAfterCallWaits;       // what came due during them, in order
+}  // namespace
+
+void CallWaitBegins() { ++gCallWaits; }
+
+void CallWaitEnds()
+{
+    if (--gCallWaits > 0 || gAfterCallWaits.isEmpty())
+        return;
+    // Each through the event loop of its own, as it would have come: the handler whose call has
+    // ended goes on first, and one that opens a window does not hold back the others.
+    const QList<TProc> due = std::exchange(gAfterCallWaits, {});
+    QCoreApplication *app = QCoreApplication::instance();
+    for (const TProc &step : due)
+        if (app)
+            QMetaObject::invokeMethod(app, [step] { WhenNoCallWaits(step); }, Qt::QueuedConnection);
+}
+
+bool CallWaiting() { return gCallWaits > 0; }
+
+void WhenNoCallWaits(TProc step)
+{
+    if (gCallWaits > 0) {
+        gAfterCallWaits.append(std::move(step));
+        return;
+    }
+    try {
+        step();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
 }
 
 std::shared_ptr<IAwait> CreateAwait(TProc async) { return std::make_shared<TAwait>(std::move(async)); }

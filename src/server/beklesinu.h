@@ -44,6 +44,20 @@ std::shared_ptr<IAwait> CreateAwait(TProc async);
 // far more threads than the machine has cores.
 QThreadPool *BackgroundPool();
 
+// Waits of the user-interface thread for a server call (see RunWhileWaiting in the windows) keep
+// the event loop turning. A completion that comes due meanwhile does not run inside such a wait:
+// it would call the server or open a window while the call that waits holds its connection (and
+// the connection would seem unreachable). It runs once no call waits any more, through the event
+// loop, after the handler whose call has ended has gone on.
+//
+// The waits mark their span with CallWaitBegins and CallWaitEnds (nested waits count);
+// WhenNoCallWaits runs step at once when no call waits, else keeps it for then. User-interface
+// thread only.
+void CallWaitBegins();
+void CallWaitEnds();
+bool CallWaiting();
+void WhenNoCallWaits(TProc step);
+
 // Runs fn on the user-interface thread and waits until it has run; on the user-interface thread it
 // simply runs fn. An exception from fn is raised again in the caller. The user-interface thread
 // must keep dispatching events while a worker waits here (it does in the program). A worker that

@@ -312,6 +312,16 @@ int ShowMessageDialog(const QString &msg, TMsgDlgType kind, TMsgDlgButtons butto
     return result;
 }
 
+bool ConnectionBusy(TSQLConnection *conn, int report)
+{
+    if (!conn->Busy())
+        return false;
+    LogErrorDetail(QStringLiteral("Sunucu bağlantısı başka bir çağrıyı bekliyor; açılmadı"));
+    if (report == 1)
+        ShowMessageDialog(ConnectionBusyMessage(), mtWarning, {mbOK}, mbOK, 0);
+    return true;
+}
+
 bool OpenConnectionWith(const std::function<void()> &open, const std::function<void()> &close, int report)
 {
     constexpr int kAttempts = 11;

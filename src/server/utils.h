@@ -97,7 +97,13 @@ int ShowMessageDialog(const QString &msg, TMsgDlgType kind, TMsgDlgButtons butto
 // eleventh failure the result is false, and with report 1 the one message of the failure, the
 // error dialog ConnectionFailedMessage(), follows (on the user-interface thread, also when the
 // opener runs on a worker). Errors that are not Exception objects leave the function.
+// A connection that waits for another call of this program (further down the same thread) is
+// left as it is: trying again cannot help while that call waits, and the server is not
+// unreachable. With report 1 the user reads ConnectionBusyMessage(); the result is false.
+bool ConnectionBusy(TSQLConnection *conn, int report);
 inline bool OpenConnection(TSQLConnection *conn, int report)
 {
+    if (ConnectionBusy(conn, report))
+        return false;
     return OpenConnectionWith([conn] { conn->Open(); }, [conn] { conn->Close(); }, report);
 }

@@ -49,6 +49,8 @@ private slots:
     void outerHtml();
     void innerHtmlSurvivesReparse_data();
     void innerHtmlSurvivesReparse();
+    void cutByCharactersShown_data();
+    void cutByCharactersShown();
     void decodeEntity_data();
     void decodeEntity();
     void decodeEntities();
@@ -267,6 +269,38 @@ void TestMiniHTML::innerHtmlSurvivesReparse()
     QVERIFY(second.IsValid());
     QCOMPARE(second.InnerHTML(), html);
     QCOMPARE(second.InnerText().remove(u' '), first.InnerText().remove(u' '));
+}
+
+void TestMiniHTML::cutByCharactersShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<bool>("full");
+    QTest::newRow("plain text") << "abcdef" << 4 << "abcd" << true;
+    QTest::newRow("shorter than the bound") << "<b>ab</b>c" << 10 << "<B>ab</B>c" << false;
+    QTest::newRow("exactly the bound") << "<b>ab</b>c" << 3 << "<B>ab</B>c" << true;
+    QTest::newRow("inside an element") << "x<font color=red>abcdef</font>y" << 3 << "x<FONT color=\"red\">ab</FONT>" << true;
+    QTest::newRow("inside nested elements") << "<a href=\"http://t.example/?a=1&amp;b=2\"><b>ab<i>cd</i>e</b>f</a>" << 3
+                                            << "<A href=\"http://t.example/?a=1&amp;b=2\"><B>ab<I>c</I></B></A>" << true;
+    QTest::newRow("an entity is one character") << "&lt;&amp;&gt;&euro;" << 2 << "&lt;&amp;" << true;
+    QTest::newRow("a picture before the cut stays") << "a<img src=\"x.png\"/>bc<img src=\"y.png\"/>" << 2
+                                                    << "a<IMG src=\"x.png\"/>b" << true;
+    QTest::newRow("nothing after the cut") << "<b>ab</b><i>cd</i><dur/>" << 2 << "<B>ab</B>" << true;
+}
+
+void TestMiniHTML::cutByCharactersShown()
+{
+    QFETCH(QString, text);
+    QFETCH(int, max);
+    QFETCH(QString, cut);
+    QFETCH(bool, full);
+    const TMiniHTML document(text);
+    QVERIFY(document.IsValid());
+    bool reached = !full;
+    QCOMPARE(document.HTMLShowingAtMost(max, &reached), cut);
+    QCOMPARE(reached, full);
+    QVERIFY(TMiniHTML(cut).IsValid());
 }
 
 void TestMiniHTML::decodeEntity_data()

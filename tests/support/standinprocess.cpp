@@ -25,6 +25,7 @@ const char *KindName(StandinFault::Kind k)
     case StandinFault::WrongStreamSize: return "badsize";
     case StandinFault::Drop: return "drop";
     case StandinFault::Mutate: return "mutate";
+    case StandinFault::Endless: return "endless";
     }
     return "error";
 }

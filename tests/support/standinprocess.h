@@ -35,9 +35,11 @@ struct StandinFault {
         NullResult,       // answer a null result (record or stream)
         WrongStreamSize,  // announce AnnouncedSize (default: the true size + 1) for the stream
         Drop,             // send half of the answer, then close the connection
-        Mutate            // the real answer with one fault in it (standin/mutate.h); nothing kept
+        Mutate,           // the real answer with one fault in it (standin/mutate.h); nothing kept
+        Endless           // a web page ("web:/path") that begins as usual and never ends
     };
-    QString Operation;              // an operation's name, or "connect" for the opening handshake
+    QString Operation;              // an operation's name, "connect" for the opening handshake, or
+                                    // "web:" and a path of the web host
     Kind FaultKind = Error;
     QString Message = QStringLiteral("Sunucu hatası");
     int DelayMs = 0;                // every kind waits this long first

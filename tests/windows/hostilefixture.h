@@ -211,8 +211,9 @@ private:
 };
 
 // What every hostile-server test holds: the stand-in on a data file of its own, the recorded
-// user-interface services and the runner. Each case prints one line: what the mutation did.
-class TSession {
+// user-interface services, the runner and the main window against that stand-in. Each case
+// prints one line: what the mutation did.
+class TStandinAndWindow {
 public:
     bool Start()
     {

@@ -58,7 +58,7 @@ inline const QList<TLoadCase> &LoadCases()
 }
 
 // Every mutation of the load's operation, each with a freshly logged-in window; the faults seen.
-inline QStringList CheckLoad(TSession &session, const QString &operation)
+inline QStringList CheckLoad(TStandinAndWindow &standin, const QString &operation)
 {
     const TLoadCase *found = nullptr;
     for (const TLoadCase &c : LoadCases())
@@ -71,7 +71,7 @@ inline QStringList CheckLoad(TSession &session, const QString &operation)
     return EveryCase([&](const QString &mutation, quint32 seed) {
         std::unique_ptr<TTestForm1> form;
         bool shown = false, loaded = false;
-        const TOutcome o = session.Run(
+        const TOutcome o = standin.Run(
             operation, mutation, seed,
             [&] {
                 form = std::make_unique<TTestForm1>();
@@ -90,7 +90,7 @@ inline QStringList CheckLoad(TSession &session, const QString &operation)
         form.reset();
         if (size != QSize(1300, 800))
             return QStringLiteral("the window grew to %1 x %2").arg(size.width()).arg(size.height());
-        if (!TRunner::Common(o, session.Data, why))
+        if (!TRunner::Common(o, standin.Data, why))
             return why;
         if (load.OnRefusal == TOnRefusal::Reports && o.MustReport && o.Messages.isEmpty())
             return QStringLiteral("a refused answer showed nothing");

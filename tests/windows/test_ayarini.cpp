@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +170,27 @@ private slots:
         QCOMPARE(ReadBytes(FPath), QByteArray("[kullanici]\nisim=VEL\xC4\xB0\nsifre=\nhat\xC4\xB1rla=0\n"));
     }
 
+    // An older copy of the section, or of the key, further down keeps no password either when
+    // "Beni hatırla" is not ticked; every other line stays byte for byte. Ticked, the first
+    // section gets the password and the copies stay as they are.
+    void passwordClearedInEveryKullaniciSection()
+    {
+        QDir().mkpath(QFileInfo(FPath).absolutePath());
+        const QByteArray before("[kullanici]\r\nisim=ESKİ\r\nsifre=BİR\r\nSIFRE=İKİ\r\nhatırla=1\r\n"
+                                "[diğer]\r\nsifre=BAŞKA\r\n[Kullanici]\r\n; eski\r\n sifre = ÜÇ \r\nnot=kalsın\r\n"
+                                "[KULLANICI]\r\nsifre=\r\n");
+        WriteBytes(FPath, before);
+        QVERIFY(SaveKullaniciAyar(FPath, {"YENİ", "DÖRT", true}));
+        QByteArray ticked(before);
+        ticked.replace("isim=ESKİ\r\nsifre=BİR", "isim=YENİ\r\nsifre=DÖRT");
+        QCOMPARE(QString::fromUtf8(ReadBytes(FPath)), QString::fromUtf8(ticked));
+        QVERIFY(SaveKullaniciAyar(FPath, {"VELİ", "BEŞ", false}));
+        QCOMPARE(QString::fromUtf8(ReadBytes(FPath)),
+                 QString::fromUtf8("[kullanici]\r\nisim=VELİ\r\nsifre=\r\nSIFRE=\r\nhatırla=0\r\n"
+                                   "[diğer]\r\nsifre=BAŞKA\r\n[Kullanici]\r\n; eski\r\nsifre=\r\nnot=kalsın\r\n"
+                                   "[KULLANICI]\r\nsifre=\r\n"));
+    }
+
     void otherSectionsAndKeysSurvive()
     {
         QDir().mkpath(QFileInfo(FPath).absolutePath());
@@ -202,13 +224,43 @@ private slots:
 
     void unwritablePlaceReportsError()
     {
-        // The folder's place is taken by a file: nothing can be created there.
+        // The folder's place is taken by a file: the settings cannot even be read there.
         const QString blocker = FDir->path() + "/dosya";
         WriteBytes(blocker, "x");
-        QString error;
-        QVERIFY(!SaveKullaniciAyar(blocker + "/ayar.ini", {"A", "B", true}, &error));
+        QString error, shown;
+        QVERIFY(!SaveKullaniciAyar(blocker + "/ayar.ini", {"A", "B", true}, &error, &shown));
         QVERIFY(!error.isEmpty());
+        QCOMPARE(shown, QString("Ayar dosyası okunamıyor: %1/ayar.ini").arg(blocker));
         QCOMPARE(ReadBytes(blocker), QByteArray("x"));
+        // The folder cannot be made (a link to nowhere stands in its place): said as it is.
+        const QString folder = FDir->path() + "/Tolvar";
+        QCOMPARE(::symlink("/nerede/yok", QFile::encodeName(folder).constData()), 0);
+        QVERIFY(!SaveKullaniciAyar(FPath, {"A", "B", true}, &error, &shown));
+        QCOMPARE(shown, QString("Ayar klasörü oluşturulamadı: %1").arg(folder));
+    }
+
+    // The settings file's own sentences: the user did not choose its place, so nothing asks for
+    // another folder or name, and a folder that exists is never called missing.
+    void saveFailureTexts_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<int>("err");
+        QTest::addColumn<QString>("text");
+        const QString dir = QDir::toNativeSeparators(QDir::tempPath() + "/Tolvar");
+        const QString file = dir + QDir::separator() + "ayar.ini";
+        QTest::newRow("no folder") << true << 0 << "Ayar klasörü oluşturulamadı: " + dir;
+        QTest::newRow("no permission") << false << EACCES << "Ayar klasörüne yazma izniniz yok: " + dir;
+        QTest::newRow("not permitted") << false << EPERM << "Ayar klasörüne yazma izniniz yok: " + dir;
+        QTest::newRow("read-only disk") << false << EROFS << "Ayar klasörü yalnızca okunabilen bir diskte: " + dir;
+        QTest::newRow("disk full") << false << ENOSPC << "Ayar dosyası için diskte yer kalmadı: " + file;
+        QTest::newRow("other") << false << EIO << "Ayar dosyası yazılamadı: " + file;
+    }
+    void saveFailureTexts()
+    {
+        QFETCH(bool, folder);
+        QFETCH(int, err);
+        QFETCH(QString, text);
+        QCOMPARE(SettingsSaveErrorText(QDir::tempPath() + "/Tolvar/ayar.ini", {folder, err}), text);
     }
 
     // A file written in UTF-8 with one stray byte in another section: each line is read as what

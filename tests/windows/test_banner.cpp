@@ -189,6 +189,43 @@ private slots:
             QCOMPARE(form.Banners->kayanyazi->Items()->GetItems(0)->Text(), text);
     }
 
+    // A long, well-formed news text is cut by what it shows, never inside a tag: the line still
+    // reads as HTML (a text that does not is shown with its tags as plain text), shows the
+    // text's beginning and keeps the bound.
+    void longNewsTextKeepsItsTags()
+    {
+        // 80,000 characters, about 76,000 of them shown: the cut falls inside the text.
+        const QString words = QStringLiteral("fren balatalarında yüzde yirmi indirim, ücretsiz kargo ve hızlı teslim. ");
+        QString text;
+        for (int i = 0; text.size() < 80000; ++i)
+            text += QStringLiteral("<b>Kampanya ") + QString::number(i) + QStringLiteral(":</b> <font color=\"#C00000\">")
+                    + words + QStringLiteral("</font>&amp; <i>") + words + words + QStringLiteral("</i> ");
+        // A cut by characters at 64K would fall three characters into a tag.
+        const qsizetype tag = text.lastIndexOf(QStringLiteral("<font"), 64 * 1024 - 3);
+        text.prepend(QString(64 * 1024 - 3 - tag, u' '));
+        text.truncate(text.lastIndexOf(QStringLiteral("<b>"), 80000));
+        text += QString(80000 - text.size(), u'.');
+        QCOMPARE(text.size(), 80000);
+        QCOMPARE(text.mid(64 * 1024 - 3, 5), QStringLiteral("<font"));
+        const TMiniHTML whole(text);
+        QVERIFY(whole.IsValid());
+        const QVariant old = FData.Scalar("SELECT DEGER FROM ayar WHERE ANAHTAR = 'HABER'");
+        SetSetting("HABER", text);
+        TRecordingUi ui;
+        TBannerForm form;
+        const bool loggedIn = LogInAndShow(form);
+        SetSetting("HABER", old);
+        QVERIFY(loggedIn);
+        QCOMPARE(form.Banners->kayanyazi->Items()->Count(), 1);
+        const QString shown = form.Banners->kayanyazi->Items()->GetItems(0)->Text();
+        const TMiniHTML document(shown);
+        QVERIFY2(document.IsValid(), qPrintable(shown.right(200)));
+        QVERIFY(document.InnerText().size() >= 64 * 1024);
+        QVERIFY(whole.InnerText().startsWith(document.InnerText()));
+        QVERIFY(document.InnerText().size() < whole.InnerText().size());
+        QVERIFY(ui.Messages().isEmpty());
+    }
+
     // An oversized news text is cut; an oversized picture is not shown.
     void oversizedAnswers()
     {

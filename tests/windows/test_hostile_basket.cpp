@@ -15,7 +15,7 @@ using namespace hostile;
 
 class TestHostileBasket : public QObject {
     Q_OBJECT
-    TSession S;
+    TStandinAndWindow S;
 
     TForm1 &Form() { return *S.Form; }
 
@@ -154,8 +154,9 @@ private slots:
                          [](TServerMethods1Client &p, const QJsonArray &in) { p.KargolarVer(in[0].toInt()); });
     }
 
-    // The order (SiparisKaydet) answered with a bent answer: "Sipariş Göndermede Hata", and the
-    // basket and orders stay as the server has them.
+    // The order (SiparisKaydet) answered with a bent answer: "Sipariş Göndermede Hata" (for an
+    // unreadable answer with the note that the order may have reached the server), and the basket
+    // and orders stay as the server has them.
     void order()
     {
         QVERIFY(ShowBasketTab(Form()));
@@ -179,7 +180,9 @@ private slots:
                 return QStringLiteral("the dialog did not open");
             if (QString why = S.Check(o); !why.isEmpty())
                 return why;
-            if (o.Refused && !o.Messages.contains(QStringLiteral("Sipariş Göndermede Hata")))
+            // An answer that cannot be read leaves the order's outcome unknown: the error says so
+            // on a second line.
+            if (o.Refused && (o.Messages.isEmpty() || !o.Messages.first().startsWith(QStringLiteral("Sipariş Göndermede Hata"))))
                 return QStringLiteral("a refused answer showed %1").arg(o.Messages.join(u'/'));
             if (o.Messages.contains(QStringLiteral("Siparişiniz Gönderildi !")))
                 return QStringLiteral("a bent answer was taken for a sent order");

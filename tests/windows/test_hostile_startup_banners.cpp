@@ -3,7 +3,7 @@
 
 class TestHostileStartupBanners : public QObject {
     Q_OBJECT
-    hostile::TSession S;
+    hostile::TStandinAndWindow S;
 
 private slots:
     void initTestCase() { QVERIFY(S.Start()); }

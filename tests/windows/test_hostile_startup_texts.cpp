@@ -4,7 +4,7 @@
 
 class TestHostileStartupTexts : public QObject {
     Q_OBJECT
-    hostile::TSession S;
+    hostile::TStandinAndWindow S;
 
 private slots:
     void initTestCase() { QVERIFY(S.Start()); }

@@ -15,7 +15,7 @@ using namespace hostile;
 
 class TestHostileStock : public QObject {
     Q_OBJECT
-    TSession S;
+    TStandinAndWindow S;
 
     TForm1 &Form() { return *S.Form; }
 

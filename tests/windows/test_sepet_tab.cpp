@@ -3,6 +3,8 @@
 // with their questions and messages, the Excel export, the customer-type rules, and what happens
 // while a load runs, while a call waits for a late answer or the server cannot be reached.
 #include "basket/stokayarinti.h"
+#include "history/ayrinti_siparisu.h"
+#include "history/historytab.h"
 #include "basketfixture.h"
 #include "common/busyanimation.h"
 #include "sqlconnection.h"
@@ -543,6 +545,63 @@ private slots:
         QVERIFY(!loadingWhenOpened);
         QCOMPARE(opened, form.sstoklistesi->stok->GetString(record, form.sstoklistesi->stok->ColumnIndex(u"BARKOD")));
         QVERIFY(ui.Messages().isEmpty());
+    }
+
+    // The add path waits for a slow basket load (2.5 s), and that load ends while an order's details
+    // wait for their lines (5 s) on the main connection: the add comes after that call, on a free connection,
+    // and stores the quantity the user confirms, once; nothing says the server cannot be reached.
+    void aDeferredAddWaitsForTheCallOnTheConnection()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        form.araedit->setText(QString());
+        QTest::keyClick(form.araedit, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.sstoklistesi->StockSearchRunning(), 20000);
+        form.sPageControl1->setCurrentWidget(form.sonceki);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.sonceki->Loading(), 15000);
+        QVERIFY(form.sonceki->cxGridDBTableView2->ShownRecordCount() > 0);
+        TGridView *stocks = form.sstoklistesi->cxGrid1DBTableView1;
+        QVERIFY(form.sstoklistesi->stok->Locate(u"STOK_STOKNO", 10005));   // not in the basket
+        stocks->SetFocusedRecord(form.sstoklistesi->stok->CurrentRow());
+        const int record = stocks->FocusedRecord();
+        FData.Server.ClearCallLog();
+
+        FData.Server.SetFault(StandinFault{QStringLiteral("SepetVer2"), StandinFault::Delay, QString(), 2500, 1});
+        form.sPageControl1->setCurrentWidget(form.ssepet);
+        QVERIFY(form.ssepet->BasketLoading());
+        form.sPageControl1->setCurrentWidget(form.sstoklistesi);
+        DoubleClickCell(stocks, record, QStringLiteral("ADI"));
+
+        QStringList shownBeforeTheDialog;
+        bool added = false, detailsShown = false;
+        WhenShown<Tstokayarinti>([&](Tstokayarinti *d) {
+            shownBeforeTheDialog = ui.Texts();
+            d->adet->selectAll();
+            QTest::keyClicks(d->adet, QStringLiteral("4"));
+            QTest::keyClick(d->adet, Qt::Key_Return);
+            added = true;
+        });
+        WhenShown<Tayrinti_siparis>([&](Tayrinti_siparis *w) {
+            detailsShown = true;
+            QTest::qWaitFor([&] { return added; }, 20000);
+            w->reject();
+        });
+        FData.Server.SetFault(StandinFault{QStringLiteral("SiparisAyrintisi2"), StandinFault::Delay, QString(), 5000, 1});
+        form.sPageControl1->setCurrentWidget(form.sonceki);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.sonceki->Loading(), 15000);
+        QVERIFY(form.ssepet->BasketLoading());
+        DoubleClickCell(form.sonceki->cxGridDBTableView2, 0, QStringLiteral("TARIH"));
+        QTRY_VERIFY_WITH_TIMEOUT(added, 30000);
+        QCOMPARE(shownBeforeTheDialog.join(QStringLiteral(" / ")), QString());
+        QCOMPARE(ui.Texts().join(QStringLiteral(" / ")), QString());
+        const QList<StandinCall> adds = FData.Server.Calls(QStringLiteral("SepetEkle2"));
+        QCOMPARE(adds.size(), 1);
+        QCOMPARE(adds[0].Inputs[2].toInt(), 10005);   // stokno
+        QCOMPARE(adds[0].Inputs[5].toDouble(), 4.0);  // miktar
+        QVERIFY(detailsShown);
+        QCOMPARE(FData.Ints(QStringLiteral("SELECT MIKTAR FROM sepet WHERE CARINO = 1001 AND STOKNO = 10005")),
+                 QList<int>{4});
     }
 
     // The window may go while its load and its warning are still out.

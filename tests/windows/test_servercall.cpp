@@ -2,13 +2,21 @@
 // decode): the event loop keeps turning, what the user types into the windows that were on screen
 // is dropped instead of being handled after the wait, and a question that comes up during the wait
 // takes what is typed into it.
+#include "beklesinu.h"
 #include "common/servercall.h"
+#include "errors.h"
 #include "picturedecode.h"
+#include "recordingui.h"
+#include "sqlconnection.h"
+#include "utils.h"
 
 #include <QBuffer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -78,6 +86,53 @@ private slots:
         // Once the wait is over, typing reaches the window again.
         QTest::keyClicks(&edit, QStringLiteral("x"));
         QCOMPARE(edit.text(), QStringLiteral("x"));
+    }
+
+    // A background completion that comes due during a wait runs after it, not inside it (where it
+    // could call the server on the connection that waits, or open a window over the call); it
+    // does run once the wait is over.
+    void aCompletionWaitsForTheEndOfTheWait()
+    {
+        bool waiting = false, ranDuringTheWait = false;
+        int ran = 0;
+        CreateAwait([] {})->Await([&] {
+            ranDuringTheWait = waiting;
+            ++ran;
+        });
+        waiting = true;
+        RunWhileWaiting([] { QThread::msleep(400); });
+        waiting = false;
+        QCOMPARE(ran, 0);
+        QTRY_COMPARE(ran, 1);
+        QVERIFY(!ranDuringTheWait);
+    }
+
+    // A connection that waits for a call further down is not opened again from a handler that
+    // runs during that wait: no retries, and the user reads that the connection is busy, not that
+    // the server cannot be reached.
+    void aBusyConnectionIsNotCalledUnreachable()
+    {
+        TRecordingUi ui;
+        QTcpServer silent;   // takes the connection and never answers the handshake
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        TSQLConnection conn;
+        conn.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        conn.SetParam(QStringLiteral("Port"), QString::number(silent.serverPort()));
+        bool opened = true;
+        qint64 took = -1;
+        QTimer::singleShot(200, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            opened = OpenConnection(&conn, 1);
+            took = clock.elapsed();
+            if (QTcpSocket *s = silent.nextPendingConnection())
+                s->abort();   // the first call fails now
+        });
+        QVERIFY_THROWS_EXCEPTION(EConnectionError, conn.Open());
+        QVERIFY(!opened);
+        QVERIFY2(took >= 0 && took < 400, qPrintable(QString::number(took)));
+        QCOMPARE(ui.Texts(), QStringList{QStringLiteral("Sunucu bağlantısı şu anda başka bir işlemin yanıtını bekliyor. "
+                                                        "Lütfen o işlem bitince tekrar deneyin.")});
     }
 
     // What the waited-for work raises reaches the caller once the wait is over.

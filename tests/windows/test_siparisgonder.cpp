@@ -61,6 +61,13 @@ TDialogSeen Send(TForm1 &form, const std::function<void(TONAYSIP *)> &answer)
     return *seen;
 }
 
+// What the user reads after an order whose answer was lost.
+QString UnknownOutcomeText()
+{
+    return QStringLiteral("Sipariş Göndermede Hata\nSiparişin sunucuya ulaşıp ulaşmadığı bilinmiyor. Lütfen \"Önceki "
+                          "Siparişler\" sekmesinden denetleyin.");
+}
+
 QJsonArray SentArguments(TServerData &data)
 {
     const QList<StandinCall> calls = data.Server.Calls(QStringLiteral("SiparisKaydet"));
@@ -212,9 +219,10 @@ private slots:
             Fill(d, {});
             QTest::mouseClick(d->Button1, Qt::LeftButton);
         });
-        QCOMPARE(ui.Texts(), QStringList{"Sipariş Göndermede Hata"});
+        QCOMPARE(ui.Texts(), QStringList{UnknownOutcomeText()});
         QCOMPARE(FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt(), before + 1);
         QCOMPARE(FData.Basket(), QList<int>{FLines[1]});
+        QVERIFY(form.ssepet->findChild<QLabel *>(QStringLiteral("lblsepetbilinmiyor"))->isHidden());
         QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 1);
         QCOMPARE(Totals(form), (QStringList{"0,00", "0,00", "0,00", "0,00", "0,00"}));
 
@@ -223,6 +231,98 @@ private slots:
         QVERIFY(!again.Shown);
         QCOMPARE(ui.Texts(), QStringList{"Gönderilecek Parça Yok "});
         QCOMPARE(FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt(), before + 1);
+    }
+
+    // The order's answer is lost and so is the basket's reload: the lines already sent are not
+    // shown, the tab says why, and the basket is read again before anything can be sent, when
+    // "Gönder" is pressed or when the tab is shown. Whatever the user does next, one order.
+    void bothAnswersLostSendsOneOrder_data()
+    {
+        QTest::addColumn<bool>("sendAgain");   // else: the tab is shown again
+        QTest::newRow("Gönder again") << true;
+        QTest::newRow("tab shown again") << false;
+    }
+    void bothAnswersLostSendsOneOrder()
+    {
+        QFETCH(bool, sendAgain);
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        const int before = FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt();
+        FData.Server.SetFault(StandinFault{QStringLiteral("SiparisKaydet"), StandinFault::Drop, QString(), 0, 1});
+        FData.Server.SetFault(StandinFault{QStringLiteral("SepetVer2"), StandinFault::Drop, QString(), 0, 1});
+        const auto fillAndConfirm = [](TONAYSIP *d) {
+            Fill(d, {});
+            QTest::mouseClick(d->Button1, Qt::LeftButton);
+        };
+        QVERIFY(Send(form, fillAndConfirm).Shown);
+        QCOMPARE(ui.Texts(), (QStringList{UnknownOutcomeText(), "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"}));
+        QCOMPARE(FData.Server.Calls(QStringLiteral("SiparisKaydet")).size(), 1);
+        QCOMPARE(FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt(), before + 1);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 0);
+        QCOMPARE(Totals(form), (QStringList{"0,00", "0,00", "0,00", "0,00", "0,00"}));
+        const QLabel *why = form.ssepet->findChild<QLabel *>(QStringLiteral("lblsepetbilinmiyor"));
+        QVERIFY(why && why->isVisible());
+        QVERIFY(why->text().contains(QStringLiteral("bilinmiyor")));
+
+        ui.ClearMessages();
+        if (sendAgain) {
+            QVERIFY(!Send(form, fillAndConfirm).Shown);
+            QCOMPARE(ui.Texts(), QStringList{"Gönderilecek Parça Yok "});
+        } else {
+            QVERIFY(ShowBasketTab(form));
+            QVERIFY(ui.Texts().isEmpty());
+            QVERIFY(!Send(form, fillAndConfirm).Shown);
+        }
+        QCOMPARE(FData.Server.Calls(QStringLiteral("SiparisKaydet")).size(), 1);
+        QCOMPARE(FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt(), before + 1);
+        QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 1);
+        QVERIFY(why->isHidden());
+        QVERIFY(form.ssepet->lbluyarbakiye->isVisible());
+    }
+
+    // Closing the window while the order waits for its answer: the close question comes once the
+    // sending has ended, after its result box has been answered, never on top of it (where an
+    // Enter meant for the box would end the program).
+    void closeDuringTheOrderWaitsForTheResultBox()
+    {
+        TRecordingUi ui;
+        TTestForm1 form;
+        QVERIFY(LogInAndShow(form));
+        QVERIFY(ShowBasketTab(form));
+        FData.Server.SetFault(StandinFault{QStringLiteral("SiparisKaydet"), StandinFault::Delay, QString(), 800, 1});
+        bool boxOpen = false, askedOverTheBox = false;
+        ui.SetOnMessage([&](const TRecordedMessage &m) {
+            if (m.Text == QStringLiteral("Siparişiniz Gönderildi !")) {
+                // The box is open for a while, with its own event loop, as a real one.
+                boxOpen = true;
+                QEventLoop box;
+                QTimer::singleShot(400, &box, &QEventLoop::quit);
+                box.exec();
+                boxOpen = false;
+            } else if (m.Text == QStringLiteral("Programdan Çıkmak İstiyor musunuz ?")) {
+                askedOverTheBox = boxOpen;
+            }
+        });
+        ui.QueueAnswer(mrOk);
+        ui.QueueAnswer(mrNo);
+        // The click is handled inside the event loop, as every click of the program is (a test
+        // function itself runs outside any).
+        QEventLoop program;
+        QTimer::singleShot(0, &program, [&] {
+            Send(form, [&form](TONAYSIP *d) {
+                Fill(d, {});
+                QTimer::singleShot(300, &form, [&form] { form.close(); });
+                QTest::mouseClick(d->Button1, Qt::LeftButton);
+            });
+            program.quit();
+        });
+        program.exec();
+        QTRY_COMPARE(ui.Texts(), (QStringList{"Siparişiniz Gönderildi !", "Programdan Çıkmak İstiyor musunuz ?"}));
+        QVERIFY(!askedOverTheBox);
+        QVERIFY(ui.ExitCodes().isEmpty());
+        QVERIFY(form.isVisible());
     }
 
     void noConnectionForTheOrder()

@@ -30,7 +30,8 @@ public:
     enum TKind {
         Unreachable,   // no connection, refused, or lost on the way
         TimedOut,      // no answer within the time-out
-        BadAnswer      // an answer that cannot be read or has the wrong shape
+        BadAnswer,     // an answer that cannot be read or has the wrong shape
+        Busy           // the connection is waiting for another call of this program
     };
     explicit EConnectionError(QString message, TKind kind = Unreachable)
         : Exception(std::move(message)), FKind(kind) {}

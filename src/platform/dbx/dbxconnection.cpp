@@ -477,7 +477,8 @@ void TDBXConnection::OpenSocket(int fd, const QString &peer)
 void TDBXConnection::CheckNotBusy() const
 {
     if (FBusy)
-        throw EConnectionError(QStringLiteral("Sunucu bağlantısı (%1) başka bir çağrıyı bekliyor").arg(FPeer));
+        throw EConnectionError(QStringLiteral("Sunucu bağlantısı (%1) başka bir çağrıyı bekliyor").arg(FPeer),
+                               EConnectionError::Busy);
 }
 
 void TDBXConnection::RunStep(const std::function<void()> &step)

@@ -208,6 +208,8 @@ public:
     // opening or a second step (from a handler that ran while the first one waited) raises
     // EConnectionError without touching the socket.
     void RunStep(const std::function<void()> &step);
+    // A step runs (RunStep).
+    bool Busy() const { return FBusy; }
 
 private:
     void Handshake(wire::WireSocket &socket, const wire::Deadline &deadline);

@@ -82,6 +82,11 @@ std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const
     return clone;
 }
 
+bool TSQLConnection::Busy() const
+{
+    return FDBX && FDBX->Busy();
+}
+
 TDBXConnection *TSQLConnection::DBXConnection() const
 {
     return Connected() ? FDBX.get() : nullptr;

@@ -32,6 +32,9 @@ public:
     // Closes the socket; harmless when closed.
     void Close();
     bool Connected() const;
+    // A call of this program is waiting on the connection (opening or calling): another may not
+    // use it until that one has ended.
+    bool Busy() const;
 
     // A new, closed component with the same settings and its own socket.
     std::unique_ptr<TSQLConnection> CloneConnection() const;

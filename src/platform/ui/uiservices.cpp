@@ -246,6 +246,12 @@ QString ExceptionText(const std::exception_ptr &e)
 
 QString ConnectionFailedMessage() { return QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"); }
 
+QString ConnectionBusyMessage()
+{
+    return QStringLiteral("Sunucu bağlantısı şu anda başka bir işlemin yanıtını bekliyor. Lütfen o işlem bitince tekrar "
+                          "deneyin.");
+}
+
 QString ServerTimedOutMessage()
 {
     return QStringLiteral("Sunucu zamanında yanıt vermedi. Lütfen biraz sonra tekrar deneyin.");
@@ -273,6 +279,7 @@ QString UserErrorText(const std::exception_ptr &e)
         case EConnectionError::Unreachable: return ConnectionFailedMessage();
         case EConnectionError::TimedOut: return ServerTimedOutMessage();
         case EConnectionError::BadAnswer: return BadAnswerMessage();
+        case EConnectionError::Busy: return ConnectionBusyMessage();
         }
     } catch (const EJsonError &) {
         return BadAnswerMessage();   // a record of the server's answer that cannot be read

@@ -165,6 +165,8 @@ QString FileSaveErrorText(const QString &path);
 // The Turkish sentences of UserErrorText.
 QString ConnectionFailedMessage();   // "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"
 QString ServerTimedOutMessage();
+// A connection that waits for another call of this program: the server is not unreachable.
+QString ConnectionBusyMessage();
 QString BadAnswerMessage();
 QString UnexpectedErrorMessage();
 // Ends the program through the exit hook (exit code 0 unless given).

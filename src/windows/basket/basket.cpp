@@ -1,6 +1,7 @@
 #include "basket/basket.h"
 
 #include "baglantiu.h"
+#include "beklesinu.h"
 #include "common/servercall.h"
 #include "dsutils.h"
 #include "errors.h"
@@ -80,8 +81,18 @@ bool TBasket::Take(int tableNo, const TClientDataSetPtr &table)
         return false;
     FShownNo = tableNo;
     sepet = table;
+    FOrderOutcomeUnknown = false;
     emit BasketLoaded();
     return true;
+}
+
+void TBasket::ForgetLinesAfterUnknownOrder()
+{
+    FOrderOutcomeUnknown = true;
+    FShownNo = NextTableNo();
+    sepet = nullptr;
+    emit BasketLoaded();
+    emit TotalsComputed(TBasketTotals());
 }
 
 void TBasket::ComputeBasketTotals()
@@ -95,14 +106,10 @@ void TBasket::SetBasketLoading(bool loading)
     FLoading = loading;
     if (loading)
         return;
+    // A waiting add opens its dialog and calls the server: not inside another call's wait.
     const QList<std::function<void()>> waiting = std::exchange(FAfterLoad, {});
-    for (const std::function<void()> &fn : waiting) {
-        try {
-            fn();
-        } catch (...) {
-            ShowException(std::current_exception());
-        }
-    }
+    for (const std::function<void()> &fn : waiting)
+        WhenNoCallWaits(fn);
 }
 
 void TBasket::WhenBasketLoaded(std::function<void()> fn)

@@ -112,6 +112,14 @@ public:
     // reached. Raises when the call fails on the way.
     bool SendOrder(int kargoyeni, int kargo, int teslim, const QString &aciklama);
 
+    // After an order whose outcome is unknown (its answer lost, cut, late or unreadable) the
+    // server may have stored it and taken its lines out of the basket: the lines held here are no
+    // longer known. They are dropped (sepet becomes null, a load that started before is dropped
+    // too) until a load has brought the basket as the server has it, so that they are never
+    // offered for sending again.
+    void ForgetLinesAfterUnknownOrder();
+    bool OrderOutcomeUnknown() const { return FOrderOutcomeUnknown; }
+
 signals:
     // sepet has been replaced by a fresh load.
     void BasketLoaded();
@@ -129,6 +137,7 @@ private:
     const std::unique_ptr<TSQLConnection> &bagc;
     const std::unique_ptr<TSonucBilgisi> &sbilgi;
     bool FLoading = false;
+    bool FOrderOutcomeUnknown = false;
     int FTableNo = 0;   // loads of any kind, counted as they start
     int FShownNo = 0;   // the load whose table is sepet: older ones are dropped
     QList<std::function<void()>> FAfterLoad;

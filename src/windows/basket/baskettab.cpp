@@ -50,6 +50,12 @@ QIcon SelectionIcon(bool ticked)
     return QIcon(pm);
 }
 
+QString UnknownBasketText()
+{
+    return QStringLiteral("Son siparişin kaydedilip kaydedilmediği bilinmiyor ve sepet sunucudan yeniden okunamadı: "
+                          "sepet yeniden okunana kadar gönderilemez.");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- building
@@ -170,9 +176,20 @@ TBasketTab::TBasketTab(TTabHost *host, TBasket *basket)
     lbluyarbakiye->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The server's text shows as far as the row has room: a long one must not widen the window.
     lbluyarbakiye->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // After an order whose outcome is unknown the lines are not shown until the basket has been
+    // read again; this label says why, in the warning's place.
+    lblsepetbilinmiyor = new QLabel(UnknownBasketText(), selectionRow);
+    lblsepetbilinmiyor->setObjectName(QStringLiteral("lblsepetbilinmiyor"));
+    lblsepetbilinmiyor->setFont(lbluyarbakiye->font());
+    lblsepetbilinmiyor->setStyleSheet(lbluyarbakiye->styleSheet());
+    lblsepetbilinmiyor->setAlignment(lbluyarbakiye->alignment());
+    lblsepetbilinmiyor->setWordWrap(true);
+    lblsepetbilinmiyor->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblsepetbilinmiyor->hide();
     row->addWidget(Button4);
     row->addWidget(Button5);
     row->addWidget(lbluyarbakiye, 1);
+    row->addWidget(lblsepetbilinmiyor, 1);
     layout()->addWidget(selectionRow);
     connect(Button4, &QPushButton::clicked, this, &TBasketTab::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TBasketTab::Button5Click);
@@ -229,6 +246,7 @@ TBasketTab::TBasketTab(TTabHost *host, TBasket *basket)
     connect(FBasket, &TBasket::BasketLoaded, this, [this] {
         if (!FBasket->BasketLoading())
             cxGridDBTableView1->SetDataSet(FBasket->sepet);
+        ShowBasketKnown();
     });
     connect(FBasket, &TBasket::TotalsComputed, this, &TBasketTab::ShowTotals);
 }
@@ -279,6 +297,13 @@ void TBasketTab::BasketLoadDone(TBasketLoadJob &job)
     // that did not open).
     if (job.Error)
         ShowException(job.Error);
+}
+
+void TBasketTab::ShowBasketKnown()
+{
+    const bool unknown = FBasket->OrderOutcomeUnknown();
+    lblsepetbilinmiyor->setVisible(unknown);
+    lbluyarbakiye->setVisible(!unknown);
 }
 
 void TBasketTab::SetBasketCommandsEnabled(bool enabled)
@@ -504,6 +529,13 @@ void TBasketTab::Button1Click()
     if (FBasket->BasketLoading())
         return;
     try {
+        // After an order of unknown outcome the basket is read again first: the server may have
+        // taken the lines that were sent.
+        if (FBasket->OrderOutcomeUnknown()) {
+            FBasket->LoadBasket();
+            if (FBasket->OrderOutcomeUnknown())
+                return;
+        }
         if (!FBasket->sepet || !AnyLineSelected(*FBasket->sepet)) {
             ShowMessageDialog(QStringLiteral("Gönderilecek Parça Yok "), mtWarning, {mbOK}, mbOK, 0);
             return;
@@ -517,10 +549,21 @@ void TBasketTab::Button1Click()
         bool sent = false;
         try {
             sent = FBasket->SendOrder(dialog->KN, dialog->kt, dialog->td, dialog->Aciklama());
-        } catch (...) {
-            // The call failed on the way: the server may have stored the order all the same, so
-            // the basket is shown as the server has it now.
+        } catch (const EServerError &) {
+            // The server refused the order with an error of its own: nothing was stored. The
+            // basket is shown as the server has it.
             ShowMessageDialog(QStringLiteral("Sipariş Göndermede Hata"), mtError, {mbOK}, mbOK, 0);
+            FBasket->LoadBasket();
+            return;
+        } catch (...) {
+            // The answer was lost, cut, late or unreadable: the server may have stored the order.
+            // The lines are not offered again until the basket has been read from the server
+            // (now, when the tab is shown, or when "Gönder" is pressed).
+            LogErrorDetail(ExceptionText(std::current_exception()));
+            FBasket->ForgetLinesAfterUnknownOrder();
+            ShowMessageDialog(QStringLiteral("Sipariş Göndermede Hata\nSiparişin sunucuya ulaşıp ulaşmadığı bilinmiyor. "
+                                             "Lütfen \"Önceki Siparişler\" sekmesinden denetleyin."),
+                              mtError, {mbOK}, mbOK, 0);
             FBasket->LoadBasket();
             return;
         }

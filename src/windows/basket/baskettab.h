@@ -37,6 +37,7 @@ public:
     QPushButton *Button4 = nullptr;      // "Hepsini Seç"
     QPushButton *Button5 = nullptr;      // "Seçimleri Kaldır"
     QLabel *lbluyarbakiye = nullptr;     // overdue-balance warning
+    QLabel *lblsepetbilinmiyor = nullptr;  // why no lines show after an order of unknown outcome
     QWidget *Panel4 = nullptr;
     QPushButton *Button1 = nullptr;      // "Gönder"
     QPushButton *Button2 = nullptr;      // "Excel Kaydet"
@@ -85,6 +86,8 @@ private:
     void BasketLoadDone(TBasketLoadJob &job);
     void ShowTotals(const TBasketTotals &t);
     void SetBasketCommandsEnabled(bool enabled);
+    // The lines, or the label that says why there are none (an order of unknown outcome).
+    void ShowBasketKnown();
     void CariBakiyeUyariBak();
     void ToggleLineSelection(int record);
     void WriteSelection(const TClientDataSetPtr &table, int record, const QVariant &secim);

@@ -1,5 +1,6 @@
 #include "common/servercall.h"
 
+#include "beklesinu.h"
 #include "dbxconnection.h"
 
 #include <QApplication>
@@ -15,6 +16,30 @@
 #include <thread>
 
 namespace {
+
+// Carries out the close requests that came during a wait once the handler that waited has
+// returned to the event loop that called it: after whatever it shows about the call (its result
+// box), never on top of it, where an Enter meant for that box would answer the close question.
+// It is deleted later: Qt delivers a deferred delete only when control is back in the event loop
+// that was running when it was asked for, not in a loop the handler opens afterwards (a dialog's).
+// Made where the wait ends, that loop is the handler's.
+class TCloseAfterHandler final : public QObject {
+public:
+    explicit TCloseAfterHandler(QList<QPointer<QWidget>> windows) : QObject(qApp), FWindows(std::move(windows)) {}
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::DeferredDelete && !QCoreApplication::closingDown())
+            for (const QPointer<QWidget> &w : std::as_const(FWindows))
+                if (w)
+                    w->close();
+        return QObject::event(e);
+    }
+
+private:
+    QList<QPointer<QWidget>> FWindows;
+};
 
 // Holds the user's input back while a call waits; installed on the application object for the
 // outermost wait.
@@ -57,11 +82,8 @@ public:
         qApp->removeEventFilter(this);
         if (FCursorShown)
             QGuiApplication::restoreOverrideCursor();
-        // The close requests that came during the wait are carried out now, through the event
-        // loop, once the handler that waited has finished its work.
-        for (const QPointer<QWidget> &w : std::as_const(FCloseRequests))
-            if (w)
-                QMetaObject::invokeMethod(w, [w] { w->close(); }, Qt::QueuedConnection);
+        if (!FCloseRequests.isEmpty())
+            (new TCloseAfterHandler(FCloseRequests))->deleteLater();
     }
 
 protected:
@@ -149,6 +171,11 @@ Q_COREAPP_STARTUP_FUNCTION(InstallServerCallWait)
 
 void RunWhileWaiting(const std::function<void()> &step)
 {
+    // Completions that come due meanwhile wait for the end of the call (beklesinu.h).
+    CallWaitBegins();
+    struct TWaitEnds {
+        ~TWaitEnds() { CallWaitEnds(); }
+    } waitEnds;
     std::unique_ptr<TInputHold> hold;
     QList<QPointer<QWidget>> added;
     if (gHold)

@@ -5,12 +5,15 @@
 // without freezing the program: every blocking step of a connection (connecting, a call with the
 // reading of its answer, the pause between opening attempts) runs on a helper thread while the
 // event loop of the user-interface thread keeps turning (RunWhileWaiting, installed into the
-// connection layer with the application object). Meanwhile the windows repaint, timers and
-// background completions run, the mouse shows the busy cursor once the wait lasts, and the user's
-// input is held back: keys, clicks and wheel turns meant for the windows that were open when the wait began are
-// dropped, so they never act after the call nor answer a question that was not on screen when
-// they were typed, and a close request for one of those windows is carried out once the wait has
-// ended. A window that opens during the wait (a message box) takes input as usual.
+// connection layer with the application object). Meanwhile the windows repaint and timers run,
+// the mouse shows the busy cursor once the wait lasts, and the user's input is held back: keys,
+// clicks and wheel turns meant for the windows that were open when the wait began are dropped, so
+// they never act after the call nor answer a question that was not on screen when they were typed,
+// and a close request for one of those windows is carried out once the handler that waited has
+// returned to its event loop (after the box that tells how the call went). A window that opens
+// during the wait (a message box) takes input as usual. Background completions that come due
+// during the wait run after it (WhenNoCallWaits, beklesinu.h), so that none calls the server or
+// opens a window while a call holds its connection.
 //
 // CallServer: one synchronous call on a lent connection: opens it, makes a proxy on it, runs the
 // call and closes the connection again, also when the call fails (the failure then passes on).

@@ -1,6 +1,5 @@
 #include "login/ayarini.h"
 
-#include "uiservices.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,21 +72,26 @@ QString SystemErrorText(int err)
 
 // Writes bytes to path through a temporary file in the same folder (created 0600) that is
 // flushed to disk and renamed over the old file, so a crash never leaves half a file.
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+// On failure *err holds the system's error number.
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error, int *err)
 {
+    const auto note = [&](int e) {
+        if (error)
+            *error = SystemErrorText(e);
+        if (err)
+            *err = e;
+    };
     const QByteArray target = QFile::encodeName(path);
     QByteArray tmpl = target + ".XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
-        if (error)
-            *error = SystemErrorText(errno);
+        note(errno);
         return false;
     }
-    auto fail = [&](int err) {
+    auto fail = [&](int e) {
         ::close(fd);
         ::unlink(tmpl.constData());
-        if (error)
-            *error = SystemErrorText(err);
+        note(e);
         return false;
     };
     if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
@@ -105,17 +109,15 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *
     if (::fsync(fd) != 0)
         return fail(errno);
     if (::close(fd) != 0) {
-        const int err = errno;
+        const int e = errno;
         ::unlink(tmpl.constData());
-        if (error)
-            *error = SystemErrorText(err);
+        note(e);
         return false;
     }
     if (::rename(tmpl.constData(), target.constData()) != 0) {
-        const int err = errno;
+        const int e = errno;
         ::unlink(tmpl.constData());
-        if (error)
-            *error = SystemErrorText(err);
+        note(e);
         return false;
     }
     return true;
@@ -322,17 +324,57 @@ QByteArray TIniFile::ToBytes() const
     return out;
 }
 
-bool TIniFile::Save(const QString &path, QString *error) const
+void TIniFile::ClearEverywhere(const QString &section, const QString &key)
+{
+    bool inSection = false;
+    for (TLine &line : FLines) {
+        if (line.kind == TLine::Section)
+            inSection = SameName(line.name, section);
+        else if (inSection && line.kind == TLine::Key && SameName(line.name, key) && !line.value.isEmpty()) {
+            line.value.clear();
+            line.raw = (line.name + u'=').toUtf8();
+        }
+    }
+}
+
+bool TIniFile::Save(const QString &path, QString *error, TSaveFailure *failure) const
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         if (error)
             *error = QStringLiteral("Klasör oluşturulamadı: ") + folder;
+        if (failure)
+            *failure = TSaveFailure{true, 0};
         return false;
     }
     // The folder holds the remembered login: only its owner may enter it.
     ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
-    return WriteFileAtomically(path, ToBytes(), error);
+    int err = 0;
+    if (WriteFileAtomically(path, ToBytes(), error, &err))
+        return true;
+    if (failure)
+        *failure = TSaveFailure{false, err};
+    return false;
+}
+
+QString SettingsSaveErrorText(const QString &path, const TIniFile::TSaveFailure &failure)
+{
+    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    if (failure.Folder)
+        return QStringLiteral("Ayar klasörü oluşturulamadı: %1").arg(folder);
+    switch (failure.Errno) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Ayar klasörüne yazma izniniz yok: %1").arg(folder);
+    case EROFS:
+        return QStringLiteral("Ayar klasörü yalnızca okunabilen bir diskte: %1").arg(folder);
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Ayar dosyası için diskte yer kalmadı: %1").arg(file);
+    default:
+        return QStringLiteral("Ayar dosyası yazılamadı: %1").arg(file);
+    }
 }
 
 bool LoadKullaniciAyar(const QString &path, TKullaniciAyar &ayar)
@@ -373,12 +415,15 @@ bool SaveKullaniciAyar(const QString &path, const TKullaniciAyar &ayar, QString 
             *shown = why + QDir::toNativeSeparators(path);
         return false;
     }
+    if (!ayar.hatirla)
+        ini.ClearEverywhere(kSection, kSifre);
     ini.WriteString(kSection, kIsim, ayar.isim);
     ini.WriteString(kSection, kSifre, ayar.hatirla ? ayar.sifre : QString());
     ini.WriteBool(kSection, kHatirla, ayar.hatirla);
-    if (ini.Save(path, error))
+    TIniFile::TSaveFailure failure;
+    if (ini.Save(path, error, &failure))
         return true;
     if (shown)
-        *shown = FileSaveErrorText(path);
+        *shown = SettingsSaveErrorText(path, failure);
     return false;
 }

@@ -53,9 +53,19 @@ public:
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteBool(const QString &section, const QString &key, bool value);  // "1" / "0"
 
+    // Empties the key in every section of that name (the first section and key are the ones
+    // read, but an older copy further down must not keep its value either); other lines stay.
+    void ClearEverywhere(const QString &section, const QString &key);
+
     QByteArray ToBytes() const;
-    // Writes the file as described above; false with *error set when it cannot.
-    bool Save(const QString &path, QString *error = nullptr) const;
+    // Why a save failed: the folder could not be made, or the file not written (the system's
+    // error number).
+    struct TSaveFailure {
+        bool Folder = false;
+        int Errno = 0;
+    };
+    // Writes the file as described above; false with *error and *failure set when it cannot.
+    bool Save(const QString &path, QString *error = nullptr, TSaveFailure *failure = nullptr) const;
 
 private:
     struct TLine {
@@ -84,8 +94,12 @@ struct TKullaniciAyar {
 bool LoadKullaniciAyar(const QString &path, TKullaniciAyar &ayar);
 // Writes "isim", "sifre" and "hatırla" in this order. The password is written only when
 // "hatırla" is ticked (empty otherwise): a password the user chose not to remember is never
-// stored in plain text. Other sections and keys stay. A file that cannot be read whole is not
+// stored in plain text, and a password left in a second "kullanici" section is emptied too.
+// Other sections, keys and lines stay byte for byte. A file that cannot be read whole is not
 // written. False when nothing was written, with the technical reason in *error and the sentence
 // the user reads in *shown.
 bool SaveKullaniciAyar(const QString &path, const TKullaniciAyar &ayar, QString *error = nullptr,
                        QString *shown = nullptr);
+
+// What the user reads when the settings file could not be written, by the cause.
+QString SettingsSaveErrorText(const QString &path, const TIniFile::TSaveFailure &failure);

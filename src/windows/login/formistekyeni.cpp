@@ -158,17 +158,33 @@ Tformistekyeni::Tformistekyeni(QWidget *AOwner) : QDialog(AOwner)
     Button1->setFixedWidth(131);
     Button1->setAutoDefault(false);
     panel->addWidget(Button1);
+    lblhata = new QLabel(Panel1);
+    lblhata->setObjectName(QStringLiteral("lblhata"));
+    lblhata->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
+    lblhata->hide();
+    panel->addWidget(lblhata, 1);
     panel->addStretch(1);
     layout->addWidget(Panel1);
 
     connect(Button1, &QPushButton::clicked, this, &Tformistekyeni::Button1Click);
+    FView->OnPageTooLarge = [this] {
+        lblhata->setText(QStringLiteral("Sayfa yüklenemedi: sayfa, bu pencere için ayrılan belleği aştı."));
+        lblhata->show();
+    };
 }
 
 Tformistekyeni::~Tformistekyeni() = default;
 
 void Tformistekyeni::Navigate(const QString &address)
 {
+    lblhata->hide();
     FView->Navigate(QUrl(address));
+}
+
+void Tformistekyeni::done(int r)
+{
+    FView->Stop();
+    QDialog::done(r);
 }
 
 void Tformistekyeni::Button1Click()

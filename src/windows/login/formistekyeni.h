@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QPushButton;
 
 // The embedded browser of the window, as far as the window needs it.
@@ -20,6 +21,13 @@ public:
     virtual QWidget *Widget() = 0;            // owned by the window once placed
     virtual void Navigate(const QUrl &url) = 0;
     virtual QUrl Url() const = 0;             // the address last navigated to
+    // Stops loading the page; the window calls it when it closes.
+    virtual void Stop() {}
+
+    // The page could not be shown: it grew past what the browser may use for one page (its
+    // renderer past kMaxRendererBytes), so its loading was stopped and what it held let go.
+    std::function<void()> OnPageTooLarge;
+    static constexpr qint64 kMaxRendererBytes = qint64(1) << 30;
 };
 
 // What the embedded browser needs before the application object exists: its sandbox off when the
@@ -48,6 +56,10 @@ public:
     TWebView *sitem() const { return FView.get(); }
     QWidget *Panel1 = nullptr;
     QPushButton *Button1 = nullptr;   // "Kapat"
+    QLabel *lblhata = nullptr;        // why the page is not shown; hidden while all is well
+
+    // Closing stops the page: nothing goes on loading behind a window that has gone.
+    void done(int r) override;
 
 private:
     void Button1Click();

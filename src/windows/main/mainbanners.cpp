@@ -2,6 +2,7 @@
 // loads: the scrolling news line, the three banners and the count badges of five tabs. The server
 // calls, and the decoding of the banners' pictures, run on the worker of the start-up loads; every
 // change to a control is made on the user-interface thread while the worker waits.
+#include "MiniHTML.h"
 #include "TickerMarquee.h"
 #include "baglantiu.h"
 #include "beklesinu.h"
@@ -40,12 +41,30 @@ namespace {
 // Pictures and news texts larger than this are not shown: nothing the distributor puts there
 // comes near it, and a broken server must not make the window hold or decode huge data.
 constexpr qint64 kMaxBannerBytes = 8 * 1024 * 1024;
+// The news line shows at most this many characters of text; of a longer text no more than
+// kMaxNewsReadChars characters are read.
 constexpr qsizetype kMaxNewsChars = 64 * 1024;
+constexpr qsizetype kMaxNewsReadChars = 256 * 1024;
 // A bottom banner of this many bytes or fewer cannot be a picture.
 constexpr qsizetype kMinBottomBannerBytes = 10;
 constexpr int kNewsLineHeight = 40;
 // The header banner, the server's or our own, is stretched to this size.
 constexpr QSize kHeaderBannerSize(409, 100);
+
+// A news text within the bounds. A longer one is read as HTML and cut by the characters it
+// shows, so that its tags stay whole and it still reads as HTML; a text that does not read as
+// HTML within what is shown is shown as plain text anyway, and is cut as it stands.
+QString BoundedNewsText(const QString &text)
+{
+    if (text.size() <= kMaxNewsChars)
+        return text;
+    const TMiniHTML document(text.left(kMaxNewsReadChars));
+    bool full = false;
+    const QString cut = document.HTMLShowingAtMost(kMaxNewsChars, &full);
+    if (document.IsValid() || full)
+        return cut;
+    return text.left(kMaxNewsChars);
+}
 
 // Runs fn with the window on the user-interface thread; nothing when the window has gone.
 void OnUi(const QPointer<TMainBanners> &self, const std::function<void(TMainBanners &)> &fn)
@@ -214,8 +233,7 @@ void TMainBanners::LoadNewsLine(const QPointer<TMainBanners> &self)
     QString text;
     if (!CallOnClone(self, [&](TServerMethods1Client &proxy) { text = proxy.KayanYaziGetir(); }))
         return;
-    if (text.size() > kMaxNewsChars)
-        text.truncate(kMaxNewsChars);
+    text = BoundedNewsText(text);
     OnUi(self, [&](TMainBanners &f) { f.ShowNewsLine(text); });
 }
 
