@@ -309,21 +309,50 @@ private slots:
         QCOMPARE(form.Panel5->height(), shownBottom + 40);
     }
 
-    // Huge banners are shown no taller than the header's banner, each, whatever room the screen
-    // has: the lists keep their rows.
-    void bannerHeightsAreBounded()
+    // The strip and the bottom banner take their picture's height; only the room on the screen
+    // bounds them. A 150-pixel banner is shown 150 pixels high on a 1366 x 768 screen (the ctest
+    // entry test_banner_1366x768 runs this on an offscreen screen of that size).
+    void bannersTakeTheirHeightOn1366x768_data()
     {
-        SetSetting("BANNER2", "GIF 1000x1000");
-        SetSetting("BANNER3", "BMP 1500x1500");
+        QTest::addColumn<QString>("strip");
+        QTest::addColumn<QString>("bottom");
+        QTest::addColumn<int>("stripHeight");
+        QTest::addColumn<int>("bottomHeight");
+        QTest::newRow("strip") << "GIF 900x150" << "YOK" << 150 << 0;
+        QTest::newRow("bottom banner") << "GIF 500x30" << "BMP 900x150" << 30 << 150;
+        QTest::newRow("both") << "GIF 900x150" << "BMP 900x100" << 150 << 100;
+    }
+    void bannersTakeTheirHeightOn1366x768()
+    {
+        const QByteArray screen = qgetenv("TOLVAR_TEST_SCREEN");
+        if (screen.isEmpty())
+            QSKIP("runs on a 1366 x 768 screen: ctest -R test_banner_1366x768");
+        QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
+        QFETCH(QString, strip);
+        QFETCH(QString, bottom);
+        QFETCH(int, stripHeight);
+        QFETCH(int, bottomHeight);
+        SetSetting("BANNER2", strip);
+        SetSetting("BANNER3", bottom);
         TRecordingUi ui;
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
-        QVERIFY(form.Banners->RxGIFAnimator2Movie);
-        QCOMPARE(form.RxGIFAnimator2->height(), TMainBanners::kMaxBannerHeight);
-        QCOMPARE(form.Banners->RxGIFAnimator2Movie->FrameSize(), QSize(TMainBanners::kMaxBannerHeight, TMainBanners::kMaxBannerHeight));
-        QCOMPARE(form.Banners->TickerMarquee1->height(), TMainBanners::kMaxBannerHeight);
-        QCOMPARE(form.Banners->Image3->pixmap().size(), QSize(TMainBanners::kMaxBannerHeight, TMainBanners::kMaxBannerHeight));
-        QCOMPARE(form.Panel5->height(), TMainBanners::kMaxBannerHeight + 40);
+        form.showMaximized();
+        QTRY_VERIFY(form.isMaximized());
+        QCOMPARE(form.RxGIFAnimator2->height(), stripHeight);
+        QCOMPARE(form.Banners->RxGIFAnimator2Movie->FrameSize().height(), stripHeight);
+        QCOMPARE(form.Banners->TickerMarquee1->isVisible(), bottomHeight > 0);
+        if (bottomHeight > 0) {
+            QCOMPARE(form.Banners->TickerMarquee1->height(), bottomHeight);
+            QCOMPARE(form.Banners->Image3->pixmap().height(), bottomHeight);
+        }
+        QCOMPARE(form.Panel5->height(), bottomHeight + 40);
+        // The search row, the status legend and the news line stay on the screen.
+        QTest::qWait(50);
+        for (QWidget *region : {static_cast<QWidget *>(form.Panel3), static_cast<QWidget *>(form.Banners->kayanyazi)}) {
+            const QRect r(region->mapTo(&form, QPoint(0, 0)), region->size());
+            QVERIFY2(form.rect().contains(r), qPrintable(region->objectName()));
+        }
         QVERIFY(ui.Messages().isEmpty());
     }
 
