@@ -10,6 +10,7 @@
 #include "sqlconnection.h"
 #include "standinprocess.h"
 #include "testsupport.h"
+#include "typeddates.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -229,6 +230,27 @@ private slots:
         QCOMPARE(calls[0].Inputs[1].toDouble(), DateToDayNumber(QDate(2026, 3, 10)));
         QCOMPARE(calls[0].Inputs[2].toDouble(), DateToDayNumber(QDate(2026, 3, 1)));
         QCOMPARE(f->siparis->RecordCount(), 0);
+    }
+
+    // A date typed into either box, however it is written, is the date sent.
+    void typedDatesAreSent_data() { typeddates::AddRows(); }
+    void typedDatesAreSent()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        TRecordingUi ui;
+        const auto f = Window();
+        for (TDateBox *box : {f->tarih1, f->tarih2}) {
+            box->setDate(typeddates::Shown);
+            typeddates::TypeInto(box, typed);
+            QCOMPARE(box->date(), expected);
+            QCOMPARE(box->text(), expected.toString(QStringLiteral("dd.MM.yyyy")));
+        }
+        Show(*f);
+        const QList<StandinCall> calls = FServer.Calls(QStringLiteral("RaporAlinanSiparisler"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].Inputs[1].toDouble(), DateToDayNumber(expected));
+        QCOMPARE(calls[0].Inputs[2].toDouble(), DateToDayNumber(expected));
     }
 
     // A failing report shows its message and leaves the rows; no server: the opener's attempts

@@ -3,13 +3,13 @@
 #include "baglantiu.h"
 #include "common/selvora.h"
 #include "connectionguard.h"
+#include "datebox.h"
 #include "dsutils.h"
 #include "gridview.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "utils.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -70,10 +70,8 @@ Traporform::Traporform(QWidget *AOwner) : QDialog(AOwner)
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Tarihler"), this));
     const QDate today = QDate::currentDate();
-    for (QDateEdit **picker : {&tarih1, &tarih2}) {
-        *picker = new QDateEdit(today, this);
-        (*picker)->setCalendarPopup(true);
-        (*picker)->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    for (TDateBox **picker : {&tarih1, &tarih2}) {
+        *picker = new TDateBox(today, this);
         top->addWidget(*picker);
     }
     tarih1->setObjectName(QStringLiteral("tarih1"));
