@@ -105,8 +105,8 @@ private slots:
         QCOMPARE(ds.FieldByName(u"stokadi").FieldName(), QStringLiteral("STOKADI"));
         QCOMPARE(ds.ColumnIndex(u"Tutar"), 2);
         QCOMPARE(ds.ColumnIndex(u"SEC"), -1);
-        QCOMPARE(FieldError([&] { ds.FieldByName(u"SEC"); }), QStringLiteral("Field 'SEC' not found"));
-        QCOMPARE(FieldError([&] { ds.Locate(u"SEC", 1); }), QStringLiteral("Field 'SEC' not found"));
+        QCOMPARE(FieldError([&] { ds.FieldByName(u"SEC"); }), QStringLiteral("'SEC' alanı bulunamadı"));
+        QCOMPARE(FieldError([&] { ds.Locate(u"SEC", 1); }), QStringLiteral("'SEC' alanı bulunamadı"));
         QVERIFY(!FieldError([&] { ds.GetInt(3, 0); }).isEmpty());
         QVERIFY(!FieldError([&] { ds.GetInt(0, 5); }).isEmpty());
     }

@@ -239,7 +239,9 @@ private slots:
             form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
             QTest::mouseClick(d->Button1, Qt::LeftButton);
         });
-        QCOMPARE(ui.Texts(), (QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!", "Sipariş Göndermede Hata"}));
+        QCOMPARE(ui.Messages().size(), 13);
+        QCOMPARE(ui.Texts()[11], QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(ui.Texts()[12], QStringLiteral("Sipariş Göndermede Hata"));
         QVERIFY(!FData.Operations().contains(QStringLiteral("SiparisKaydet")));
         QVERIFY(!FData.Operations().contains(QStringLiteral("SepetVer2")));
         QCOMPARE(FData.Basket(), FLines);

@@ -1300,7 +1300,7 @@ TField TClientDataSet::FieldByName(QStringView name)
 {
     const int col = ColumnIndex(name);
     if (col < 0)
-        Fail(QStringLiteral("Field '%1' not found").arg(name));
+        Fail(QStringLiteral("'%1' alanı bulunamadı").arg(name));
     return TField(this, col);
 }
 

@@ -149,8 +149,9 @@ template <class F>
 std::unique_ptr<TClientDataSet> Traporform::Fetch(F &&call)
 {
     bag->Close();
-    // A connection that cannot be opened is reported once, by the opener.
-    if (!OpenConnection(bag.get(), 1))
+    // A connection that cannot be opened leaves the tab as it was: the opener's attempts have
+    // said why.
+    if (!OpenConnection(bag.get(), 0))
         return nullptr;
     TConnectionGuard closer(bag.get());
     TSonucBilgisi copy;

@@ -113,8 +113,8 @@ void Thareket_stok::ShowStockMovements(QWidget *owner, const TSQLConnection &bag
                                        int stokno)
 {
     std::unique_ptr<TSQLConnection> clone = bagc.CloneConnection();
-    // A connection that cannot be opened is reported once, by the opener.
-    if (!OpenConnection(clone.get(), 1))
+    // The opener's attempts are all the user sees of a connection that cannot be opened.
+    if (!OpenConnection(clone.get(), 0))
         return;
     std::unique_ptr<TClientDataSet> packet;
     try {
