@@ -17,7 +17,6 @@
 #include <QTableView>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -28,15 +27,6 @@ TSonucBilgisi RepresentativeLogin()
     b.SetADI(QStringLiteral("TEMSILCI"));
     b.SetSirano(2);
     return b;
-}
-
-int ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 double Sum(const TClientDataSet &ds, QStringView field)
@@ -87,11 +77,7 @@ private slots:
         QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
         FServer.ExportClientEnvironment(QStringLiteral("DEMO-PC-1"));
     }
-    void cleanup()
-    {
-        FServer.ClearFaults();
-        FServer.ClearCallLog();
-    }
+    void cleanup() { FServer.ClearFaultsAndCallLog(); }
 
     void opensOnTheOrdersTabWithNothingLoaded()
     {
@@ -273,7 +259,7 @@ private slots:
 
         ui.ClearMessages();
         f->bag->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        f->bag->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+        f->bag->SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
         Show(*f);
         QCOMPARE(ui.Messages().size(), 11);
         QVERIFY(!ui.Texts().contains(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")));
