@@ -65,7 +65,7 @@ void Get(const TDBXValue &v, bool &x) { x = v.GetBoolean(); }
 TServerMethods1Client::TServerMethods1Client(TDBXConnection *ADBXConnection) : FDBXConnection(ADBXConnection)
 {
     if (!ADBXConnection)
-        throw EInvalidOperation(QStringLiteral("Sunucu bağlantısı yok; önce bağlantı açılmalı"));
+        throw EInvalidOperation(QStringLiteral("Connection cannot be nil.  Make sure the connection has been opened."));
     RegisterServerMethodCatalogue();
 }
 

@@ -34,6 +34,18 @@ protected:
     }
 };
 
+// The status legend and the news line lie inside the window: the name of one that does not, else
+// an empty text.
+QString RegionOffTheWindow(TForm1 &form)
+{
+    for (QWidget *region : {static_cast<QWidget *>(form.Panel3), static_cast<QWidget *>(form.Banners->kayanyazi)}) {
+        const QRect r(region->mapTo(&form, QPoint(0, 0)), region->size());
+        if (!form.rect().contains(r))
+            return region->objectName();
+    }
+    return {};
+}
+
 bool HasRedPixel(const QImage &image)
 {
     for (int y = 0; y < image.height(); y += 2)
@@ -57,6 +69,15 @@ class TestBanner : public QObject {
             FData.Exec(QStringLiteral("DELETE FROM ayar WHERE ANAHTAR = ?"), {key});
         else
             FData.Exec(QStringLiteral("INSERT OR REPLACE INTO ayar (ANAHTAR, DEGER) VALUES (?, ?)"), {key, value});
+    }
+
+    // The strip and the bottom banner of the current data row (its columns strip and bottom).
+    void UseTheRowsBanners()
+    {
+        QFETCH(QString, strip);
+        QFETCH(QString, bottom);
+        SetSetting("BANNER2", strip);
+        SetSetting("BANNER3", bottom);
     }
 
 private slots:
@@ -272,12 +293,9 @@ private slots:
     }
     void tallBannersGiveWay()
     {
-        QFETCH(QString, strip);
-        QFETCH(QString, bottom);
         QFETCH(int, stripHeight);
         QFETCH(int, bottomHeight);
-        SetSetting("BANNER2", strip);
-        SetSetting("BANNER3", bottom);
+        UseTheRowsBanners();
         TRecordingUi ui;
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
@@ -287,10 +305,7 @@ private slots:
         form.showMaximized();
         QTRY_VERIFY(form.isMaximized() && form.height() <= screenHeight);
         QTest::qWait(50);
-        for (QWidget *region : {static_cast<QWidget *>(form.Panel3), static_cast<QWidget *>(form.Banners->kayanyazi)}) {
-            const QRect r(region->mapTo(&form, QPoint(0, 0)), region->size());
-            QVERIFY2(form.rect().contains(r), qPrintable(region->objectName()));
-        }
+        QCOMPARE(RegionOffTheWindow(form), QString());
         QCOMPARE(form.Banners->kayanyazi->height(), 40);
         const int shownStrip = form.RxGIFAnimator2->height();
         QVERIFY(shownStrip > 0 && shownStrip <= stripHeight);
@@ -321,12 +336,9 @@ private slots:
         if (screen.isEmpty())
             QSKIP("runs on a 1366 x 768 screen: ctest -R test_banner_1366x768");
         QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
-        QFETCH(QString, strip);
-        QFETCH(QString, bottom);
         QFETCH(int, stripHeight);
         QFETCH(int, bottomHeight);
-        SetSetting("BANNER2", strip);
-        SetSetting("BANNER3", bottom);
+        UseTheRowsBanners();
         TRecordingUi ui;
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
@@ -340,12 +352,9 @@ private slots:
             QCOMPARE(form.Banners->Image3->pixmap().height(), bottomHeight);
         }
         QCOMPARE(form.Panel5->height(), bottomHeight + 40);
-        // The search row, the status legend and the news line stay on the screen.
+        // The status legend and the news line stay on the screen.
         QTest::qWait(50);
-        for (QWidget *region : {static_cast<QWidget *>(form.Panel3), static_cast<QWidget *>(form.Banners->kayanyazi)}) {
-            const QRect r(region->mapTo(&form, QPoint(0, 0)), region->size());
-            QVERIFY2(form.rect().contains(r), qPrintable(region->objectName()));
-        }
+        QCOMPARE(RegionOffTheWindow(form), QString());
         QVERIFY(ui.Messages().isEmpty());
     }
 

@@ -69,7 +69,7 @@ QByteArray HexToStream(const QString &text)
         for (QChar c : piece) {
             const int d = HexDigit(c);
             if (d < 0)
-                throw EConvertError(QStringLiteral("'$%1' geçerli bir onaltılık sayı değil").arg(piece));
+                throw EConvertError(QStringLiteral("'$%1' is not a valid integer value").arg(piece));
             value = value * 16 + d;
         }
         bytes.append(char(value & 0xFF));
