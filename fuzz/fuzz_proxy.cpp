@@ -189,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         TDBXConnection connection;
         try {
-            connection.OpenSocket(fds[0], QStringLiteral("fuzz"));
+            connection.OpenSocket(fds[0]);
             if (!handshake) {
                 TServerMethods1Client proxy(&connection);
                 TSonucBilgisi bilgi;

@@ -21,7 +21,8 @@ void RegisterBasketOperations(Registry &r, Database &db)
 {
     // The basket lines of a customer account, oldest first, with their amounts: TUTAR the gross
     // amount, NETTUTAR after the discounts, INDIRIMTUTAR their difference, VERGITUTARI the VAT
-    // of NETTUTAR; each rounded to two decimals.
+    // of NETTUTAR; each rounded to two decimals. The order date VERILISTARIHI is the day the line
+    // was added, without its time, which SAAT gives as text.
     r.Add("SepetVer2", [&db](int carino) {
         Table t{{"SEC", Col::Int32},          {"VERILISTARIHI", Col::DateTime}, {"SIRANO", Col::Int32},
                 {"SIPARISNO", Col::Int32},    {"CARINO", Col::Int32},          {"TARIH", Col::Date},
@@ -52,7 +53,7 @@ void RegisterBasketOperations(Registry &r, Database &db)
                              QStringLiteral(" % 60)");
         QSqlQuery q = db.Exec(
             QStringLiteral(
-                "SELECT s.SEC, s.TARIH, s.SIRANO, 0, s.CARINO, CAST(s.TARIH AS INTEGER), 0, s.STOKNO, s.BARKOD,"
+                "SELECT s.SEC, CAST(s.TARIH AS INTEGER), s.SIRANO, 0, s.CARINO, CAST(s.TARIH AS INTEGER), 0, s.STOKNO, s.BARKOD,"
                 " k.FINISHKOD, k.OEMNO, s.STOKADI, s.MIKTAR, s.FIYAT, 0, %1, s.IND1, s.IND2, s.IND3, 0, 0,"
                 " s.KDV, 0, 0, 'TL', 1, s.VERENID,"
                 " %2, 0, 0, COALESCE(s.ACIKLAMA, ''), s.SIRANO, s.VERENID,"

@@ -57,7 +57,7 @@ void Get(const TDBXValue &v, bool &x) { x = v.GetBoolean(); }
 
 [[noreturn]] void Mismatch(const TDBXCommand &c, int ordinal)
 {
-    throw EInvalidOperation(QStringLiteral("Argument %1 does not match the declaration of \"%2\"").arg(ordinal).arg(c.Text));
+    throw EInvalidOperation(QStringLiteral("\"%2\" işleminin %1. değişkeni tanımına uymuyor").arg(ordinal).arg(c.Text));
 }
 
 }  // namespace

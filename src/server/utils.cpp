@@ -331,8 +331,10 @@ bool OpenConnectionWith(const std::function<void()> &open, const std::function<v
             open();
             return true;
         } catch (const Exception &e) {
-            // One failure is one message: the attempts only go to the log.
-            LogErrorDetail(QStringLiteral("Bağlantı denemesi %1/%2: %3").arg(attempt).arg(kAttempts).arg(e.Message()));
+            // Each failed attempt shows the error's own text in the plain box; a worker waits
+            // until the user has closed it on the user-interface thread.
+            const QString text = e.Message();
+            Synchronize([&] { ShowMessage(text); });
             close();
             RunBlockingStep([] { QThread::msleep(500); });
         }

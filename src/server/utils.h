@@ -93,10 +93,11 @@ int ShowMessageDialog(const QString &msg, TMsgDlgType kind, TMsgDlgButtons butto
 // (uiservices.h).
 
 // Closes the connection and opens it again, up to 11 attempts. After each failed attempt the
-// error's text goes to the log, the connection is closed and the opener waits 500 ms. After the
-// eleventh failure the result is false, and with report 1 the one message of the failure, the
-// error dialog ConnectionFailedMessage(), follows (on the user-interface thread, also when the
-// opener runs on a worker). Errors that are not Exception objects leave the function.
+// error's own text is shown in the program's plain box (the user closes it), the connection is
+// closed and the opener waits 500 ms. After the eleventh failure the result is false, and with
+// report 1 the error dialog ConnectionFailedMessage() follows. Errors that are not Exception
+// objects leave the function. On a worker the boxes are shown on the user-interface thread and
+// the worker waits for each.
 // A connection that waits for another call of this program (further down the same thread) is
 // left as it is: trying again cannot help while that call waits, and the server is not
 // unreachable. With report 1 the user reads ConnectionBusyMessage(); the result is false.

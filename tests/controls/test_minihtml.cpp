@@ -76,6 +76,8 @@ void TestMiniHTML::parse_data()
     QTest::newRow("shortest comment") << "<!---->x" << true << "HTML=\"x\"";
     QTest::newRow("comment needs two dashes of its own") << "x<!--->" << false << "HTML{\"x\"}";
     QTest::newRow("unclosed comment") << "<!-- a -- >" << false << "HTML";
+    QTest::newRow("comment cut at the end") << "x<!-" << false << "HTML{\"x\"}";
+    QTest::newRow("comment opener alone at the end") << "x<!--" << false << "HTML{\"x\"}";
     QTest::newRow("empty element") << "<br/>" << true << "HTML{BR}";
     QTest::newRow("empty element with blank") << "<br />" << true << "HTML{BR}";
     QTest::newRow("unquoted value takes the slash") << "<img src=a.png/>" << false << "HTML{IMG[src=a.png/]}";

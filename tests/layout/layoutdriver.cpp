@@ -19,6 +19,7 @@
 #include "customer/fiyatdegistir.h"
 #include "customer/seccari.h"
 #include "customer/tarihsec.h"
+#include "datebox.h"
 #include "forms/kullanicikayitu.h"
 #include "forms/mailformu.h"
 #include "forms/raporformu.h"

@@ -105,8 +105,8 @@ private slots:
         QCOMPARE(ds.FieldByName(u"stokadi").FieldName(), QStringLiteral("STOKADI"));
         QCOMPARE(ds.ColumnIndex(u"Tutar"), 2);
         QCOMPARE(ds.ColumnIndex(u"SEC"), -1);
-        QCOMPARE(FieldError([&] { ds.FieldByName(u"SEC"); }), QStringLiteral("Field 'SEC' not found"));
-        QCOMPARE(FieldError([&] { ds.Locate(u"SEC", 1); }), QStringLiteral("Field 'SEC' not found"));
+        QCOMPARE(FieldError([&] { ds.FieldByName(u"SEC"); }), QStringLiteral("'SEC' alanı bulunamadı"));
+        QCOMPARE(FieldError([&] { ds.Locate(u"SEC", 1); }), QStringLiteral("'SEC' alanı bulunamadı"));
         QVERIFY(!FieldError([&] { ds.GetInt(3, 0); }).isEmpty());
         QVERIFY(!FieldError([&] { ds.GetInt(0, 5); }).isEmpty());
     }
@@ -253,8 +253,8 @@ private slots:
         QCOMPARE(ds.GetValue(r, cur), QVariant(12.0));
         QCOMPARE(ds.GetValue(r, b), QVariant(true));
         QCOMPARE(ds.GetValue(r, dt), QVariant(QDateTime(QDate(2024, 3, 5), QTime(18, 0))));
-        // A date and time shows its date alone, like a value at midnight in the same column.
-        QCOMPARE(ds.DisplayText(r, dt), QStringLiteral("05.03.2024"));
+        // A date and time without a display format shows its time too, unless it is midnight.
+        QCOMPARE(ds.DisplayText(r, dt), QStringLiteral("05.03.2024 18:00:00"));
         QCOMPARE(ds.FieldByName(u"F").AsInteger(), -2);  // toward zero
         QCOMPARE(ds.FieldByName(u"S").AsInteger(), 42);
         QCOMPARE(ds.FieldByName(u"F").AsString(), QStringLiteral("-2.75"));
@@ -279,6 +279,7 @@ private slots:
         QCOMPARE(ds.GetDouble(r, cur), 1234.5);
         QCOMPARE(ds.GetBool(r, b), false);
         QCOMPARE(ds.GetDouble(r, dt), -1.0);
+        QCOMPARE(ds.DisplayText(r, dt), QStringLiteral("29.12.1899"));   // midnight: the date alone
         ds.SetString(r, s, u"x");
         QCOMPARE(FieldError([&] { ds.GetInt(r, s); }), QStringLiteral("'x' geçerli bir tam sayı değil"));
     }

@@ -220,7 +220,7 @@ private slots:
             AnyLineSelected(noSec);
             QFAIL("no error for a table without SEC");
         } catch (const EDatabaseError &e) {
-            QCOMPARE(e.Message(), QStringLiteral("Field 'SEC' not found"));
+            QCOMPARE(e.Message(), QStringLiteral("'SEC' alanı bulunamadı"));
         }
         QCOMPARE(noSec.RecNo(), 2);
     }

@@ -499,7 +499,7 @@ private slots:
         badJson[badJson.size() - 40] = '}';
         for (const QByteArray &bad : {ragged, badCell, badJson}) {
             const QString whole = RowsFailure(Reply::Answer(bad));
-            QVERIFY2(whole.contains(QStringLiteral("Geçersiz JSON")), qPrintable(whole));
+            QVERIFY2(whole.contains(QStringLiteral("Geçersiz veri")), qPrintable(whole));
             QCOMPARE(RowsFailure(trickled(wire::Frame(bad))), whole);
         }
 

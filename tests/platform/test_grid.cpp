@@ -336,6 +336,10 @@ private slots:
         };
         TGridView grid;
         grid.SetColumns(FigureColumns());
+        // The amounts' sum is wider than any amount by three characters: its column is sized
+        // for it, with the footer box's padding.
+        grid.SetFooterVisible(true);
+        grid.SetFooterSummaries({{TSummaryKind::Sum, QStringLiteral("MIKTAR")}});
         grid.resize(300, 300);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -346,6 +350,12 @@ private slots:
                 int widest = 0;
                 for (int row = 0; row < 1000; ++row)
                     widest = qMax(widest, metrics.horizontalAdvance(grid.Model()->CellText(grid.Model()->RecordAt(row), c)));
+                if (c == 2) {
+                    const int footer = metrics.horizontalAdvance(grid.FooterText(0));
+                    QVERIFY2(footer > widest + 12, qPrintable(grid.FooterText(0)));
+                    widest = footer;
+                    QVERIFY(grid.ColumnWidth(c) - GridMetrics::FooterTextPadding >= footer);   // drawn whole
+                }
                 QCOMPARE(grid.FigureWidth(c), widest + 12);
                 QVERIFY(grid.ColumnWidth(c) >= grid.FigureWidth(c));
             }

@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(ExceptionText(std::make_exception_ptr(EServerError(QStringLiteral("Stok bulunamadı")))),
                  QStringLiteral("Stok bulunamadı"));
         QCOMPARE(ExceptionText(std::make_exception_ptr(std::runtime_error("çöktü"))), QStringLiteral("çöktü"));
-        QCOMPARE(ExceptionText(std::make_exception_ptr(42)), QStringLiteral("Beklenmeyen bir hata oluştu."));
+        QCOMPARE(ExceptionText(std::make_exception_ptr(42)), QStringLiteral("Beklenmeyen bir hata oluştu"));
         TRecordingUi ui;
         try {
             throw EConnectionError(QStringLiteral("Bağlantı koptu"));
@@ -91,52 +91,40 @@ private slots:
             ShowException(std::current_exception());
         }
         QCOMPARE(ui.Messages().first().What, TRecordedMessage::Error);
-        QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
+        QCOMPARE(ui.Texts(), QStringList{"Bağlantı koptu"});
     }
 
-    // What the user reads for each kind of failure: the server's own text as it stands, a Turkish
-    // sentence for everything else, never the technical text.
-    void userErrorTexts_data()
+    // What the user reads of a failure: the error's own message, the server's text as it stands
+    // and our own exceptions' plain Turkish texts alike; no fixed sentence in their place.
+    void errorTexts_data()
     {
         QTest::addColumn<std::exception_ptr>("error");
         QTest::addColumn<QString>("shown");
-        const QString unreachable = QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
-        const QString late = QStringLiteral("Sunucu zamanında yanıt vermedi. Lütfen biraz sonra tekrar deneyin.");
-        const QString unreadable =
-            QStringLiteral("Sunucudan gelen yanıt okunamadı. Lütfen tekrar deneyin; sorun sürerse bize bildirin.");
-        const QString unexpected =
-            QStringLiteral("İşlem tamamlanamadı, beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.");
         QTest::newRow("server's own text")
             << std::make_exception_ptr(EServerError(QStringLiteral("Bu stok satışa kapalı"))) << "Bu stok satışa kapalı";
         QTest::newRow("refused") << std::make_exception_ptr(EConnectionError(
-            QStringLiteral("Sunucuya bağlanılamadı (10.0.0.1:9090): Connection refused"))) << unreachable;
-        QTest::newRow("dropped") << std::make_exception_ptr(EConnectionError(
-            QStringLiteral("Sunucu bağlantısı yanıtın ortasında kesildi"))) << unreachable;
+            QStringLiteral("Sunucuya bağlanılamadı: bağlantı reddedildi"))) << "Sunucuya bağlanılamadı: bağlantı reddedildi";
         QTest::newRow("time-out") << std::make_exception_ptr(EConnectionError(
-            QStringLiteral("Sunucu 120 saniye içinde yanıt vermedi (10.0.0.1:9090); bağlantı kapatıldı"),
-            EConnectionError::TimedOut)) << late;
-        QTest::newRow("broken JSON") << std::make_exception_ptr(EConnectionError(
-            QStringLiteral("Sunucudan gelen yanıt okunamadı (TServerMethods1.SepetVer2): Geçersiz JSON (unexpected "
-                           "token, konum 4)"),
-            EConnectionError::BadAnswer)) << unreadable;
+            QStringLiteral("Sunucu 120 saniye içinde yanıt vermedi; bağlantı kapatıldı")))
+                                  << "Sunucu 120 saniye içinde yanıt vermedi; bağlantı kapatıldı";
         QTest::newRow("record") << std::make_exception_ptr(EJsonError(QStringLiteral("Kayıt okunamadı: FADI")))
-                                << unreadable;
-        QTest::newRow("data set") << std::make_exception_ptr(EDatabaseError(QStringLiteral("Field 'SEC' not found")))
-                                  << unexpected;
-        QTest::newRow("standard") << std::make_exception_ptr(std::runtime_error("basic_string::_M_create"))
-                                  << unexpected;
-        QTest::newRow("memory") << std::make_exception_ptr(std::bad_alloc())
-                                << "Bellek yetersiz; işlem tamamlanamadı. Lütfen açık pencereleri kapatıp tekrar deneyin.";
-        QTest::newRow("anything") << std::make_exception_ptr(42) << unexpected;
+                                << "Kayıt okunamadı: FADI";
+        QTest::newRow("data set") << std::make_exception_ptr(EDatabaseError(QStringLiteral("'SEC' alanı bulunamadı")))
+                                  << "'SEC' alanı bulunamadı";
+        QTest::newRow("standard") << std::make_exception_ptr(std::out_of_range("Liste indeksi sınırların dışında (3)"))
+                                  << "Liste indeksi sınırların dışında (3)";
+        QTest::newRow("memory") << std::make_exception_ptr(std::bad_alloc()) << "Bellek yetersiz: işlem tamamlanamadı";
+        QTest::newRow("anything") << std::make_exception_ptr(42) << "Beklenmeyen bir hata oluştu";
     }
-    void userErrorTexts()
+    void errorTexts()
     {
         QFETCH(std::exception_ptr, error);
         QFETCH(QString, shown);
-        QCOMPARE(UserErrorText(error), shown);
+        QCOMPARE(ExceptionText(error), shown);
         TRecordingUi ui;
         ShowException(error);
         QCOMPARE(ui.Texts(), QStringList{shown});
+        QCOMPARE(ui.Messages()[0].What, TRecordedMessage::Error);
     }
 
     // A file that cannot be written: why, in a sentence, found from the path.

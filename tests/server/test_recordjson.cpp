@@ -289,12 +289,12 @@ private slots:
         auto login = [](const char *fields) {
             return QByteArray(R"({"type":"baglantiu.TSonucBilgisi","id":1,"fields":{)") + fields + "}}";
         };
-        QTest::newRow("empty text") << QByteArray("") << sonuc << u"Geçersiz JSON"_s;
+        QTest::newRow("empty text") << QByteArray("") << sonuc << u"Geçersiz veri"_s;
         QTest::newRow("array") << QByteArray("[]") << sonuc << u"TSonucBilgisi beklenirken dizi geldi"_s;
         QTest::newRow("string") << QByteArray(R"("x")") << sonuc << u"TSonucBilgisi beklenirken metin geldi"_s;
         QTest::newRow("number") << QByteArray("5") << sonuc << u"beklenirken sayı geldi"_s;
-        QTest::newRow("truncated") << login("\"FADI\":\"A\"").chopped(2) << sonuc << u"Geçersiz JSON"_s;
-        QTest::newRow("text after") << login("") + " x" << sonuc << u"Geçersiz JSON"_s;
+        QTest::newRow("truncated") << login("\"FADI\":\"A\"").chopped(2) << sonuc << u"Geçersiz veri"_s;
+        QTest::newRow("text after") << login("") + " x" << sonuc << u"Geçersiz veri"_s;
         QTest::newRow("unknown type") << QByteArray(R"({"type":"baglantiu.TYok","id":1,"fields":{}})") << sonuc
                                       << u"bilinmeyen kayıt türü \"baglantiu.TYok\""_s;
         QTest::newRow("class without unit") << QByteArray(R"({"type":"TSonucBilgisi","id":1,"fields":{}})") << sonuc

@@ -1,7 +1,7 @@
 // The connection opener on the real connection component: a server that is down costs eleven
-// attempts but only one message, the final dialog with report 1 and none with report 0 (on the
-// user-interface thread also from a worker); a server that is up opens at the first attempt
-// without a box.
+// attempts and eleven boxes with the connection layer's own Turkish text (on the user-interface
+// thread also from a worker), then the final dialog with report 1 only; a server that is up opens
+// at the first attempt without a box.
 #include "beklesinu.h"
 #include "recordingui.h"
 #include "testsupport.h"
@@ -75,15 +75,21 @@ void PointAt(TSQLConnection &conn, int port)
     conn.SetParam(QStringLiteral("Port"), QString::number(port));
 }
 
-// One failure, one message: the attempts' technical texts go to the log only.
-void CheckOneFailureMessage(const QList<TRecordedMessage> &m, bool finalDialog)
+void CheckElevenBoxes(const QList<TRecordedMessage> &m, bool finalDialog)
 {
-    QCOMPARE(m.size(), finalDialog ? 1 : 0);
+    QCOMPARE(m.size(), 11 + (finalDialog ? 1 : 0));
+    for (int i = 0; i < 11; ++i) {
+        QCOMPARE(m[i].What, TRecordedMessage::Message);
+        QCOMPARE(m[i].Caption, QStringLiteral("Tolvar Otomotiv B2B"));
+        // The connection layer's own text, in plain Turkish.
+        QCOMPARE(m[i].Text, QStringLiteral("Sunucuya bağlanılamadı: bağlantı reddedildi"));
+        QVERIFY(m[i].OnUiThread);
+    }
     if (finalDialog) {
-        QCOMPARE(m[0].What, TRecordedMessage::Dialog);
-        QCOMPARE(m[0].Kind, mtError);
-        QCOMPARE(m[0].Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-        QVERIFY(m[0].OnUiThread);
+        QCOMPARE(m[11].What, TRecordedMessage::Dialog);
+        QCOMPARE(m[11].Kind, mtError);
+        QCOMPARE(m[11].Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QVERIFY(m[11].OnUiThread);
     }
 }
 }  // namespace
@@ -118,11 +124,12 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!OpenConnection(&conn, 0));
-        QVERIFY(clock.elapsed() >= 11 * 500);   // the attempts are still made
+        QVERIFY(clock.elapsed() >= 11 * 500);   // a wait after every failure, the last one too
         QVERIFY(!conn.Connected());
-        CheckOneFailureMessage(ui.Messages(), false);
+        CheckElevenBoxes(ui.Messages(), false);
+        ui.ClearMessages();
         QVERIFY(!OpenConnection(&conn, 1));
-        CheckOneFailureMessage(ui.Messages(), true);
+        CheckElevenBoxes(ui.Messages(), true);
     }
 
     void serverDownFromAWorker()
@@ -136,7 +143,7 @@ private slots:
             result = OpenConnection(&conn, 1) ? 1 : 0;
         })->Await(nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(result.load(), 0, 30000);
-        CheckOneFailureMessage(ui.Messages(), true);
+        CheckElevenBoxes(ui.Messages(), true);
     }
 };
 

@@ -142,13 +142,17 @@ private slots:
         QVERIFY(clock.elapsed() >= 11 * 500 - 50);   // a wait after every failure, the last one too
         QCOMPARE(conn.opens, 11);
         QCOMPARE(conn.closes, 12);   // once before the first attempt, once after each failure
-        // One failure, one message: the attempts' own texts go to the log only.
         const QList<TRecordedMessage> m = ui.Messages();
-        QCOMPARE(m.size(), 1);
-        QCOMPARE(m[0].What, TRecordedMessage::Dialog);
-        QCOMPARE(m[0].Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-        QCOMPARE(m[0].Kind, mtError);
-        QVERIFY(m[0].Buttons == TMsgDlgButtons{mbOK});
+        QCOMPARE(m.size(), 12);
+        for (int i = 0; i < 11; ++i) {
+            QCOMPARE(m[i].What, TRecordedMessage::Message);
+            QCOMPARE(m[i].Caption, QStringLiteral("Tolvar Otomotiv B2B"));
+            QCOMPARE(m[i].Text, conn.text);
+        }
+        QCOMPARE(m[11].What, TRecordedMessage::Dialog);
+        QCOMPARE(m[11].Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(m[11].Kind, mtError);
+        QVERIFY(m[11].Buttons == TMsgDlgButtons{mbOK});
     }
 
     void openOnALaterAttempt()
@@ -159,7 +163,7 @@ private slots:
         QVERIFY(conn.Run(1));
         QCOMPARE(conn.opens, 3);
         QVERIFY(conn.open);
-        QVERIFY(ui.Messages().isEmpty());   // the failed attempts are not the user's business
+        QCOMPARE(ui.Texts(), QStringList({conn.text, conn.text}));
 
         // Up at once: one attempt, nothing shown, an open connection is closed and opened again.
         ui.ClearMessages();
@@ -180,8 +184,8 @@ private slots:
         QVERIFY(ui.Messages().isEmpty());
     }
 
-    // From a worker, with the real box: the one message is shown on the user-interface thread and
-    // the worker waits for the user to close it.
+    // From a worker, with the real boxes: each is shown on the user-interface thread and the worker
+    // waits for the user to close it before it tries again.
     void fromAWorkerWithRealBoxes()
     {
         TBoxAnswerer answerer;
@@ -191,7 +195,9 @@ private slots:
         std::atomic<int> result{-1};
         CreateAwait([conn, &result] { result = conn->Run(1) ? 1 : 0; })->Await(nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(result.load(), 0, 30000);
-        QTRY_COMPARE(answerer.Seen, QStringList{QStringLiteral("Hata: Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")});
+        QStringList expected(11, QStringLiteral("Tolvar Otomotiv B2B: Sunucu yanıt vermiyor"));
+        expected << QStringLiteral("Hata: Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
+        QTRY_COMPARE(answerer.Seen, expected);
     }
 };
 

@@ -1,3 +1,6 @@
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "baglantiu.h"
@@ -13,9 +16,27 @@
 class TestStandinCari : public QObject {
     Q_OBJECT
 
+    QTemporaryDir FDir;
     StandinServer FServer;
     std::unique_ptr<TSQLConnection> FCon;
     std::unique_ptr<TServerMethods1Client> FProxy;
+
+    QString DataFile() const { return FDir.filePath(QStringLiteral("standin.db")); }
+    // Runs one statement on the server's data file.
+    void Exec(const QString &sql, const QVariantList &binds)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("caridata"));
+            db.setDatabaseName(DataFile());
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant &b : binds)
+                q.addBindValue(b);
+            QVERIFY(q.exec());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("caridata"));
+    }
 
     TSonucBilgisi Login(const QString &computerId)
     {
@@ -42,7 +63,9 @@ class TestStandinCari : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
+        // The demo data in a file, which the tests may change beside the server.
+        QVERIFY2(FServer.Start({QStringLiteral("--db"), DataFile(), QStringLiteral("--seed")}),
+                 qPrintable(FServer.LastError()));
         FServer.ExportClientEnvironment();
         FCon = std::make_unique<TSQLConnection>();
         FCon->Open();
@@ -199,6 +222,10 @@ private slots:
         const int line1 = value(*lines, 1, "STOKHAR_NO").toInt();
         const int line2 = value(*lines, 2, "STOKHAR_NO").toInt();
         const QString barkod = value(*lines, 0, "BARKOD").toString();
+        // The new balance goes to a partly delivered line: 12 ordered, 5 delivered, which stay
+        // delivered.
+        Exec(QStringLiteral("UPDATE siparis_satir SET MIKTAR = 12, GELEN = 5 WHERE SIRANO = ?"), {line0});
+        const double delivered = 5;
         FProxy->BakiyeDegistir(&k, 0, 0, line0, 7, 7, barkod);
         FProxy->BakiyeFiyatDegistir(&k, 0, 0, line1, 1, 1, barkod, 123.456, 12.5);
         FProxy->BakiyeDuzenle(&k, 0, 0, line2, 1, 1, barkod);
@@ -212,6 +239,8 @@ private slots:
         QCOMPARE(after->RecordCount(), lines->RecordCount() - 1);
         QVERIFY(after->Locate(u"STOKHAR_NO", line0));
         QCOMPARE(after->FieldByName(u"KALAN").AsFloat(), 7.0);
+        QCOMPARE(after->FieldByName(u"TESLIMEDILEN").AsFloat(), delivered);
+        QCOMPARE(after->FieldByName(u"MIKTAR").AsFloat(), delivered + 7);
         QVERIFY(after->Locate(u"STOKHAR_NO", line1));
         QCOMPARE(after->FieldByName(u"BIRIMFIYAT").AsFloat(), 123.46);
         QCOMPARE(after->FieldByName(u"INDIRIMORANI1").AsFloat(), 12.5);

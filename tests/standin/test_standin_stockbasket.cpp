@@ -7,6 +7,7 @@
 #include "standinprocess.h"
 
 #include <QtTest>
+#include <cmath>
 
 class TestStandinStockBasket : public QObject {
     Q_OBJECT
@@ -144,6 +145,11 @@ private slots:
         QCOMPARE(after->FieldByName(u"INDIRIMYAZI").AsString(), QStringLiteral("10+5"));
         QCOMPARE(after->FieldByName(u"SEC").AsInteger(), 1);
         QCOMPARE(after->FieldByName(u"VEREN").AsString(), QStringLiteral("BAYI"));
+        // The order date is the day alone, like the seeded lines'; the time of adding is SAAT.
+        const double added = after->FieldByName(u"VERILISTARIHI").AsFloat();
+        QCOMPARE(added, std::floor(added));
+        QVERIFY(qAbs(added - double(QDate(1899, 12, 30).daysTo(QDate::currentDate()))) <= 1);
+        QVERIFY(QTime::fromString(after->FieldByName(u"SAAT").AsString(), QStringLiteral("HH:mm")).isValid());
         const int sirano = after->FieldByName(u"SIRANO").AsInteger();
 
         QCOMPARE(FProxy->SepetGuncelle2(&FLogin, 1001, 0, QStringLiteral("KOD"), QStringLiteral("ADI"), 7, 20, 50, 0, 1,

@@ -97,6 +97,9 @@ private slots:
         QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBF[kullanici]\nisim=Ş\n") << true
                                                  << QString("Ş") << QString();
         QTest::newRow("section missing") << QByteArray("[baska]\nisim=A\n") << true << QString() << QString();
+        QTest::newRow("keys of the next section are not the section's")
+                << QByteArray("[kullanici]\nisim=A\n[baska]\nsifre=X\nhatırla=0\n") << true << QString("A")
+                << QString();
     }
 
     void readsHatirlaValues()
@@ -196,15 +199,16 @@ private slots:
         QDir().mkpath(QFileInfo(FPath).absolutePath());
         ::chmod(QFile::encodeName(QFileInfo(FPath).absolutePath()).constData(), 0755);
         WriteBytes(FPath, QByteArray("; yorum\r\n[pencere]\r\ngenislik=1200\r\n\r\n[KULLANICI]\r\n"
-                                     "hat\xFDrla=0\r\ntema=koyu\r\nISIM=ESKI\r\n\r\n[son]\r\nx=1\r\n"));
+                                     "hat\xFDrla=0\r\ntema=koyu\r\nISIM=ESKI\r\n\r\n[son]\r\nx=1\r\nsifre=SON\r\n"));
         ::chmod(QFile::encodeName(FPath).constData(), 0644);
         QVERIFY(SaveKullaniciAyar(FPath, {"YENİ", " ŞİFRE ", true}));
-        // Existing keys keep their place, the missing one follows the section's last key; the
-        // Windows line ends and the other sections stay; the file becomes UTF-8. A password with
-        // blanks at its ends is quoted so that it reads back whole.
+        // Existing keys keep their place, the missing one follows the section's last key (the
+        // same-named key of the next section stays as it was); the Windows line ends and the
+        // other sections stay; the file becomes UTF-8. A password with blanks at its ends is
+        // quoted so that it reads back whole.
         QCOMPARE(QString::fromUtf8(ReadBytes(FPath)),
                  QString("; yorum\r\n[pencere]\r\ngenislik=1200\r\n\r\n[KULLANICI]\r\nhatırla=1\r\n"
-                         "tema=koyu\r\nisim=YENİ\r\nsifre=\" ŞİFRE \"\r\n\r\n[son]\r\nx=1\r\n"));
+                         "tema=koyu\r\nisim=YENİ\r\nsifre=\" ŞİFRE \"\r\n\r\n[son]\r\nx=1\r\nsifre=SON\r\n"));
         QCOMPARE(Mode(FPath), mode_t(0600));
         QCOMPARE(Mode(QFileInfo(FPath).absolutePath()), mode_t(0700));
         TKullaniciAyar back;

@@ -317,8 +317,9 @@ private slots:
         OnModal<Tayrinti_siparis>([&shown](Tayrinti_siparis *w) { shown = true; w->close(); }, 500);
         form.sonceki->ShowOrder(idno);
         QVERIFY(!shown);
-        // One opener's one message: the footer is not tried after the lines failed.
-        QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
+        // One opener's attempts and its closing dialog: the footer is not tried after the lines failed.
+        QCOMPARE(ui.Messages().size(), 12);
+        QCOMPARE(ui.Messages().last().Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
     }
 
     void serverErrorEndsTheCommandWithItsMessage()

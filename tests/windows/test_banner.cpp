@@ -34,6 +34,18 @@ protected:
     }
 };
 
+// The status legend and the news line lie inside the window: the name of one that does not, else
+// an empty text.
+QString RegionOffTheWindow(TForm1 &form)
+{
+    for (QWidget *region : {static_cast<QWidget *>(form.Panel3), static_cast<QWidget *>(form.Banners->kayanyazi)}) {
+        const QRect r(region->mapTo(&form, QPoint(0, 0)), region->size());
+        if (!form.rect().contains(r))
+            return region->objectName();
+    }
+    return {};
+}
+
 bool HasRedPixel(const QImage &image)
 {
     for (int y = 0; y < image.height(); y += 2)
@@ -57,6 +69,15 @@ class TestBanner : public QObject {
             FData.Exec(QStringLiteral("DELETE FROM ayar WHERE ANAHTAR = ?"), {key});
         else
             FData.Exec(QStringLiteral("INSERT OR REPLACE INTO ayar (ANAHTAR, DEGER) VALUES (?, ?)"), {key, value});
+    }
+
+    // The strip and the bottom banner of the current data row (its columns strip and bottom).
+    void UseTheRowsBanners()
+    {
+        QFETCH(QString, strip);
+        QFETCH(QString, bottom);
+        SetSetting("BANNER2", strip);
+        SetSetting("BANNER3", bottom);
     }
 
 private slots:
@@ -309,12 +330,9 @@ private slots:
     }
     void tallBannersGiveWay()
     {
-        QFETCH(QString, strip);
-        QFETCH(QString, bottom);
         QFETCH(int, stripHeight);
         QFETCH(int, bottomHeight);
-        SetSetting("BANNER2", strip);
-        SetSetting("BANNER3", bottom);
+        UseTheRowsBanners();
         TRecordingUi ui;
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
@@ -324,10 +342,7 @@ private slots:
         form.showMaximized();
         QTRY_VERIFY(form.isMaximized() && form.height() <= screenHeight);
         QTest::qWait(50);
-        for (QWidget *region : {static_cast<QWidget *>(form.Panel3), static_cast<QWidget *>(form.Banners->kayanyazi)}) {
-            const QRect r(region->mapTo(&form, QPoint(0, 0)), region->size());
-            QVERIFY2(form.rect().contains(r), qPrintable(region->objectName()));
-        }
+        QCOMPARE(RegionOffTheWindow(form), QString());
         QCOMPARE(form.Banners->kayanyazi->height(), 40);
         const int shownStrip = form.RxGIFAnimator2->height();
         QVERIFY(shownStrip > 0 && shownStrip <= stripHeight);
@@ -339,21 +354,44 @@ private slots:
         QCOMPARE(form.Panel5->height(), shownBottom + 40);
     }
 
-    // Huge banners are shown no taller than the header's banner, each, whatever room the screen
-    // has: the lists keep their rows.
-    void bannerHeightsAreBounded()
+    // The strip and the bottom banner take their picture's height; only the room on the screen
+    // bounds them. A 150-pixel banner is shown 150 pixels high on a 1366 x 768 screen (the ctest
+    // entry test_banner_1366x768 runs this on an offscreen screen of that size).
+    void bannersTakeTheirHeightOn1366x768_data()
     {
-        SetSetting("BANNER2", "GIF 1000x1000");
-        SetSetting("BANNER3", "BMP 1500x1500");
+        QTest::addColumn<QString>("strip");
+        QTest::addColumn<QString>("bottom");
+        QTest::addColumn<int>("stripHeight");
+        QTest::addColumn<int>("bottomHeight");
+        QTest::newRow("strip") << "GIF 900x150" << "YOK" << 150 << 0;
+        QTest::newRow("bottom banner") << "GIF 500x30" << "BMP 900x150" << 30 << 150;
+        QTest::newRow("both") << "GIF 900x150" << "BMP 900x100" << 150 << 100;
+    }
+    void bannersTakeTheirHeightOn1366x768()
+    {
+        const QByteArray screen = qgetenv("TOLVAR_TEST_SCREEN");
+        if (screen.isEmpty())
+            QSKIP("runs on a 1366 x 768 screen: ctest -R test_banner_1366x768");
+        QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
+        QFETCH(int, stripHeight);
+        QFETCH(int, bottomHeight);
+        UseTheRowsBanners();
         TRecordingUi ui;
         TBannerForm form;
         QVERIFY(LogInAndShow(form));
-        QVERIFY(form.Banners->RxGIFAnimator2Movie);
-        QCOMPARE(form.RxGIFAnimator2->height(), TMainBanners::kMaxBannerHeight);
-        QCOMPARE(form.Banners->RxGIFAnimator2Movie->FrameSize(), QSize(TMainBanners::kMaxBannerHeight, TMainBanners::kMaxBannerHeight));
-        QCOMPARE(form.Banners->TickerMarquee1->height(), TMainBanners::kMaxBannerHeight);
-        QCOMPARE(form.Banners->Image3->pixmap().size(), QSize(TMainBanners::kMaxBannerHeight, TMainBanners::kMaxBannerHeight));
-        QCOMPARE(form.Panel5->height(), TMainBanners::kMaxBannerHeight + 40);
+        form.showMaximized();
+        QTRY_VERIFY(form.isMaximized());
+        QCOMPARE(form.RxGIFAnimator2->height(), stripHeight);
+        QCOMPARE(form.Banners->RxGIFAnimator2Movie->FrameSize().height(), stripHeight);
+        QCOMPARE(form.Banners->TickerMarquee1->isVisible(), bottomHeight > 0);
+        if (bottomHeight > 0) {
+            QCOMPARE(form.Banners->TickerMarquee1->height(), bottomHeight);
+            QCOMPARE(form.Banners->Image3->pixmap().height(), bottomHeight);
+        }
+        QCOMPARE(form.Panel5->height(), bottomHeight + 40);
+        // The status legend and the news line stay on the screen.
+        QTest::qWait(50);
+        QCOMPARE(RegionOffTheWindow(form), QString());
         QVERIFY(ui.Messages().isEmpty());
     }
 

@@ -165,8 +165,10 @@ private slots:
         QTest::qWait(400);
         QVERIFY(!opened);
         QVERIFY(FServer.Calls(QStringLiteral("StokHareketVer")).isEmpty());
-        // One failure, one message.
-        QCOMPARE(FUi->Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
+        // Only the attempts' own messages: no closing error dialog.
+        const QStringList texts = FUi->Texts();
+        QCOMPARE(texts.size(), 11);
+        QVERIFY(!texts.contains(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")));
     }
 
     void rowWithoutAStockNumber()

@@ -330,7 +330,9 @@ private slots:
         QTRY_VERIFY(l.Idle() || !l.W->isVisible());
     }
 
-    void serverDownShowsOneMessage()
+    // The server's port closed: eleven boxes with the connection layer's own text, then the
+    // login's own message, all in Turkish.
+    void serverDownShowsEveryAttempt()
     {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
@@ -343,13 +345,17 @@ private slots:
         l.Type("BAYI", "BAYI1");
         l.EnterInPassword();
         QTRY_VERIFY_WITH_TIMEOUT(l.Idle(), 30000);
-        // The attempts go to the log; the user reads the login's own message once.
         const QList<TRecordedMessage> m = ui.Messages();
-        QCOMPARE(m.size(), 1);
-        QCOMPARE(m[0].What, TRecordedMessage::Dialog);
-        QCOMPARE(m[0].Text, QString("Bağlantı Kurulamadı !"));
-        QCOMPARE(m[0].Kind, mtError);
-        QVERIFY(m[0].OnUiThread);
+        QCOMPARE(m.size(), 12);
+        for (int i = 0; i < 11; ++i) {
+            QCOMPARE(m[i].What, TRecordedMessage::Message);
+            QCOMPARE(m[i].Caption, QStringLiteral("Tolvar Otomotiv B2B"));
+            QCOMPARE(m[i].Text, QStringLiteral("Sunucuya bağlanılamadı: bağlantı reddedildi"));
+            QVERIFY(m[i].OnUiThread);
+        }
+        QCOMPARE(m[11].What, TRecordedMessage::Dialog);
+        QCOMPARE(m[11].Text, QString("Bağlantı Kurulamadı !"));
+        QCOMPARE(m[11].Kind, mtError);
         QCOMPARE(l.W->Button1->text(), QString("Giriş!"));
     }
 

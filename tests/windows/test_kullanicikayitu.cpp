@@ -200,7 +200,7 @@ private slots:
         QVERIFY(!f->con->Connected());
     }
 
-    // No server: the opener's one message only; the prefill stays empty, the send sends nothing.
+    // No server: the opener's messages only; the prefill stays empty, the send sends nothing.
     void noConnection()
     {
         TRecordingUi ui;
@@ -208,7 +208,8 @@ private slots:
         dead.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         dead.SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
         const auto f = Tkullanicikayit::Ac(nullptr, &dead, &FLogin);
-        QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
+        QCOMPARE(ui.Messages().size(), 12);
+        QCOMPARE(ui.Messages().last().Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
         QCOMPARE(f->kullaniciadi->text(), QStringLiteral("BAYI"));
         QVERIFY(f->adres1->text().isEmpty());
         QCOMPARE(f->windowTitle(), QStringLiteral("Şifre Değiştirme İsteği"));

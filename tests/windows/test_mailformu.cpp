@@ -200,9 +200,9 @@ private slots:
         QTest::keyClicks(f->konu, QStringLiteral("Metin"));
         QVERIFY(Send(*f));
         const QList<TRecordedMessage> m = ui.Messages();
-        QCOMPARE(m.size(), 2);   // the opener's one word, the form's
-        QCOMPARE(m[0].Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-        QCOMPARE(m[1].Text, QStringLiteral("Mail Göndermede Hata\r\nLütfen Tekrar Deneyin !"));
+        QCOMPARE(m.size(), 13);   // eleven attempts, the opener's last word, the form's
+        QCOMPARE(m[11].Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(m[12].Text, QStringLiteral("Mail Göndermede Hata\r\nLütfen Tekrar Deneyin !"));
         QVERIFY(f->Button2->isEnabled());
     }
 

@@ -462,7 +462,7 @@ private slots:
         QCOMPARE(ComboItems(d->kargocombo), (QStringList{" ", "Hızır Kargo", "Ege Nakliyat"}));
     }
 
-    // No connection: the opener's message, empty lists, and "Evet" asks for the delivery kind.
+    // No connection: the opener's messages, empty lists, and "Evet" asks for the delivery kind.
     void noConnectionLeavesTheListsEmpty()
     {
         TRecordingUi ui;
@@ -471,7 +471,8 @@ private slots:
         bagc.SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
         TSonucBilgisi sbilgi = testsupport::DealerLogin();
         const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
-        QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
+        QCOMPARE(ui.Messages().size(), 12);
+        QCOMPARE(ui.Messages().last().Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
         QCOMPARE(d->teslimbox->Count(), 0);
         QCOMPARE(d->boxkargo->Count(), 0);
         ui.ClearMessages();

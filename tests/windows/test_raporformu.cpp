@@ -10,6 +10,7 @@
 #include "sqlconnection.h"
 #include "standinprocess.h"
 #include "testsupport.h"
+#include "typeddates.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -217,6 +218,27 @@ private slots:
         QCOMPARE(f->siparis->RecordCount(), 0);
     }
 
+    // A date typed into either box, however it is written, is the date sent.
+    void typedDatesAreSent_data() { typeddates::AddRows(); }
+    void typedDatesAreSent()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        TRecordingUi ui;
+        const auto f = Window();
+        for (TDateBox *box : {f->tarih1, f->tarih2}) {
+            box->setDate(typeddates::Shown);
+            typeddates::TypeInto(box, typed);
+            QCOMPARE(box->date(), expected);
+            QCOMPARE(box->text(), expected.toString(QStringLiteral("dd.MM.yyyy")));
+        }
+        Show(*f);
+        const QList<StandinCall> calls = FServer.Calls(QStringLiteral("RaporAlinanSiparisler"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].Inputs[1].toDouble(), DateToDayNumber(expected));
+        QCOMPARE(calls[0].Inputs[2].toDouble(), DateToDayNumber(expected));
+    }
+
     // A failing report shows its message and leaves the rows; no server: the opener's attempts
     // only (no final message) and the rows stay.
     void failuresLeaveTheTabAsItWas()
@@ -239,7 +261,8 @@ private slots:
         f->bag->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         f->bag->SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
         Show(*f);
-        QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
+        QCOMPARE(ui.Messages().size(), 11);
+        QVERIFY(!ui.Texts().contains(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")));
         QVERIFY(f->siparis == orders);
         QCOMPARE(f->cxGrid1DBTableView1->RowCount(), rows);
     }

@@ -13,6 +13,7 @@
 #include "sqlconnection.h"
 #include "standinprocess.h"
 #include "testsupport.h"
+#include "typeddates.h"
 #include "utils.h"
 
 #include <QDateEdit>
@@ -420,6 +421,30 @@ private slots:
         QTest::newRow("bulk, type 2 sends '.'") << "DEMO-PC-2" << 2;
         QTest::newRow("bulk, type 1 sends his name") << "DEMO-PC-1" << 2;
     }
+    // The date chooser's boxes take a typed date, however it is written; Enter chooses it.
+    void typedDatesInTheDateChooser_data() { typeddates::AddRows(); }
+    void typedDatesInTheDateChooser()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        Ttarihsec d(nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (TDateBox *box : {d.DateTimePicker1, d.DateTimePicker2}) {
+            box->setDate(typeddates::Shown);
+            typeddates::TypeInto(box, typed);
+        }
+        QCOMPARE(d.Tarih1(), expected);
+        QCOMPARE(d.Tarih2(), expected);
+        // Typed and chosen with Enter, without leaving the box.
+        d.DateTimePicker1->setDate(typeddates::Shown);
+        QTest::mouseClick(d.DateTimePicker1->findChild<QLineEdit *>(), Qt::LeftButton);
+        QTest::keyClicks(d.DateTimePicker1, typed);
+        QTest::keyClick(d.DateTimePicker1, Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.Tarih1(), expected);
+    }
+
     void reportArguments()
     {
         QFETCH(QString, computer);

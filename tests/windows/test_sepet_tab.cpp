@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(ui.Messages().size(), 2);
     }
 
-    // No server: the opener's one message, not one per line, and nothing changes.
+    // No server: one round of the opener's messages, not one per line, and nothing changes.
     void unreachableServerCostsOneRoundOfMessages()
     {
         TRecordingUi ui;
@@ -321,7 +321,8 @@ private slots:
         QVERIFY(ShowBasketTab(form));
         PointAtNothing(form);
         QTest::mouseClick(form.ssepet->Button5, Qt::LeftButton);
-        QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
+        QCOMPARE(ui.Messages().size(), 12);
+        QCOMPARE(ui.Messages().last().Text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
         QCOMPARE((QList<int>{Sec(form, 0), Sec(form, 1), Sec(form, 2)}), (QList<int>{1, 0, 1}));
         QCOMPARE(Totals(form), (QStringList{"120,00", "12,00", "108,00", "21,60", "129,60"}));
         QCOMPARE(FData.Selections(), (QList<int>{1, 0, 1}));
@@ -418,7 +419,7 @@ private slots:
         PointAtNothing(form);
         ui.QueueAnswer(mrYes);
         form.ssepet->SatrSil1->trigger();
-        QCOMPARE(ui.Messages().size(), 2);   // the question, the opener's one message
+        QCOMPARE(ui.Messages().size(), 13);   // the question, eleven attempts, the closing dialog
         QVERIFY(!ui.Texts().contains(QStringLiteral("Satır silindi !")));
         QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 3);
         QCOMPARE(FData.Basket(), FLines);
@@ -433,8 +434,9 @@ private slots:
         QVERIFY(ShowBasketTab(form));
         PointAtNothing(form);
         QVERIFY(ShowBasketTab(form));
-        // The load's one message; the warning fails silently.
-        QTRY_COMPARE_WITH_TIMEOUT(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"}, 15000);
+        // Load (eleven attempts and the dialog) and warning (eleven attempts, no dialog).
+        QTRY_COMPARE_WITH_TIMEOUT(ui.Messages().size(), 23, 30000);
+        QCOMPARE(ui.Texts().count(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")), 1);
         for (const TRecordedMessage &m : ui.Messages())
             QVERIFY(m.OnUiThread);
         QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 3);

@@ -107,7 +107,7 @@ private slots:
             BasketTotals(ds);
             QFAIL("no error");
         } catch (const EDatabaseError &e) {
-            QCOMPARE(e.Message(), QStringLiteral("Field 'INDIRIMTUTAR' not found"));
+            QCOMPARE(e.Message(), QStringLiteral("'INDIRIMTUTAR' alanı bulunamadı"));
         }
     }
 };

@@ -437,14 +437,14 @@ private slots:
         QVERIFY(seen.Opened);
         QVERIFY(!seen.Picture);
         QVERIFY(FUi->Messages().isEmpty());
-        // A failing call: the server's text in a plain box, then the dialog all the same.
+        // A failing call: its class and text in a plain box, then the dialog all the same.
         FServer.SetFault(QStringLiteral("ResimVer5"), StandinFault::Error, QStringLiteral("Resim yok"));
         seen = {};
         OnDialog(seen, [](Tstokayarinti *d) { QTest::mouseClick(d->ParcaliTus2, Qt::LeftButton); });
         DoubleClickRecord(form, record);
         QVERIFY(seen.Opened);
         QVERIFY(!seen.Picture);
-        QCOMPARE(FUi->Texts(), QStringList{"Resim yok"});
+        QCOMPARE(FUi->Texts(), QStringList{"EServerError: Resim yok"});
     }
 
     void representativeEditsPricesButNotStoredDiscounts()

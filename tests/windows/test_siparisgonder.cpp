@@ -24,10 +24,12 @@ void ClickRadio(QRadioButton *b)
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
 }
 
-// Chooses the second delivery kind (preselected), the cargo type "Gönderici Ödemeli" and its
-// second carrier "Ege Nakliyat", and types the message.
+// Chooses the third delivery kind "Kargo ile Gönderim" (3), the cargo type "Gönderici Ödemeli" (2)
+// and its second carrier "Ege Nakliyat" (4), and types the message: three different numbers, so
+// that each reaches the server in its own place.
 void Fill(TONAYSIP *d, const QStringList &messageLines)
 {
+    ClickRadio(d->teslimbox->Button(2));
     ClickRadio(d->boxkargo->Button(1));
     d->kargocombo->setFocus();
     QTest::keyClick(d->kargocombo, Qt::Key_Down);
@@ -153,7 +155,7 @@ private slots:
         QCOMPARE(record[QStringLiteral("fields")].toObject()[QStringLiteral("FCARINO")].toInt(), 1001);
         QCOMPARE(record[QStringLiteral("fields")].toObject()[QStringLiteral("FADI")].toString(), QStringLiteral("BAYI"));
         QCOMPARE(args[1].toInt(), 1001);                    // _carino
-        QCOMPARE(args[2].toInt(), 2);                       // _teslim: "Depodan Teslim"
+        QCOMPARE(args[2].toInt(), 3);                       // _teslim: "Kargo ile Gönderim"
         QCOMPARE(args[3].toInt(), 2);                       // _kargo: "Gönderici Ödemeli"
         QCOMPARE(args[4].toString(), sent);                 // _aciklama
         QCOMPARE(args[5].toInt(), form.sbilgi->Sirano());   // _verenid
@@ -337,7 +339,9 @@ private slots:
             form.bagc->SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
             QTest::mouseClick(d->Button1, Qt::LeftButton);
         });
-        QCOMPARE(ui.Texts(), (QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!", "Sipariş Göndermede Hata"}));
+        QCOMPARE(ui.Messages().size(), 13);
+        QCOMPARE(ui.Texts()[11], QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(ui.Texts()[12], QStringLiteral("Sipariş Göndermede Hata"));
         QVERIFY(!FData.Operations().contains(QStringLiteral("SiparisKaydet")));
         QVERIFY(!FData.Operations().contains(QStringLiteral("SepetVer2")));
         QCOMPARE(FData.Basket(), FLines);

@@ -14,7 +14,7 @@
 QByteArray JsonFormatDouble(double v)
 {
     if (!std::isfinite(v))
-        throw EJsonError(QStringLiteral("JSON cannot hold the number %1").arg(v));
+        throw EJsonError(QStringLiteral("%1 sayısı JSON ile yazılamaz").arg(v));
     if (v == 0)
         return QByteArrayLiteral("0");
     // Round to 15 significant digits once, then lay the digits out ourselves. std::to_chars, unlike
@@ -241,7 +241,7 @@ qsizetype JsonReader::Arrive(qsizetype atLeast)
 
 void JsonReader::Fail(const char *what) const
 {
-    throw EJsonError(QStringLiteral("Geçersiz JSON (%1, konum %2)").arg(QString::fromUtf8(what)).arg(FPos));
+    throw EJsonError(QStringLiteral("Geçersiz veri: %1 (konum %2)").arg(QString::fromUtf8(what)).arg(FPos));
 }
 
 void JsonReader::SkipSpace()
@@ -290,20 +290,20 @@ void JsonReader::ReadString()
             break;
         if (c < 0x20) {
             FPos = i;
-            Fail("control character in string");
+            Fail("metinde denetim karakteri");
         }
         ++i;
     }
     if (i >= FSize) {
         FPos = i;
-        Fail("unterminated string");
+        Fail("metin bitmeden veri bitti");
     }
     // Escapes: decode into the scratch buffer.
     FScratch.assign(FData + start, size_t(i - start));
     auto hex4 = [&](qsizetype at) -> uint32_t {
         if (at + 4 > FSize) {
             FPos = at;
-            Fail("bad \\u escape");
+            Fail("geçersiz \\u kaçışı");
         }
         uint32_t v = 0;
         for (int k = 0; k < 4; ++k) {
@@ -314,7 +314,7 @@ void JsonReader::ReadString()
             else if (h >= 'A' && h <= 'F') v |= uint32_t(h - 'A' + 10);
             else {
                 FPos = at + k;
-                Fail("bad \\u escape");
+                Fail("geçersiz \\u kaçışı");
             }
         }
         return v;
@@ -328,7 +328,7 @@ void JsonReader::ReadString()
         }
         if (c < 0x20) {
             FPos = i;
-            Fail("control character in string");
+            Fail("metinde denetim karakteri");
         }
         if (c != '\\') {
             FScratch.push_back(char(c));
@@ -367,11 +367,11 @@ void JsonReader::ReadString()
         }
         default:
             FPos = i - 1;
-            Fail("bad escape");
+            Fail("geçersiz kaçış");
         }
     }
     FPos = i;
-    Fail("unterminated string");
+    Fail("metin bitmeden veri bitti");
 }
 
 void JsonReader::ReadNumber()
@@ -384,7 +384,7 @@ void JsonReader::ReadNumber()
         ++i;
     if (!digit(i)) {
         FPos = i;
-        Fail("bad number");
+        Fail("geçersiz sayı");
     }
     if (FData[i] == '0') {
         ++i;
@@ -397,7 +397,7 @@ void JsonReader::ReadNumber()
         ++i;
         if (!digit(i)) {
             FPos = i;
-            Fail("bad number");
+            Fail("geçersiz sayı");
         }
         while (digit(i))
             ++i;
@@ -409,7 +409,7 @@ void JsonReader::ReadNumber()
             ++i;
         if (!digit(i)) {
             FPos = i;
-            Fail("bad number");
+            Fail("geçersiz sayı");
         }
         while (digit(i))
             ++i;
@@ -421,7 +421,7 @@ void JsonReader::ReadNumber()
 void JsonReader::ReadLiteral(const char *lit, size_t n)
 {
     if (FPos + qsizetype(n) > FSize || std::memcmp(FData + FPos, lit, n) != 0)
-        Fail("unexpected character");
+        Fail("beklenmeyen karakter");
     FPos += qsizetype(n);
 }
 
@@ -463,7 +463,7 @@ JsonReader::Token JsonReader::ReadToken()
         switch (state) {
         case TopDone:
             if (FPos < FSize)
-                Fail("text after the value");
+                Fail("değerden sonra fazla metin");
             return End;
         case ObjStart:
         case ObjKey:
@@ -473,11 +473,11 @@ JsonReader::Token JsonReader::ReadToken()
                 return EndObject;
             }
             if (c != '"')
-                Fail("member name expected");
+                Fail("alan adı bekleniyordu");
             ReadString();
             SkipSpace();
             if (FPos >= FSize || FData[FPos] != ':')
-                Fail("':' expected");
+                Fail("':' bekleniyordu");
             ++FPos;
             state = ObjValue;
             return Key;
@@ -492,7 +492,7 @@ JsonReader::Token JsonReader::ReadToken()
                 FStack.pop_back();
                 return EndObject;
             }
-            Fail("',' or '}' expected");
+            Fail("',' ya da '}' bekleniyordu");
         case ArrStart:
             if (c == ']') {
                 ++FPos;
@@ -511,7 +511,7 @@ JsonReader::Token JsonReader::ReadToken()
                 FStack.pop_back();
                 return EndArray;
             }
-            Fail("',' or ']' expected");
+            Fail("',' ya da ']' bekleniyordu");
         default:
             break;
         }
@@ -521,13 +521,13 @@ JsonReader::Token JsonReader::ReadToken()
         switch (c) {
         case '{':
             if (FStack.size() > kMaxDepth)
-                Fail("nesting too deep");
+                Fail("iç içe geçme çok derin");
             ++FPos;
             FStack.push_back(ObjStart);
             return BeginObject;
         case '[':
             if (FStack.size() > kMaxDepth)
-                Fail("nesting too deep");
+                Fail("iç içe geçme çok derin");
             ++FPos;
             FStack.push_back(ArrStart);
             return BeginArray;
@@ -556,7 +556,7 @@ JsonReader::Token JsonReader::ReadToken()
 void JsonReader::ArrayEndsAt(qsizetype end)
 {
     if (FHavePeek || FStack.back() != ArrStart || end <= FPos || end > FSize || FData[end - 1] != ']')
-        Fail("array hand-back out of place");
+        Fail("dizi yerinde değil");
     FPos = end;
     FStack.pop_back();
 }
@@ -573,7 +573,7 @@ JsonReader::Token JsonReader::Peek()
 void JsonReader::Expect(Token t)
 {
     if (Next() != t)
-        Fail("unexpected token");
+        Fail("beklenmeyen öğe");
 }
 
 double JsonReader::Double() const
@@ -593,12 +593,12 @@ int64_t JsonReader::Int64() const
         int64_t v = 0;
         auto r = std::from_chars(FNum.data(), FNum.data() + FNum.size(), v);
         if (r.ec != std::errc())
-            Fail("integer out of range");
+            Fail("tamsayı aralık dışında");
         return v;
     }
     const double d = Double();
     if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-        Fail("integer expected");
+        Fail("tamsayı bekleniyordu");
     return int64_t(d);
 }
 
@@ -614,17 +614,17 @@ void JsonReader::SkipValue(Token first)
         else if (t == EndObject || t == EndArray)
             --depth;
         else if (t == End)
-            Fail("unexpected end");
+            Fail("veri beklenmeden bitti");
     }
 }
 
 QByteArray JsonReader::RawValue()
 {
     if (FHavePeek)
-        Fail("raw value after peek");
+        Fail("değer yerinde değil");
     const Token t = Next();
     if (t == Key || t == EndObject || t == EndArray || t == End)
-        Fail("value expected");
+        Fail("değer bekleniyordu");
     const qsizetype start = FValueStart;
     SkipValue(t);
     return QByteArray(FData + start, FPos - start);

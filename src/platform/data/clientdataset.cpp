@@ -981,9 +981,14 @@ struct TClientDataSet::Impl {
             return c.Format.isEmpty() ? ShortDateText(date) : QLocale().toString(date, c.Format);
         }
         case TFieldType::DateTime: {
-            // Without a format the date alone, whatever the time: one look for the whole column.
+            // Without a format the short date, followed by the time when it is not midnight.
             const QDateTime dt = DayNumberToDateTime(c.Reals[row]);
-            return c.Format.isEmpty() ? ShortDateText(dt.date()) : QLocale().toString(dt, c.Format);
+            if (!c.Format.isEmpty())
+                return QLocale().toString(dt, c.Format);
+            QString text = ShortDateText(dt.date());
+            if (dt.time().msecsSinceStartOfDay() != 0)
+                text += QLatin1Char(' ') + QLocale().toString(dt.time(), QStringLiteral("HH:mm:ss"));
+            return text;
         }
         case TFieldType::Boolean:
         case TFieldType::String:
@@ -1295,7 +1300,7 @@ TField TClientDataSet::FieldByName(QStringView name)
 {
     const int col = ColumnIndex(name);
     if (col < 0)
-        Fail(QStringLiteral("Field '%1' not found").arg(name));
+        Fail(QStringLiteral("'%1' alanı bulunamadı").arg(name));
     return TField(this, col);
 }
 

@@ -56,7 +56,5 @@ void RequireFields(const TClientDataSet &ds, const QString &operation, std::init
 {
     for (QStringView f : fields)
         if (ds.ColumnIndex(f) < 0)
-            throw EConnectionError(QStringLiteral("Sunucudan beklenmeyen biçimde yanıt geldi (TServerMethods1.%1): '%2' alanı yok")
-                                       .arg(operation, f.toString()),
-                                   EConnectionError::BadAnswer);
+            throw EConnectionError(QStringLiteral("Sunucunun yanıtı eksik: %1 listesinde '%2' alanı yok").arg(operation, f.toString()));
 }

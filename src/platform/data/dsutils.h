@@ -25,10 +25,10 @@ bool HasRecords(const TClientDataSet &ds);
 // Whether a basket line is flagged for sending (SEC = 1). Walks from the first row and leaves the
 // cursor on the first such row, or past the last row when there is none. A closed or empty table
 // gives false without moving the cursor; a table without SEC raises EDatabaseError
-// ("Field 'SEC' not found").
+// ("'SEC' alanı bulunamadı").
 bool AnyLineSelected(TClientDataSet &ds);
 
 // Checks that a table from the server has every field a window reads from it. An answer without
-// one is of the wrong shape, like one the protocol refuses: EConnectionError naming the operation
-// and the missing field, before anything of the table is shown.
+// one is of the wrong shape, like one the protocol refuses: EConnectionError naming the operation's
+// list and the missing field, before anything of the table is shown.
 void RequireFields(const TClientDataSet &ds, const QString &operation, std::initializer_list<QStringView> fields);

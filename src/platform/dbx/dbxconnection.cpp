@@ -46,6 +46,11 @@ QString DurationText(int ms)
     return ms % 1000 == 0 ? QStringLiteral("%1 saniye").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
 }
 
+QString ConnectTimeoutText(int ms)
+{
+    return QStringLiteral("Sunucuya bağlanılamadı: %1 içinde yanıt gelmedi").arg(DurationText(ms));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -91,7 +96,7 @@ TDBXValue &TDBXValue::operator=(TDBXValue &&) noexcept = default;
 void TDBXValue::Check(TDBXDataType expected, const char *accessor) const
 {
     if (FType != expected)
-        throw EInvalidOperation(QStringLiteral("%1 cannot be used on a parameter of type %2")
+        throw EInvalidOperation(QStringLiteral("%1, %2 türündeki bir değerde kullanılamaz")
                                     .arg(QLatin1String(accessor), QLatin1String(TypeName(FType))));
 }
 
@@ -255,7 +260,7 @@ TDBXCommand::~TDBXCommand() = default;
 void TDBXCommand::Prepare()
 {
     if (CommandType != QLatin1String("DataSnap.ServerMethod"))
-        throw EInvalidOperation(QStringLiteral("Unsupported command type \"%1\"").arg(CommandType));
+        throw EInvalidOperation(QStringLiteral("Desteklenmeyen komut türü: \"%1\"").arg(CommandType));
     std::optional<std::vector<TDBXParameterInfo>> infos;
     {
         std::lock_guard lock(gResolverMutex);
@@ -263,7 +268,7 @@ void TDBXCommand::Prepare()
             infos = gResolver(Text);
     }
     if (!infos)
-        throw EInvalidOperation(QStringLiteral("Unknown server method \"%1\"").arg(Text));
+        throw EInvalidOperation(QStringLiteral("Sunucuda böyle bir işlem yok: \"%1\"").arg(Text));
     FParameters.clear();
     FParameters.reserve(infos->size());
     for (TDBXParameterInfo &info : *infos)
@@ -279,7 +284,7 @@ TDBXParameter &TDBXCommand::Parameter(int ordinal)
 const TDBXParameter &TDBXCommand::Parameter(int ordinal) const
 {
     if (ordinal < 0 || ordinal >= int(FParameters.size()))
-        throw EInvalidOperation(QStringLiteral("Parameter ordinal %1 out of range for \"%2\"").arg(ordinal).arg(Text));
+        throw EInvalidOperation(QStringLiteral("\"%2\" işleminin %1. değişkeni yok").arg(ordinal).arg(Text));
     return FParameters[size_t(ordinal)];
 }
 
@@ -313,7 +318,7 @@ QByteArray TDBXCommand::BuildRequest() const
 void TDBXCommand::ExecuteUpdate()
 {
     if (!FPrepared)
-        throw EInvalidOperation(QStringLiteral("Command \"%1\" is not prepared").arg(Text));
+        throw EInvalidOperation(QStringLiteral("\"%1\" komutu hazırlanmadı").arg(Text));
     if (!FConnection || !FConnection->IsOpen())
         throw EConnectionError(QStringLiteral("Sunucu bağlantısı açık değil"));
     for (TDBXParameter &p : FParameters)
@@ -333,39 +338,39 @@ void TDBXCommand::ReadAnswer(wire::Payload &payload, qsizetype received,
                              const std::function<qsizetype(qsizetype)> &more)
 {
     auto shape = [&](const QString &what) {
-        FConnection->Fail(QStringLiteral("Sunucudan beklenmeyen biçimde yanıt geldi (%1): %2").arg(Text, what));
+        FConnection->Fail(QStringLiteral("Sunucunun yanıtı okunamadı: ") + what);
     };
     try {
         JsonReader r(payload.Data(), received);
         r.SetArriving(payload.Size(), more);
         r.Expect(JsonReader::BeginObject);
         if (r.Next() != JsonReader::Key)
-            shape(QStringLiteral("boş ileti"));
+            shape(QStringLiteral("yanıt boş"));
         if (r.Utf8() == "error") {
             if (r.Next() != JsonReader::String)
-                shape(QStringLiteral("hata metni yok"));
+                shape(QStringLiteral("hata metni eksik"));
             throw EServerError(r.Text());
         }
         if (r.Utf8() != "result")
-            shape(QStringLiteral("\"result\" yok"));
+            shape(QStringLiteral("sonuç eksik"));
         if (r.Next() != JsonReader::BeginArray)
-            shape(QStringLiteral("\"result\" bir dizi değil"));
+            shape(QStringLiteral("sonuç bir liste değil"));
         for (TDBXParameter &p : FParameters) {
             if (p.Direction() == TDBXParameterDirection::In)
                 continue;
             TDBXValue &v = p.Value();
-            const QString what = QStringLiteral("%1 (%2)").arg(p.Name(), QLatin1String(TypeName(p.DataType())));
+            const QString what = QStringLiteral("'%1'").arg(p.Name());
             // Tables and streams are read by peeking at their first token; record and array
             // values are taken as raw text, which cannot follow a peek.
             const bool raw = p.DataType() == TDBXDataType::Object || p.DataType() == TDBXDataType::JsonArray;
             const auto t = raw ? JsonReader::Null : r.Peek();
             if (t == JsonReader::EndArray)
-                shape(QStringLiteral("eksik değer: ") + what);
+                shape(what + QStringLiteral(" değeri eksik"));
             switch (p.DataType()) {
             case TDBXDataType::Int32:
             case TDBXDataType::Int64: {
                 if (r.Next() != JsonReader::Number)
-                    shape(QStringLiteral("tamsayı bekleniyordu: ") + what);
+                    shape(what + QStringLiteral(" için tamsayı bekleniyordu"));
                 const int64_t n = r.Int64();
                 if (p.DataType() == TDBXDataType::Int32) {
                     if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
@@ -378,7 +383,7 @@ void TDBXCommand::ReadAnswer(wire::Payload &payload, qsizetype received,
             }
             case TDBXDataType::Double: {
                 if (r.Next() != JsonReader::Number)
-                    shape(QStringLiteral("sayı bekleniyordu: ") + what);
+                    shape(what + QStringLiteral(" için sayı bekleniyordu"));
                 const double d = r.Double();
                 if (!std::isfinite(d))
                     shape(QStringLiteral("değer aralık dışında: ") + what);
@@ -388,13 +393,13 @@ void TDBXCommand::ReadAnswer(wire::Payload &payload, qsizetype received,
             case TDBXDataType::Boolean: {
                 const auto b = r.Next();
                 if (b != JsonReader::True && b != JsonReader::False)
-                    shape(QStringLiteral("true/false bekleniyordu: ") + what);
+                    shape(what + QStringLiteral(" için doğru/yanlış değeri bekleniyordu"));
                 v.SetBoolean(b == JsonReader::True);
                 break;
             }
             case TDBXDataType::WideString:
                 if (r.Next() != JsonReader::String)
-                    shape(QStringLiteral("metin bekleniyordu: ") + what);
+                    shape(what + QStringLiteral(" için metin bekleniyordu"));
                 v.SetWideString(r.Text());
                 break;
             case TDBXDataType::Object:
@@ -406,7 +411,7 @@ void TDBXCommand::ReadAnswer(wire::Payload &payload, qsizetype received,
                 else if (json.startsWith(open))
                     v.SetJSONValue(json);
                 else
-                    shape(QStringLiteral("nesne bekleniyordu: ") + what);
+                    shape(what + QStringLiteral(" için kayıt bekleniyordu"));
                 break;
             }
             case TDBXDataType::Reader:
@@ -425,15 +430,15 @@ void TDBXCommand::ReadAnswer(wire::Payload &payload, qsizetype received,
                 v.SetStream(wire::ReadStream(r));
                 break;
             case TDBXDataType::Callback:
-                shape(QStringLiteral("geri çağrı değeri okunamaz: ") + what);
+                shape(what + QStringLiteral(" geri çağrı değeri okunamaz"));
             }
         }
         if (r.Next() != JsonReader::EndArray)
-            shape(QStringLiteral("fazla değer"));
+            shape(QStringLiteral("fazla değer var"));
         r.Expect(JsonReader::EndObject);
         r.Expect(JsonReader::End);
     } catch (const EJsonError &e) {
-        FConnection->Fail(QStringLiteral("Sunucudan gelen yanıt okunamadı (%1): %2").arg(Text, e.Message()));
+        FConnection->Fail(QStringLiteral("Sunucunun yanıtı okunamadı: ") + e.Message());
     }
 }
 
@@ -448,10 +453,8 @@ void TDBXConnection::Open(const QString &host, int port)
 {
     CheckNotBusy();
     Close();
-    FPeer = QStringLiteral("%1:%2").arg(host).arg(port);
     const int ms = ConnectTimeoutMs();
-    const auto deadline = wire::Deadline::In(
-        ms, QStringLiteral("Sunucuya %1 içinde bağlanılamadı (%2)").arg(DurationText(ms), FPeer));
+    const auto deadline = wire::Deadline::In(ms, ConnectTimeoutText(ms));
     auto socket = std::make_unique<wire::WireSocket>();
     RunStep([&] {
         socket->Connect(host, port, deadline);
@@ -460,14 +463,12 @@ void TDBXConnection::Open(const QString &host, int port)
     FSocket = std::move(socket);
 }
 
-void TDBXConnection::OpenSocket(int fd, const QString &peer)
+void TDBXConnection::OpenSocket(int fd)
 {
     CheckNotBusy();
     Close();
-    FPeer = peer;
     const int ms = ConnectTimeoutMs();
-    const auto deadline = wire::Deadline::In(
-        ms, QStringLiteral("Sunucuya %1 içinde bağlanılamadı (%2)").arg(DurationText(ms), FPeer));
+    const auto deadline = wire::Deadline::In(ms, ConnectTimeoutText(ms));
     auto socket = std::make_unique<wire::WireSocket>();
     socket->Adopt(fd);
     RunStep([&] { Handshake(*socket, deadline); });
@@ -477,8 +478,7 @@ void TDBXConnection::OpenSocket(int fd, const QString &peer)
 void TDBXConnection::CheckNotBusy() const
 {
     if (FBusy)
-        throw EConnectionError(QStringLiteral("Sunucu bağlantısı (%1) başka bir çağrıyı bekliyor").arg(FPeer),
-                               EConnectionError::Busy);
+        throw EConnectionError(QStringLiteral("Sunucu bağlantısı başka bir işlemin yanıtını bekliyor; lütfen biraz sonra tekrar deneyin"));
 }
 
 void TDBXConnection::RunStep(const std::function<void()> &step)
@@ -504,7 +504,7 @@ void TDBXConnection::Handshake(wire::WireSocket &socket, const wire::Deadline &d
 {
     socket.SendAll(wire::Frame(wire::ConnectMessage()), deadline);
     const wire::Payload answer = socket.ReadFrame(deadline);
-    const QString bad = QStringLiteral("Sunucu bağlantı isteğine geçersiz yanıt verdi (%1)").arg(FPeer);
+    const QString bad = QStringLiteral("Sunucuya bağlanılamadı: sunucunun yanıtı anlaşılamadı");
     try {
         JsonReader r(answer.Data(), answer.Size());
         r.Expect(JsonReader::BeginObject);
@@ -514,7 +514,7 @@ void TDBXConnection::Handshake(wire::WireSocket &socket, const wire::Deadline &d
             throw EConnectionError(r.Text());
         }
         if (r.Utf8() != "connected")
-            throw EConnectionError(bad, EConnectionError::BadAnswer);
+            throw EConnectionError(bad);
         r.Expect(JsonReader::BeginObject);
         int64_t protocol = 0;
         for (auto k = r.Next(); k != JsonReader::EndObject; k = r.Next()) {
@@ -526,10 +526,9 @@ void TDBXConnection::Handshake(wire::WireSocket &socket, const wire::Deadline &d
             }
         }
         if (protocol != wire::ProtocolVersion)
-            throw EConnectionError(QStringLiteral("Sunucunun protokol sürümü (%1) bu programla uyumsuz").arg(protocol),
-                                   EConnectionError::BadAnswer);
+            throw EConnectionError(QStringLiteral("Sunucuya bağlanılamadı: sunucunun sürümü bu programla uyumsuz"));
     } catch (const EJsonError &) {
-        throw EConnectionError(bad, EConnectionError::BadAnswer);
+        throw EConnectionError(bad);
     }
 }
 
@@ -555,7 +554,7 @@ std::unique_ptr<TDBXCommand> TDBXConnection::CreateCommand()
 void TDBXConnection::Fail(const QString &message)
 {
     Close();
-    throw EConnectionError(message, EConnectionError::BadAnswer);
+    throw EConnectionError(message);
 }
 
 void TDBXConnection::Exchange(const QByteArray &payload,
@@ -565,7 +564,7 @@ void TDBXConnection::Exchange(const QByteArray &payload,
         throw EConnectionError(QStringLiteral("Sunucu bağlantısı açık değil"));
     const int ms = CallTimeoutMs();
     const auto deadline = wire::Deadline::In(
-        ms, QStringLiteral("Sunucu %1 içinde yanıt vermedi (%2); bağlantı kapatıldı").arg(DurationText(ms), FPeer));
+        ms, QStringLiteral("Sunucu %1 içinde yanıt vermedi; bağlantı kapatıldı").arg(DurationText(ms)));
     try {
         FSocket->SendAll(wire::Frame(payload), deadline);
         read(*FSocket, deadline);

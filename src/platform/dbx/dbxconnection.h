@@ -184,8 +184,8 @@ public:
     // Connects and performs the handshake within the connect time-out (ConnectTimeoutMs()).
     void Open(const QString &host, int port);
     // The same handshake over a stream socket that is already connected (the connection takes
-    // it over and closes it); peer names the other end in messages.
-    void OpenSocket(int fd, const QString &peer);
+    // it over and closes it).
+    void OpenSocket(int fd);
     void Close();
     bool IsOpen() const;
 
@@ -219,7 +219,6 @@ private:
     void CheckNotBusy() const;
 
     std::unique_ptr<wire::WireSocket> FSocket;
-    QString FPeer;  // "host:port" for messages
     std::atomic<bool> FBusy{false};
     std::atomic<bool> FCloseAfterStep{false};
 };

@@ -58,7 +58,7 @@ void TSQLConnection::Open()
     if (host.isEmpty())
         throw EConnectionError(QStringLiteral("Sunucu adresi belirtilmemiş"));
     if (!ok || port <= 0 || port > 65535)
-        throw EConnectionError(QStringLiteral("Sunucu kapı numarası geçersiz: \"%1\"").arg(Param(QStringLiteral("Port"))));
+        throw EConnectionError(QStringLiteral("Sunucunun bağlantı noktası geçersiz: \"%1\"").arg(Param(QStringLiteral("Port"))));
     FDBX->Open(host, port);
 }
 

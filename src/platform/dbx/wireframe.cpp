@@ -39,8 +39,7 @@ uint32_t FrameLength(const char prefix[4])
     const auto *p = reinterpret_cast<const unsigned char *>(prefix);
     const uint32_t n = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
     if (n == 0 || n > MaxFrameSize)
-        throw EConnectionError(QStringLiteral("Geçersiz ileti çerçevesi: bildirilen uzunluk %1 bayt").arg(n),
-                               EConnectionError::BadAnswer);
+        throw EConnectionError(QStringLiteral("Sunucunun yanıtı okunamadı: bildirilen uzunluk (%1 bayt) geçersiz").arg(n));
     return n;
 }
 
@@ -51,8 +50,7 @@ Payload::Payload(qsizetype size) : FSize(size)
     void *p = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
         FSize = 0;
-        throw EConnectionError(QStringLiteral("Sunucu yanıtı için bellek ayrılamadı (%1 bayt)").arg(size),
-                               EConnectionError::BadAnswer);
+        throw EConnectionError(QStringLiteral("Sunucunun yanıtı için bellek yetersiz (%1 bayt)").arg(size));
     }
     FData = static_cast<char *>(p);
 }
@@ -213,7 +211,7 @@ QByteArray DecodeBase64(std::string_view s, const Reader &r)
     auto res = QByteArray::fromBase64Encoding(QByteArray(s.data(), qsizetype(s.size())),
                                               QByteArray::AbortOnBase64DecodingErrors);
     if (!res)
-        r.Fail("bad base64");
+        r.Fail("geçersiz base64 verisi");
     return std::move(*res);
 }
 
@@ -225,7 +223,7 @@ void ReadColumns(JsonReader &r, TClientDataSet &table)
         if (t == JsonReader::EndArray)
             break;
         if (t != JsonReader::BeginObject)
-            r.Fail("column object expected");
+            r.Fail("sütun tanımı bekleniyordu");
         QString name;
         std::optional<TFieldType> type;
         bool haveName = false;
@@ -238,17 +236,17 @@ void ReadColumns(JsonReader &r, TClientDataSet &table)
                 r.Expect(JsonReader::String);
                 type = TypeByName(r.Utf8());
                 if (!type)
-                    r.Fail("unknown column type");
+                    r.Fail("bilinmeyen sütun türü");
             } else {
                 r.SkipValue(r.Next());
             }
         }
         if (!haveName || !type)
-            r.Fail("column without name or type");
+            r.Fail("adı ya da türü olmayan sütun");
         if (table.ColumnCount() >= MaxTableColumns)
-            r.Fail("too many columns");
+            r.Fail("sütun sayısı çok fazla");
         if (table.ColumnIndex(name) >= 0)
-            r.Fail("two columns of one name");  // fields are found by name, case-insensitively
+            r.Fail("aynı adlı iki sütun");  // fields are found by name, case-insensitively
         table.AddColumn(name, *type);
     }
 }
@@ -280,7 +278,7 @@ public:
     {
         if (FEnd < FFinal)
             throw Cut{};
-        throw EJsonError(QStringLiteral("Geçersiz JSON (%1, konum %2)").arg(QString::fromUtf8(what)).arg(Offset()));
+        throw EJsonError(QStringLiteral("Geçersiz veri: %1 (konum %2)").arg(QString::fromUtf8(what)).arg(Offset()));
     }
 
     // After a Cut: back to the start of the row (offset at) and on with more of the text, at
@@ -365,7 +363,7 @@ public:
         JsonReader &g = General(FPos, JsonReader::Number);
         const double v = g.Double();
         if (!std::isfinite(v))
-            Fail("number cell out of range");
+            Fail("sayı hücresi aralık dışında");
         return v;
     }
 
@@ -469,7 +467,7 @@ private:
         FGeneral.emplace(at, qsizetype(FEnd - at));
         try {
             if (FGeneral->Next() != want)
-                Fail("unexpected value");
+                Fail("beklenmeyen değer");
         } catch (const EJsonError &) {
             FPos = at;
             Fail(want == JsonReader::String ? "bad string" : "bad number");
@@ -497,7 +495,7 @@ bool ReadRow(RowScanner &s, TClientDataSet &table, const std::vector<TFieldType>
         return true;
     }
     if (s.Peek() != '[')
-        s.Fail("row array expected");
+        s.Fail("satır dizisi bekleniyordu");
     if (row == table.RecordCount())
         table.AppendRow();
     s.Advance();
@@ -508,11 +506,11 @@ bool ReadRow(RowScanner &s, TClientDataSet &table, const std::vector<TFieldType>
     } else {
         do {
             if (c >= cols)
-                s.Fail("row has more cells than columns");
+                s.Fail("satırda sütundan fazla hücre var");
             const char first = s.Peek();
             if (first == 'n') {
                 if (!s.Literal("null", 4))
-                    s.Fail("unexpected character");
+                    s.Fail("beklenmeyen karakter");
                 ++c;
                 continue;  // cells start null; a row read again never had a value here, as the
                            // text before a cut is the same and a cut token is never null
@@ -521,16 +519,16 @@ bool ReadRow(RowScanner &s, TClientDataSet &table, const std::vector<TFieldType>
             switch (types[size_t(c)]) {
             case TFieldType::Int32: {
                 if (!number)
-                    s.Fail("integer cell expected");
+                    s.Fail("tamsayı hücresi bekleniyordu");
                 const int64_t v = s.Int();
                 if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-                    s.Fail("int32 cell out of range");
+                    s.Fail("tamsayı hücresi aralık dışında");
                 table.SetInt(row, c, v);
                 break;
             }
             case TFieldType::Int64:
                 if (!number)
-                    s.Fail("integer cell expected");
+                    s.Fail("tamsayı hücresi bekleniyordu");
                 table.SetInt(row, c, s.Int());
                 break;
             case TFieldType::Float:
@@ -539,12 +537,12 @@ bool ReadRow(RowScanner &s, TClientDataSet &table, const std::vector<TFieldType>
             case TFieldType::Date:
             case TFieldType::DateTime:
                 if (!number)
-                    s.Fail("number cell expected");
+                    s.Fail("sayı hücresi bekleniyordu");
                 table.SetDouble(row, c, s.Real());
                 break;
             case TFieldType::String: {
                 if (first != '"')
-                    s.Fail("string cell expected");
+                    s.Fail("metin hücresi bekleniyordu");
                 const std::string_view v = s.String();
                 table.SetStringUtf8(row, c, v.data(), qsizetype(v.size()));
                 break;
@@ -555,11 +553,11 @@ bool ReadRow(RowScanner &s, TClientDataSet &table, const std::vector<TFieldType>
                 else if (s.Literal("false", 5))
                     table.SetBool(row, c, false);
                 else
-                    s.Fail("boolean cell expected");
+                    s.Fail("doğru/yanlış hücresi bekleniyordu");
                 break;
             case TFieldType::Blob:
                 if (first != '"')
-                    s.Fail("base64 cell expected");
+                    s.Fail("base64 hücresi bekleniyordu");
                 table.SetBlob(row, c, DecodeBase64(s.String(), s));
                 break;
             }
@@ -567,7 +565,7 @@ bool ReadRow(RowScanner &s, TClientDataSet &table, const std::vector<TFieldType>
         } while (s.NextCell());
     }
     if (c != cols)
-        s.Fail("row has fewer cells than columns");
+        s.Fail("satırda sütundan az hücre var");
     s.Space();
     if (s.Peek() == ',') {
         s.Advance();
@@ -621,12 +619,12 @@ void ReadRows(JsonReader &r, TClientDataSet &table, Payload *source)
 void ReadTable(JsonReader &r, TClientDataSet &table, Payload *source)
 {
     if (table.ColumnCount() != 0)
-        throw EInvalidOperation(QStringLiteral("ReadTable needs a table without columns"));
+        throw EInvalidOperation(QStringLiteral("Tablo okunamadı: hedef tablonun sütunları zaten var"));
     try {
         r.Expect(JsonReader::BeginObject);
         r.Expect(JsonReader::Key);
         if (!KeyIs(r, "table"))
-            r.Fail("\"table\" expected");
+            r.Fail("\"table\" bekleniyordu");
         r.Expect(JsonReader::BeginObject);
         bool haveColumns = false, haveRows = false;
         for (auto k = r.Next(); k != JsonReader::EndObject; k = r.Next()) {
@@ -635,7 +633,7 @@ void ReadTable(JsonReader &r, TClientDataSet &table, Payload *source)
                 haveColumns = true;
             } else if (KeyIs(r, "rows") && !haveRows) {
                 if (!haveColumns)
-                    r.Fail("\"rows\" before \"columns\"");
+                    r.Fail("\"rows\", \"columns\" öğesinden önce geldi");
                 ReadRows(r, table, source);
                 haveRows = true;
             } else {
@@ -643,7 +641,7 @@ void ReadTable(JsonReader &r, TClientDataSet &table, Payload *source)
             }
         }
         if (!haveColumns || !haveRows)
-            r.Fail("table without columns or rows");
+            r.Fail("sütunları ya da satırları olmayan tablo");
         r.Expect(JsonReader::EndObject);
     } catch (const EDatabaseError &e) {
         throw EJsonError(e.Message());
@@ -662,7 +660,7 @@ std::optional<QByteArray> ReadStream(JsonReader &r)
     if (t == JsonReader::Null)
         return std::nullopt;
     if (t != JsonReader::BeginObject)
-        r.Fail("stream object expected");
+        r.Fail("akış nesnesi bekleniyordu");
     std::optional<QByteArray> bytes;
     for (auto k = r.Next(); k != JsonReader::EndObject; k = r.Next()) {
         if (KeyIs(r, "stream") && !bytes) {
@@ -673,7 +671,7 @@ std::optional<QByteArray> ReadStream(JsonReader &r)
         }
     }
     if (!bytes)
-        r.Fail("stream object without \"stream\"");
+        r.Fail("\"stream\" öğesi olmayan akış nesnesi");
     return bytes;
 }
 
@@ -716,7 +714,7 @@ Request ParseRequest(const QByteArray &payload)
         r.Expect(JsonReader::BeginObject);
         for (auto k = r.Next(); k != JsonReader::EndObject; k = r.Next()) {
             if (k != JsonReader::Key)
-                r.Fail("member expected");
+                r.Fail("alan bekleniyordu");
             if (KeyIs(r, "context")) {
                 r.Expect(JsonReader::String);
                 req.context = r.Text();
@@ -737,15 +735,15 @@ Request ParseRequest(const QByteArray &payload)
         static constexpr std::string_view prefix = "TServerMethods1.";
         const std::string_view text = r.Utf8();
         if (text.size() <= prefix.size() || text.substr(0, prefix.size()) != prefix)
-            r.Fail("command text must start with \"TServerMethods1.\"");
+            r.Fail("komut adı \"TServerMethods1.\" ile başlamalı");
         const std::string_view name = text.substr(prefix.size());
         req.method = QString::fromUtf8(name.data(), qsizetype(name.size()));
         req.arguments = r.RawValue();
         if (!req.arguments.startsWith('['))
-            r.Fail("argument array expected");
+            r.Fail("değişken dizisi bekleniyordu");
         r.Expect(JsonReader::EndObject);
     } else {
-        r.Fail("\"connect\" or \"execute\" expected");
+        r.Fail("\"connect\" ya da \"execute\" bekleniyordu");
     }
     r.Expect(JsonReader::EndObject);
     r.Expect(JsonReader::End);

@@ -27,9 +27,44 @@ namespace wire {
 
 namespace {
 
+// Why a socket operation failed, in plain words for the user.
 QString ErrnoText(int err)
 {
-    return QString::fromLocal8Bit(std::strerror(err));
+    switch (err) {
+    case ECONNREFUSED: return QStringLiteral("bağlantı reddedildi");
+    case ETIMEDOUT: return QStringLiteral("sunucu yanıt vermedi");
+    case EHOSTUNREACH:
+    case EHOSTDOWN: return QStringLiteral("sunucuya ulaşılamıyor");
+    case ENETUNREACH: return QStringLiteral("ağa ulaşılamıyor");
+    case ENETDOWN: return QStringLiteral("ağ bağlantısı yok");
+    case ECONNRESET: return QStringLiteral("bağlantı sunucu tarafından kesildi");
+    case ECONNABORTED:
+    case EPIPE: return QStringLiteral("bağlantı kesildi");
+    case EADDRNOTAVAIL:
+    case EAFNOSUPPORT: return QStringLiteral("sunucunun adresi kullanılamıyor");
+    case EACCES:
+    case EPERM: return QStringLiteral("bağlantıya izin verilmedi");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("açık bağlantı sayısı sınırda");
+    case ENOMEM:
+    case ENOBUFS: return QStringLiteral("bellek yetersiz");
+    default: return QStringLiteral("sistem hatası %1").arg(err);
+    }
+}
+
+// Why the server's name could not be resolved, in plain words.
+QString LookupErrorText(int rc)
+{
+    switch (rc) {
+    case EAI_NONAME:
+#ifdef EAI_NODATA
+    case EAI_NODATA:
+#endif
+        return QStringLiteral("sunucunun adı bulunamadı");
+    case EAI_AGAIN: return QStringLiteral("sunucunun adı şu an çözülemiyor");
+    case EAI_MEMORY: return QStringLiteral("bellek yetersiz");
+    default: return QStringLiteral("sunucunun adı çözülemedi");
+    }
 }
 
 struct Address {
@@ -97,10 +132,9 @@ std::vector<Address> Resolve(const QString &host, int port, const Deadline &dead
 
     std::unique_lock lock(lookup->Mutex);
     if (!lookup->Done.wait_until(lock, deadline.At, [&] { return lookup->Finished; }))
-        throw EConnectionError(deadline.TimeoutMessage, EConnectionError::TimedOut);
+        throw EConnectionError(deadline.TimeoutMessage);
     if (lookup->Result != 0)
-        throw EConnectionError(QStringLiteral("Sunucu adı çözülemedi (%1): %2")
-                                   .arg(host, QString::fromLocal8Bit(gai_strerror(lookup->Result))));
+        throw EConnectionError(QStringLiteral("Sunucuya bağlanılamadı: ") + LookupErrorText(lookup->Result));
     return lookup->Addresses;
 }
 
@@ -136,7 +170,7 @@ void WireSocket::Adopt(int fd)
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
         const int err = errno;
         ::close(fd);
-        throw EConnectionError(QStringLiteral("Sunucu bağlantısında hata: %1").arg(ErrnoText(err)));
+        throw EConnectionError(QStringLiteral("Sunucu bağlantısı kurulamadı: %1").arg(ErrnoText(err)));
     }
     FFd = fd;
 }
@@ -146,7 +180,7 @@ void WireSocket::Wait(short events, const Deadline &deadline)
     for (;;) {
         const int ms = RemainingMs(deadline);
         if (ms == 0)
-            throw EConnectionError(deadline.TimeoutMessage, EConnectionError::TimedOut);
+            throw EConnectionError(deadline.TimeoutMessage);
         pollfd p{FFd, events, 0};
         const int rc = ::poll(&p, 1, ms);
         if (rc > 0)
@@ -161,7 +195,7 @@ void WireSocket::Connect(const QString &host, int port, const Deadline &deadline
     Close();
     const std::vector<Address> addresses = Resolve(host, port, deadline);
     if (addresses.empty())
-        throw EConnectionError(QStringLiteral("Sunucu adı çözülemedi (%1)").arg(host));
+        throw EConnectionError(QStringLiteral("Sunucuya bağlanılamadı: sunucunun adresi bulunamadı"));
     QString lastError;
     for (const Address &a : addresses) {
         FFd = ::socket(a.Family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -191,7 +225,7 @@ void WireSocket::Connect(const QString &host, int port, const Deadline &deadline
         lastError = ErrnoText(errno);
         Close();
     }
-    throw EConnectionError(QStringLiteral("Sunucuya bağlanılamadı (%1:%2): %3").arg(host).arg(port).arg(lastError));
+    throw EConnectionError(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(lastError));
 }
 
 void WireSocket::SendAll(const QByteArray &bytes, const Deadline &deadline)

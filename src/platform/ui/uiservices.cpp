@@ -237,11 +237,13 @@ QString ExceptionText(const std::exception_ptr &e)
             std::rethrow_exception(e);
     } catch (const Exception &ex) {
         return ex.Message();
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("Bellek yetersiz: işlem tamamlanamadı");
     } catch (const std::exception &ex) {
         return QString::fromUtf8(ex.what());
     } catch (...) {
     }
-    return QStringLiteral("Beklenmeyen bir hata oluştu.");
+    return QStringLiteral("Beklenmeyen bir hata oluştu");
 }
 
 QString ConnectionFailedMessage() { return QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"); }
@@ -250,44 +252,6 @@ QString ConnectionBusyMessage()
 {
     return QStringLiteral("Sunucu bağlantısı şu anda başka bir işlemin yanıtını bekliyor. Lütfen o işlem bitince tekrar "
                           "deneyin.");
-}
-
-QString ServerTimedOutMessage()
-{
-    return QStringLiteral("Sunucu zamanında yanıt vermedi. Lütfen biraz sonra tekrar deneyin.");
-}
-
-QString BadAnswerMessage()
-{
-    return QStringLiteral("Sunucudan gelen yanıt okunamadı. Lütfen tekrar deneyin; sorun sürerse bize bildirin.");
-}
-
-QString UnexpectedErrorMessage()
-{
-    return QStringLiteral("İşlem tamamlanamadı, beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.");
-}
-
-QString UserErrorText(const std::exception_ptr &e)
-{
-    try {
-        if (e)
-            std::rethrow_exception(e);
-    } catch (const EServerError &ex) {
-        return ex.Message();
-    } catch (const EConnectionError &ex) {
-        switch (ex.Kind()) {
-        case EConnectionError::Unreachable: return ConnectionFailedMessage();
-        case EConnectionError::TimedOut: return ServerTimedOutMessage();
-        case EConnectionError::BadAnswer: return BadAnswerMessage();
-        case EConnectionError::Busy: return ConnectionBusyMessage();
-        }
-    } catch (const EJsonError &) {
-        return BadAnswerMessage();   // a record of the server's answer that cannot be read
-    } catch (const std::bad_alloc &) {
-        return QStringLiteral("Bellek yetersiz; işlem tamamlanamadı. Lütfen açık pencereleri kapatıp tekrar deneyin.");
-    } catch (...) {
-    }
-    return UnexpectedErrorMessage();
 }
 
 QString FileSaveErrorText(const QString &path)
@@ -309,14 +273,7 @@ QString FileSaveErrorText(const QString &path)
 
 void LogErrorDetail(const QString &detail) { qWarning().noquote() << detail; }
 
-void ShowException(const std::exception_ptr &e)
-{
-    const QString shown = UserErrorText(e);
-    const QString detail = ExceptionText(e);
-    if (detail != shown)
-        LogErrorDetail(detail);
-    ShowErrorBox(shown);
-}
+void ShowException(const std::exception_ptr &e) { ShowErrorBox(ExceptionText(e)); }
 
 void ExitProgram(int code) { ExitHook().Exit(code); }
 

@@ -143,16 +143,12 @@ TProgramLauncher *SetProgramLauncher(TProgramLauncher *launcher);
 void ShowMessage(const QString &text);
 // The program's error box.
 void ShowErrorBox(const QString &text);
-// The technical text of an exception: Exception::Message(), what() of other standard exceptions,
-// or a general Turkish text for anything else.
+// The error's own message: Exception::Message() (the server's text of an EServerError as it
+// stands, our own Turkish texts for the others), what() of other standard exceptions, Turkish
+// texts for a lack of memory and for anything else.
 QString ExceptionText(const std::exception_ptr &e);
-// What the user is told about an exception: the server's own text of an EServerError as it
-// stands; for every other error a Turkish sentence by its kind (no connection, no answer in time,
-// an unreadable answer, anything else), never the technical text.
-QString UserErrorText(const std::exception_ptr &e);
-// Shows the current or given exception in the program's error box (UserErrorText; the technical
-// text goes to the log); for catch (...) blocks of handlers and completions, so that no exception
-// crosses the event loop.
+// Shows the current or given exception's own message (ExceptionText) in the program's error box;
+// for catch (...) blocks of handlers and completions, so that no exception crosses the event loop.
 void ShowException(const std::exception_ptr &e);
 // Writes technical detail of a failure to the program's log (standard error), not to the user.
 void LogErrorDetail(const QString &detail);
@@ -162,13 +158,10 @@ void LogErrorDetail(const QString &detail);
 // none of these is the cause. The system's own text goes to the log.
 QString FileSaveErrorText(const QString &path);
 
-// The Turkish sentences of UserErrorText.
+// The text every window shows when the server cannot be reached.
 QString ConnectionFailedMessage();   // "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"
-QString ServerTimedOutMessage();
 // A connection that waits for another call of this program: the server is not unreachable.
 QString ConnectionBusyMessage();
-QString BadAnswerMessage();
-QString UnexpectedErrorMessage();
 // Ends the program through the exit hook (exit code 0 unless given).
 void ExitProgram(int code = 0);
 

@@ -197,11 +197,7 @@ void TAddToBasket::LoadStockPicture(int stokno, TImage *image)
             }
         });
     } catch (const std::exception &e) {
-        // The user reads a sentence; the exception's class and text go to the log.
-        const std::exception_ptr failure = std::current_exception();
-        LogErrorDetail(ExceptionClassName(e) + QStringLiteral(": ") + ExceptionText(failure));
-        ShowMessage(dynamic_cast<const EInvalidGraphic *>(&e)
-                        ? QStringLiteral("Parçanın resmi okunamadı; resim gösterilmeden devam ediliyor.")
-                        : UserErrorText(failure));
+        // The exception's class name and its own message; the dialog then opens without the picture.
+        ShowMessage(ExceptionClassName(e) + QStringLiteral(": ") + ExceptionText(std::current_exception()));
     }
 }

@@ -15,7 +15,7 @@ int RequiredColumn(const TClientDataSet &ds, const char *name)
     const QString field = QString::fromLatin1(name);
     const int col = ds.ColumnIndex(field);
     if (col < 0)
-        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field));
+        throw EDatabaseError(QStringLiteral("'%1' alanı bulunamadı").arg(field));
     return col;
 }
 

@@ -24,10 +24,10 @@ struct TBasketTotals {
 
 // Walks every row of the basket from the first to the last without moving its cursor. Lines with
 // any SEC other than 1 (0, 2, empty) are skipped; empty amounts count as 0. A basket with lines
-// but without one of the columns raises EDatabaseError ("Field 'TUTAR' not found").
+// but without one of the columns raises EDatabaseError ("'TUTAR' alanı bulunamadı").
 TBasketTotals BasketTotals(const TClientDataSet &sepet);
 
-// The index of a column the basket reads; raises EDatabaseError ("Field 'SEC' not found") when
+// The index of a column the basket reads; raises EDatabaseError ("'SEC' alanı bulunamadı") when
 // the lines lack it.
 int RequiredColumn(const TClientDataSet &ds, const char *name);
 

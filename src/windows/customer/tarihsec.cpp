@@ -1,9 +1,9 @@
 #include "customer/tarihsec.h"
 
 #include "common/dialogparts.h"
+#include "datebox.h"
 #include "windowplacement.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,10 +19,8 @@ Ttarihsec::Ttarihsec(QWidget *AOwner) : QDialog(AOwner)
     auto picker = [&](const QString &caption, const QString &name, int row, QLabel *&label) {
         label = new QLabel(caption, this);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto *p = new QDateEdit(QDate::currentDate(), this);
+        auto *p = new TDateBox(QDate::currentDate(), this);
         p->setObjectName(name);
-        p->setCalendarPopup(true);
-        p->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         grid->addWidget(label, row, 0);
         grid->addWidget(p, row, 1);
         return p;

@@ -5,9 +5,9 @@
 #include <QDate>
 #include <QDialog>
 
-class QDateEdit;
 class QLabel;
 class QPushButton;
+class TDateBox;
 
 class Ttarihsec : public QDialog {
     Q_OBJECT
@@ -21,8 +21,8 @@ public:
     QDate Tarih2() const;
 
     QLabel *Label1 = nullptr;             // "Tarih 1:"
-    QDateEdit *DateTimePicker1 = nullptr;
+    TDateBox *DateTimePicker1 = nullptr;
     QLabel *Label2 = nullptr;             // "Tarih 2:"
-    QDateEdit *DateTimePicker2 = nullptr;
+    TDateBox *DateTimePicker2 = nullptr;
     QPushButton *Button1 = nullptr;       // "Seç"
 };

@@ -3,13 +3,13 @@
 #include "baglantiu.h"
 #include "common/selvora.h"
 #include "common/servercall.h"
+#include "datebox.h"
 #include "dsutils.h"
 #include "gridview.h"
 #include "proxim.h"
 #include "sqlconnection.h"
 #include "utils.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -70,10 +70,8 @@ Traporform::Traporform(QWidget *AOwner) : QDialog(AOwner)
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Tarihler"), this));
     const QDate today = QDate::currentDate();
-    for (QDateEdit **picker : {&tarih1, &tarih2}) {
-        *picker = new QDateEdit(today, this);
-        (*picker)->setCalendarPopup(true);
-        (*picker)->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    for (TDateBox **picker : {&tarih1, &tarih2}) {
+        *picker = new TDateBox(today, this);
         top->addWidget(*picker);
     }
     tarih1->setObjectName(QStringLiteral("tarih1"));
@@ -152,8 +150,9 @@ std::unique_ptr<TClientDataSet> Traporform::Fetch(F &&call)
 {
     bag->Close();
     std::unique_ptr<TClientDataSet> table;
-    // A connection that cannot be opened is reported once, by the opener.
-    CallOnConnection(bag.get(), 1, [&](TServerMethods1Client &proxy) {
+    // A connection that cannot be opened leaves the tab as it was: the opener's attempts have
+    // said why.
+    CallOnConnection(bag.get(), 0, [&](TServerMethods1Client &proxy) {
         TSonucBilgisi copy;
         copy.Kopyala(*sbilgi);
         table = call(proxy, &copy, DateToDayNumber(tarih1->date()), DateToDayNumber(tarih2->date()));

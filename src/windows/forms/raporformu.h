@@ -15,7 +15,7 @@
 #include <QDialog>
 #include <memory>
 
-class QDateEdit;
+class TDateBox;
 class QPushButton;
 class QTabWidget;
 class TGridView;
@@ -35,8 +35,8 @@ public:
     void LoadReceivedOrders();
     void LoadSoldStocks();
 
-    QDateEdit *tarih1 = nullptr;
-    QDateEdit *tarih2 = nullptr;
+    TDateBox *tarih1 = nullptr;
+    TDateBox *tarih2 = nullptr;
     QPushButton *Button1 = nullptr;   // "Göster"
     QTabWidget *PageControl1 = nullptr;
     QWidget *tabsiparis = nullptr;

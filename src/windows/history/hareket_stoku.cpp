@@ -115,8 +115,8 @@ void Thareket_stok::ShowStockMovements(QWidget *owner, const TSQLConnection &bag
     std::unique_ptr<TSQLConnection> clone = bagc.CloneConnection();
     std::unique_ptr<TClientDataSet> packet;
     try {
-        // A connection that cannot be opened is reported once, by the opener.
-        if (!CallOnConnection(clone.get(), 1, [&](TServerMethods1Client &proxy) {
+        // The opener's attempts are all the user sees of a connection that cannot be opened.
+        if (!CallOnConnection(clone.get(), 0, [&](TServerMethods1Client &proxy) {
                 packet = proxy.StokHareketVer(sbilgi.CARINO(), stokno);
             }))
             return;

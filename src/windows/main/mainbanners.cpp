@@ -316,12 +316,12 @@ int TMainBanners::BannerRoom() const
 
 int TMainBanners::StripHeight(int pictureHeight) const
 {
-    return std::min({pictureHeight, kMaxBannerHeight, BannerRoom() - TickerMarquee1->minimumHeight()});
+    return std::min(pictureHeight, BannerRoom() - TickerMarquee1->minimumHeight());
 }
 
 int TMainBanners::BottomBannerHeight(int pictureHeight) const
 {
-    return std::min({pictureHeight, kMaxBannerHeight, BannerRoom() - FForm->RxGIFAnimator2->minimumHeight()});
+    return std::min(pictureHeight, BannerRoom() - FForm->RxGIFAnimator2->minimumHeight());
 }
 
 void TMainBanners::ShowBannerStrip(TAnimation &animation)

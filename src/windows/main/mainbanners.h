@@ -31,9 +31,6 @@ public:
     QLabel *Image3 = nullptr;                  // holds the bottom banner (hidden)
     TAnimationPlayer *RxGIFAnimator1Movie = nullptr;   // the server's animated banner in the header
     TAnimationPlayer *RxGIFAnimator2Movie = nullptr;   // the animated strip under the search row
-    // The strip and the bottom banner are each no taller than the header's banner, so that the
-    // lists keep their rows.
-    static constexpr int kMaxBannerHeight = 100;
 
     // Start-up steps; they run on the worker of the start-up loads, one after another.
     static void LoadNewsLine(const QPointer<TMainBanners> &self);
@@ -62,7 +59,7 @@ private:
     // available height leaves once the window's frame and its other regions have their least height.
     int BannerRoom() const;
     // The height a picture of the given height gets in the strip or the bottom banner: its own,
-    // at most kMaxBannerHeight and no more than the room the other banner leaves.
+    // but no more than the room the other banner leaves.
     int StripHeight(int pictureHeight) const;
     int BottomBannerHeight(int pictureHeight) const;
     static constexpr int kTitleBarAllowance = 30;
