@@ -37,7 +37,6 @@
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QToolButton>
 #include <algorithm>
 #include <climits>
@@ -905,26 +904,6 @@ TCellReading ReadCell(const QString &text, const QStringList &lines)
     return cell;
 }
 
-// Whether a text laid out as the header and the cells lay it out (at words, inside a word that is
-// wider than the line) at this width breaks a line inside a word.
-bool BreaksInsideWord(const QFont &font, int width, const QString &text)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    bool broken = false;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(qMax(1, width));
-        const int end = line.textStart() + line.textLength();
-        if (end > 0 && end < text.size() && !text.at(end - 1).isSpace() && !text.at(end).isSpace())
-            broken = true;
-    }
-    layout.endLayout();
-    return broken;
-}
-
 // The narrowest section at which a caption fits the header's lines, broken as the header breaks
 // it, with its margins and the sort mark.
 int CaptionNeed(const TGridView *grid, int column, int headerHeight)
@@ -1054,15 +1033,18 @@ void TLayoutChecker::CheckGridTexts(QWidget *w, const QString &window)
                 perColumn << QStringLiteral("\"%1\" %2 elided, %3 broken").arg(caption(c)).arg(columnElided).arg(columnBroken);
         }
 
-        // Captions broken inside a word, as the header lays them out.
+        // Captions broken inside a word, as the header draws them.
         QStringList captions;
+        TTextRecorder drawnCaptions(header->viewport()->size());
+        header->viewport()->render(&drawnCaptions);
         for (int c : columns) {
-            const QString text = caption(c);
-            int room = header->sectionSize(c) - GridMetrics::CaptionLeft - GridMetrics::CaptionRight;
-            if (grid->SortingEnabled() && model->SortColumn() == c)
-                room -= GridMetrics::SortMarkRoom;
-            if (!text.isEmpty() && BreaksInsideWord(grid->Style().HeaderFont, room, text))
-                captions << QStringLiteral("\"%1\"").arg(text);
+            const int left = header->sectionViewportPosition(c), right = left + header->sectionSize(c);
+            QList<QPair<QPointF, QString>> items;
+            for (const auto &item : drawnCaptions.Drawn().Items)
+                if (item.first.x() >= left && item.first.x() < right)
+                    items << item;
+            if (!caption(c).isEmpty() && ReadCell(caption(c), DrawnLines(items)).Broken)
+                captions << QStringLiteral("\"%1\"").arg(caption(c));
         }
 
         std::printf("grid-text %s %s %s: %d of %d text cells in view elided, %d broken inside a word%s; captions "

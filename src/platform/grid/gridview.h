@@ -197,7 +197,7 @@ private:
     void MendWidths(const QVector<int> &visible, QHash<int, int> &widths, int room) const;
     void RefitWidths();
     void MeasureAgain();
-    int WordWidth(int column) const;
+    const TMeasuredColumn &TextWidths(int column) const;
     int CaptionWidth(int column, bool wholeWords) const;
     int FirstVisibleColumn() const;
     int SearchColumn() const;
@@ -205,11 +205,10 @@ private:
     bool HandleSearchKey(QKeyEvent *event);
     void UpdateFooterGeometry();
     int BestFitWidth(int column) const;
-    int ValuesWidth(int column, bool words = false) const;
+    int ValuesWidth(int column) const;
     void MeasureColumns(const QVector<int> &columns) const;
     void KeepMeasured(const std::vector<TMeasuredColumn> &measured) const;
     void TakeMeasuredAhead();
-    int CaptionWordsWidth(int column) const;
     void ToggleGroupAt(int row);
 
     struct Private;
