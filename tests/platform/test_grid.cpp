@@ -650,6 +650,30 @@ private slots:
         }
     }
 
+    // Where the rule's widths cut nothing, a caption wider than its column keeps its words whole
+    // only with the view's spare width: the other columns keep the rule's widths, figures and
+    // descriptions alike.
+    void captionWordsTakeOnlyTheSpareWidth()
+    {
+        TGridView grid;
+        grid.SetColumns({TGridColumn(QStringLiteral("ADI"), QStringLiteral("Açıklama"), 3).Wrap(),
+                         TGridColumn(QStringLiteral("MIKTAR"), QStringLiteral("KDVDAHILBIRIMFIYATI"), 1),
+                         TGridColumn(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 1)});
+        grid.SetDataSet(MakeTable());
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int unit = qMax(grid.FigureWidth(1), grid.FigureWidth(2)) + 10;
+        grid.resize(30 + 5 * unit, 300);
+        QTRY_COMPARE(grid.width(), 30 + 5 * unit);
+        QVERIFY(grid.ApplyProportionalWidths());
+        const int caption = QFontMetrics(grid.Style().HeaderFont).horizontalAdvance(QStringLiteral("KDVDAHILBIRIMFIYATI"));
+        const int spare = grid.TableView()->viewport()->width() - 5 * unit;
+        QVERIFY(caption > unit + spare);   // the spare width cannot make it whole
+        QCOMPARE(grid.ColumnWidth(0), 3 * unit);
+        QCOMPARE(grid.ColumnWidth(2), unit);
+        QCOMPARE(grid.ColumnWidth(1), unit + spare);
+    }
+
     // A best fit that the view cannot hold (the invoice's lines): the description gives, the
     // brands and groups keep their words, the figure sized by its long caption gives its room.
     void bestFitNarrowerThanItsContent()

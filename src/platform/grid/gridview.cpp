@@ -1249,6 +1249,7 @@ QHash<int, int> TGridView::RuleWidths(const QVector<int> &visible) const
 
 void TGridView::MendWidths(const QVector<int> &visible, QHash<int, int> &widths, int room) const
 {
+    const QHash<int, int> rule = widths;
     MeasureColumns(visible);
     // What each shown column needs: for its data at the least (a figure whole, the longest word
     // of a text), for its data whole (every text fitting the row's lines), and for its caption in
@@ -1311,10 +1312,12 @@ void TGridView::MendWidths(const QVector<int> &visible, QHash<int, int> &widths,
     }
 
     // A column short of what it needs takes the view's spare width, then the width columns have
-    // beyond their content with their captions' words whole, then (for data and for a caption that
-    // does not fit at all) beyond their content with captions broken; a word, last, from the text
-    // columns with the largest share, which keep their own longest words.
+    // beyond their content with their captions' words whole (a caption's words only where the
+    // rule's widths have been mended), then (for data and for a caption that does not fit at all)
+    // beyond their content with captions broken; a word, last, from the text columns with the
+    // largest share, which keep their own longest words.
     enum class TNeed { Word, Data, Caption };
+    bool mended = false;
     const auto raise = [&](int c, int to, TNeed need) {
         int want = to - widths[c];
         if (want <= 0)
@@ -1322,7 +1325,7 @@ void TGridView::MendWidths(const QVector<int> &visible, QHash<int, int> &widths,
         const int free = qMin(want, spare());
         widths[c] += free;
         want -= free;
-        if (want > 0) {
+        if (want > 0 && (need != TNeed::Caption || mended)) {
             const int taken = GiveSurplus(widths, captionsWhole, want);
             widths[c] += taken;
             want -= taken;
@@ -1355,6 +1358,9 @@ void TGridView::MendWidths(const QVector<int> &visible, QHash<int, int> &widths,
     raiseAll(texts, textLeast, TNeed::Word);            // no word broken inside
     raiseAll(shown, captions, TNeed::Data);             // every caption inside the header's lines
     raiseAll(texts, dataWhole, TNeed::Data);            // every text whole in its row's lines
+    // Where nothing was cut, the rule's widths stay: a caption's words take only the spare width.
+    for (int c : visible)
+        mended = mended || widths[c] != rule.value(c);
     raiseAll(shown, captionsWhole, TNeed::Caption);     // the captions' words whole
 }
 
