@@ -141,6 +141,13 @@ QVector<TLine> BreakLines(const QFontMetricsF &fm, qreal width, const QString &t
         qsizetype end = text.indexOf(u'\n', pos);
         if (end < 0)
             end = text.size();
+        // Most cells hold a paragraph that fits one line: one measuring.
+        if (const QStringView whole = QStringView(text).sliced(pos, end - pos).trimmed();
+            !whole.isEmpty() && fm.horizontalAdvance(whole.toString()) <= width) {
+            lines.append({whole.data() - text.data(), whole.size()});
+            pos = end + 1;
+            continue;
+        }
         // The paragraph's words.
         QVector<TLine> words;
         for (qsizetype i = pos; i < end;) {
