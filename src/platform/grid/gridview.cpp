@@ -16,6 +16,7 @@
 #include <climits>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -269,6 +270,8 @@ void TGridView::EndUpdate()
         return;
     if (--d->UpdateCount == 0) {
         d->Model->SetDeferred(false);
+        if (std::exchange(d->RefitAfterUpdate, false))
+            RefitWidths();   // for the viewport's width now (a scroll bar may have come or gone)
         setUpdatesEnabled(true);
         d->Footer->update();
         d->Table->viewport()->update();
@@ -1487,6 +1490,8 @@ void TGridTableView::resizeEvent(QResizeEvent *event)
     // view is held in an update (a load) the widths wait for its end.
     if (!FGrid->IsUpdating())
         FGrid->RefitWidths();
+    else
+        FGrid->d->RefitAfterUpdate = true;
 }
 
 void TGridTableView::keyPressEvent(QKeyEvent *event)

@@ -79,6 +79,7 @@ struct TGridView::Private {
     // or not); cleared when the header's font or height changes.
     mutable QHash<QString, int> CaptionWidths;
     int UpdateCount = 0;
+    bool RefitAfterUpdate = false;   // the viewport was resized while the view was held in an update
     QString Search;
     bool Searching = false;     // the focus moves because of the incremental search
     bool Resetting = false;     // the model is being rebuilt; focus signals wait
