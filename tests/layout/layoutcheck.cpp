@@ -193,6 +193,7 @@ void TLayoutChecker::Check(QWidget *w, const TExpectedWindow &expected)
     CheckTexts(w, expected);
     CheckNamed(w, expected);
     CheckGrids(w, expected);
+    CheckGridTexts(w, expected.Name);
     Screenshot(w, expected);
 }
 
@@ -606,15 +607,17 @@ public:
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawPath(const QPainterPath &) override {}
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF &, const QTextItem &item) override
+    void drawTextItem(const QPointF &at, const QTextItem &item) override
     {
         Text += item.text();
+        Items.append({at, item.text()});
         Pixels << (item.font().pixelSize() > 0 ? item.font().pixelSize() : QFontInfo(item.font()).pixelSize());
     }
     Type type() const override { return QPaintEngine::User; }
 
     QString Text;          // every text drawn, in order
     QList<int> Pixels;     // the pixel size of each text drawn
+    QList<QPair<QPointF, QString>> Items;   // each text drawn at its baseline's start
 };
 
 class TTextRecorder final : public QPaintDevice {
@@ -622,7 +625,7 @@ public:
     explicit TTextRecorder(QSize size) : FSize(size) {}
     QPaintEngine *paintEngine() const override { return &FEngine; }
     const TTextRecordingEngine &Drawn() const { return FEngine; }
-    void Clear() { FEngine.Text.clear(); FEngine.Pixels.clear(); }
+    void Clear() { FEngine.Text.clear(); FEngine.Pixels.clear(); FEngine.Items.clear(); }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -833,5 +836,214 @@ void TLayoutChecker::CheckGrids(QWidget *w, const TExpectedWindow &expected)
         header->viewport()->render(&captions);
         if (Sizes(captions.Drawn().Pixels).contains(u','))
             fail(QStringLiteral("column captions are drawn in %1 px").arg(Sizes(captions.Drawn().Pixels)));
+    }
+}
+
+namespace {
+
+// The lines a cell was drawn in, top to bottom: the texts drawn on one baseline, left to right.
+QStringList DrawnLines(const QList<QPair<QPointF, QString>> &items)
+{
+    QMap<int, QMap<qreal, QString>> byBaseline;
+    for (const auto &[at, text] : items)
+        byBaseline[qRound(at.y())][at.x()] += text;
+    QStringList lines;
+    for (const QMap<qreal, QString> &line : std::as_const(byBaseline)) {
+        QString joined;
+        for (const QString &part : line)
+            joined += part;
+        lines << joined;
+    }
+    return lines;
+}
+
+struct TCellReading {
+    bool Elided = false;   // not all of the text is drawn (its last line ends in "…")
+    bool Broken = false;   // a line ends inside a word of the text
+};
+
+// Reads the lines a text was drawn in against the text itself.
+TCellReading ReadCell(const QString &text, const QStringList &lines)
+{
+    const QString whole = QString(text).simplified();
+    TCellReading cell;
+    qsizetype pos = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].simplified();
+        if (line.isEmpty())
+            continue;
+        const qsizetype at = whole.indexOf(line, pos);
+        if (at < 0) {
+            cell.Elided = true;   // a line that is not a piece of the text: the elided last one
+            break;
+        }
+        const qsizetype end = at + line.size();
+        if (i + 1 < lines.size() && end < whole.size() && whole.at(end) != u' ')
+            cell.Broken = true;
+        pos = end;
+    }
+    if (pos < whole.size())
+        cell.Elided = true;
+    return cell;
+}
+
+// The narrowest section at which a caption fits the header's lines, broken as the header breaks
+// it, with its margins and the sort mark.
+int CaptionNeed(const TGridView *grid, int column, int headerHeight)
+{
+    const QString text = grid->Model()->headerData(column, Qt::Horizontal).toString();
+    if (text.isEmpty())
+        return 0;
+    const QFontMetrics hfm(grid->Style().HeaderFont);
+    const int lines = qMax(1, (headerHeight - 2 * GridMetrics::CaptionVertical) / hfm.lineSpacing());
+    int low = 0, high = hfm.horizontalAdvance(text) + 2;
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        (GridText::LineCount(grid->Style().HeaderFont, mid, text) <= lines ? high : low) = mid;
+    }
+    int need = high + GridMetrics::CaptionLeft + GridMetrics::CaptionRight;
+    if (grid->SortingEnabled() && grid->Model()->SortColumn() == column)
+        need += GridMetrics::SortMarkRoom;
+    return need;
+}
+
+}  // namespace
+
+// The texts users read a row by: for every grid, the data cells in view whose text is elided and
+// those broken inside a word, and the captions broken inside a word; printed per grid as
+// "grid-text <screen> <window> <grid>: ...". Such a cell is a finding while a column of the same
+// grid has width beyond its content (its widest value on one line, its icon, its caption in the
+// header's lines): those pixels could have kept the text whole.
+void TLayoutChecker::CheckGridTexts(QWidget *w, const QString &window)
+{
+    // Pixels beyond a column's content that count as room to spare: more than the 4 px the grid
+    // keeps on top of a cell's padding when it fits a column to its values.
+    constexpr int kBeyond = 6;
+    for (TGridView *grid : w->findChildren<TGridView *>()) {
+        if (!grid->isVisible() || grid->window() != w->window() || VisiblePart(grid, w->window()).isEmpty())
+            continue;
+        const QString name = PathOf(grid, w);
+        QTableView *table = grid->TableView();
+        const auto *header = static_cast<TGridHeader *>(grid->Header());
+        const TGridModel *model = grid->Model();
+        const QFontMetrics metrics(grid->Style().Font);
+        QVector<int> columns;
+        for (int c : grid->VisibleColumns())
+            if (header->sectionSize(c) > 0)
+                columns << c;
+        const auto caption = [&](int c) { return model->headerData(c, Qt::Horizontal).toString(); };
+
+        // What each column's content needs, and what it has beyond.
+        QStringList beyond;
+        QSet<int> figures;
+        for (int c : columns) {
+            const TGridColumn &col = model->Column(c);
+            int data = 0;
+            switch (col.Kind) {
+            case TColumnKind::Text: {
+                bool figure = model->FieldOf(c) >= 0;
+                bool any = false;
+                for (int record : model->ShownRecords()) {
+                    const QString text = model->CellText(record, c);
+                    if (text.isEmpty())
+                        continue;
+                    any = true;
+                    figure = figure && ReadsAsFigure(text);
+                    data = qMax(data, metrics.horizontalAdvance(text) + 2 * GridMetrics::CellPadding);
+                }
+                for (int i = 0; i < model->FooterSummaries().size(); ++i)
+                    if (model->FooterColumn(i) == c)
+                        data = qMax(data, metrics.horizontalAdvance(model->FooterText(i)) + GridMetrics::FooterTextPadding);
+                if (figure && any)
+                    figures << c;
+                break;
+            }
+            case TColumnKind::Picture:
+                data = qMin(24, grid->Style().RowHeight - 4) + 2 * GridMetrics::CellPadding;
+                break;
+            case TColumnKind::CheckBox:
+                data = 16 + 2 * GridMetrics::CellPadding;
+                break;
+            case TColumnKind::Image:
+            case TColumnKind::Custom:
+                continue;   // drawn to the width they are given
+            }
+            const int spare = header->sectionSize(c) - qMax(data, CaptionNeed(grid, c, header->height()));
+            if (spare >= kBeyond)
+                beyond << QStringLiteral("\"%1\" %2 px").arg(caption(c)).arg(spare);
+        }
+
+        // The data cells in view, painted as the grid paints them.
+        TTextRecorder recorder(table->viewport()->size());
+        int first = table->rowAt(0), last = table->rowAt(table->viewport()->height() - 1);
+        if (last < 0)
+            last = model->rowCount() - 1;
+        int cells = 0, elided = 0, broken = 0;
+        QStringList perColumn;
+        QString example;
+        for (int c : columns) {
+            if (model->Column(c).Kind != TColumnKind::Text || figures.contains(c) || model->Column(c).CustomDraw)
+                continue;
+            int columnElided = 0, columnBroken = 0;
+            for (int row = qMax(0, first); first >= 0 && row <= last; ++row) {
+                if (model->RowKind(row) != TGridModel::DataRow)
+                    continue;
+                const QModelIndex index = model->index(row, c);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (text.trimmed().isEmpty())
+                    continue;
+                ++cells;
+                QStyleOptionViewItem option;
+                option.initFrom(table->viewport());
+                option.rect = table->visualRect(index);
+                option.font = table->font();
+                option.widget = table;
+                recorder.Clear();
+                {
+                    QPainter painter(&recorder);
+                    table->itemDelegate()->paint(&painter, option, index);
+                }
+                const TCellReading cell = ReadCell(text, DrawnLines(recorder.Drawn().Items));
+                columnElided += cell.Elided;
+                columnBroken += cell.Broken;
+                if ((cell.Elided || cell.Broken) && example.isEmpty())
+                    example = QStringLiteral("\"%1\" in \"%2\" drawn as \"%3\"")
+                                  .arg(text, caption(c), DrawnLines(recorder.Drawn().Items).join(u'/'));
+            }
+            elided += columnElided;
+            broken += columnBroken;
+            if (columnElided || columnBroken)
+                perColumn << QStringLiteral("\"%1\" %2 elided, %3 broken").arg(caption(c)).arg(columnElided).arg(columnBroken);
+        }
+
+        // Captions broken inside a word, as the header draws them.
+        QStringList captions;
+        TTextRecorder drawnCaptions(header->viewport()->size());
+        header->viewport()->render(&drawnCaptions);
+        for (int c : columns) {
+            const int left = header->sectionViewportPosition(c), right = left + header->sectionSize(c);
+            QList<QPair<QPointF, QString>> items;
+            for (const auto &item : drawnCaptions.Drawn().Items)
+                if (item.first.x() >= left && item.first.x() < right)
+                    items << item;
+            if (!caption(c).isEmpty() && ReadCell(caption(c), DrawnLines(items)).Broken)
+                captions << QStringLiteral("\"%1\"").arg(caption(c));
+        }
+
+        std::printf("grid-text %s %s %s: %d of %d text cells in view elided, %d broken inside a word%s; captions "
+                    "broken inside a word: %s; beyond content: %s\n",
+                    qPrintable(FScreen), qPrintable(window), qPrintable(name), elided, cells, broken,
+                    perColumn.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + perColumn.join(QStringLiteral("; ")) + u')'),
+                    captions.isEmpty() ? "none" : qPrintable(captions.join(QStringLiteral(", "))),
+                    beyond.isEmpty() ? "none" : qPrintable(beyond.join(QStringLiteral(", "))));
+        std::fflush(stdout);
+        if ((elided || broken) && !beyond.isEmpty())
+            Fail(window, QStringLiteral("grid text"),
+                 QStringLiteral("%1: %2 cells elided and %3 broken inside a word (%4; first %5) while columns have "
+                                "width beyond their content: %6")
+                     .arg(name)
+                     .arg(elided)
+                     .arg(broken)
+                     .arg(perColumn.join(QStringLiteral("; ")), example, beyond.join(QStringLiteral(", "))));
     }
 }

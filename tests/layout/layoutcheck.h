@@ -3,8 +3,10 @@
 // its controls lie inside the window and the screen, whether they overlap or run out of their
 // parents, whether every caption shows its whole text, whether the window opened at least as large
 // as its layout needs, whether the controls that matter are visible, and whether each grid shows
-// its figures whole, inside its width and in its own font. Each finding is one line "FAIL <screen> <window>: <check>: <detail>"; a finding
-// that the expected-failure table names is reported as "XFAIL <name>: ..." and does not fail the run.
+// its figures whole, inside its width and in its own font, and whether a grid elides a text or
+// breaks it inside a word while one of its columns has width to spare. Each finding is one line
+// "FAIL <screen> <window>: <check>: <detail>"; a finding that the expected-failure table names is
+// reported as "XFAIL <name>: ..." and does not fail the run.
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -56,6 +58,7 @@ private:
     void CheckMinimumSize(QWidget *w, const TExpectedWindow &expected);
     void CheckNamed(QWidget *w, const TExpectedWindow &expected);
     void CheckGrids(QWidget *w, const TExpectedWindow &expected);
+    void CheckGridTexts(QWidget *w, const QString &window);
     void CheckBorder(QWidget *w, const TExpectedWindow &expected);
     void Screenshot(QWidget *w, const TExpectedWindow &expected);
 

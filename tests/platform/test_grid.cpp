@@ -12,12 +12,14 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QThreadPool>
 #include <QtTest>
+#include <climits>
 #include <optional>
 #include <numeric>
 
@@ -75,6 +77,161 @@ bool InsideView(const TGridView &grid)
             return false;
     return true;
 }
+
+// An order-balance table as the balances windows show it: descriptions that wrap, codes, brands,
+// discount rates written as text ("5+5") and amounts.
+struct TBalanceRow {
+    QString Adi, Barkod, Marka, Oran;
+    double Tutar;
+};
+
+QVector<TBalanceRow> BalanceRows()
+{
+    return {
+        {QStringLiteral("KATALİTİK KONVERTÖR RENAULT CLIO 1.6 DİZEL"), QStringLiteral("TLV20942"),
+         QStringLiteral("VOLKSWAGEN"), QStringLiteral("15"), 97034.10},
+        {QStringLiteral("DEBRİYAJ TELİ FIAT FIORINO 1.6 TDCI"), QStringLiteral("TLV20783"), QStringLiteral("EGEMEN"),
+         QStringLiteral("5+5"), 1617.91},
+        {QStringLiteral("ARKA FREN BALATASI FORD FOCUS 1.6 HDI"), QStringLiteral("TLV20339"),
+         QStringLiteral("TUNÇPARÇA"), QStringLiteral("10"), 1307.16},
+        {QStringLiteral("SİS FARI PEUGEOT 301 1.3 MULTIJET"), QStringLiteral("TLV20069"), QStringLiteral("ATLAS"),
+         QStringLiteral("%20+5"), 869.61},
+    };
+}
+
+TClientDataSetPtr BalanceTable(const QVector<TBalanceRow> &rows = BalanceRows())
+{
+    auto ds = std::make_shared<TClientDataSet>();
+    const int adi = ds->AddColumn(QStringLiteral("STOKADI"), TFieldType::String);
+    const int barkod = ds->AddColumn(QStringLiteral("BARKOD"), TFieldType::String);
+    const int marka = ds->AddColumn(QStringLiteral("MARKA"), TFieldType::String);
+    const int oran = ds->AddColumn(QStringLiteral("INDIRIMYAZI"), TFieldType::String);
+    const int tutar = ds->AddColumn(QStringLiteral("TUTAR"), TFieldType::Float);
+    for (const TBalanceRow &r : rows) {
+        const int i = ds->AppendRow();
+        ds->SetString(i, adi, r.Adi);
+        ds->SetString(i, barkod, r.Barkod);
+        ds->SetString(i, marka, r.Marka);
+        ds->SetString(i, oran, r.Oran);
+        ds->SetDouble(i, tutar, r.Tutar);
+    }
+    ds->SetDisplayFormat(tutar, QStringLiteral("#,###,##0.00"));
+    ds->Open();
+    return ds;
+}
+
+// Description 3, code 2, brand 1, rate 2 (a centred text), amount 1: the balances' weights.
+QVector<TGridColumn> BalanceColumns()
+{
+    return {TGridColumn(QStringLiteral("STOKADI"), QStringLiteral("Stok Açıklama"), 3).Wrap(),
+            TGridColumn(QStringLiteral("BARKOD"), QStringLiteral("Barkod"), 2),
+            TGridColumn(QStringLiteral("MARKA"), QStringLiteral("Marka"), 1),
+            TGridColumn(QStringLiteral("INDIRIMYAZI"), QStringLiteral("İn.Oranı%"), 2).Center(),
+            TGridColumn(QStringLiteral("TUTAR"), QStringLiteral("Masraf Toplamı"), 1)};
+}
+
+// What a user reads in the grid's text columns at their widths, as the cells draw them: the
+// texts cut short (more lines than the row holds) and those broken inside a word.
+struct TTextReading {
+    QStringList Elided;
+    QStringList Broken;
+};
+
+TTextReading ReadTexts(const TGridView &grid)
+{
+    TTextReading reading;
+    const QFontMetrics metrics(grid.Style().Font);
+    const int lines = (grid.Style().RowHeight - 4) / metrics.lineSpacing();
+    for (int c : grid.VisibleColumns()) {
+        if (grid.IsFigureColumn(c) || grid.Column(c).Kind != TColumnKind::Text)
+            continue;
+        const int room = grid.ColumnWidth(c) - 2 * GridMetrics::CellPadding;
+        for (int row = 0; row < grid.Model()->rowCount(); ++row) {
+            const QString text = grid.Model()->CellText(grid.Model()->RecordAt(row), c);
+            for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+                if (metrics.horizontalAdvance(word) > room)
+                    reading.Broken << word;
+            if (GridText::LineCount(grid.Style().Font, room, text) > lines)
+                reading.Elided << text;
+        }
+    }
+    return reading;
+}
+
+// The columns that could be narrower by a few pixels with their values still whole and their
+// caption still inside the header's lines: width beyond their content.
+QStringList Roomy(const TGridView &grid)
+{
+    constexpr int kFew = 6;
+    QStringList roomy;
+    const QFontMetrics metrics(grid.Style().Font);
+    const QFontMetrics header(grid.Style().HeaderFont);
+    const int lines = (grid.Style().RowHeight - 4) / metrics.lineSpacing();
+    const int headerLines = (grid.Style().HeaderHeight - 2 * GridMetrics::CaptionVertical) / header.lineSpacing();
+    for (int c : grid.VisibleColumns()) {
+        const int narrower = grid.ColumnWidth(c) - kFew;
+        bool fits = GridText::LineCount(grid.Style().HeaderFont,
+                                        narrower - GridMetrics::CaptionLeft - GridMetrics::CaptionRight,
+                                        grid.Column(c).HeaderText())
+                    <= headerLines;
+        for (int row = 0; row < grid.Model()->rowCount() && fits; ++row) {
+            const QString text = grid.Model()->CellText(grid.Model()->RecordAt(row), c);
+            const int room = narrower - 2 * GridMetrics::CellPadding;
+            if (grid.IsFigureColumn(c))
+                fits = metrics.horizontalAdvance(text) <= room;
+            else
+                for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+                    fits = fits && metrics.horizontalAdvance(word) <= room;
+            fits = fits && (grid.IsFigureColumn(c) || GridText::LineCount(grid.Style().Font, room, text) <= lines);
+        }
+        if (fits)
+            roomy << grid.Column(c).HeaderText();
+    }
+    return roomy;
+}
+
+// A paint device that keeps the lines of text drawn on it, top to bottom.
+class TDrawnLines final : public QPaintDevice {
+public:
+    QStringList Lines() const
+    {
+        QStringList lines;
+        for (const QString &line : std::as_const(FEngine.Lines))
+            lines << line;
+        return lines;
+    }
+    QPaintEngine *paintEngine() const override { return &FEngine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: case PdmHeight: return 1000;
+        case PdmWidthMM: case PdmHeightMM: return 264;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY:
+            return int(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class TEngine final : public QPaintEngine {
+    public:
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &at, const QTextItem &item) override { Lines[qRound(at.y())] += item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QMap<int, QString> Lines;   // by baseline
+    };
+    mutable TEngine FEngine;
+};
 
 QWidget *WaitForPopup()
 {
@@ -275,19 +432,21 @@ private slots:
         int unit = (1400 - 30) / 7;
         QCOMPARE(Widths(grid, 4), (QVector<int>{3 * unit, 2 * unit, unit, unit}));
 
-        // Narrower: the amount and the date get their values' width; the description, the widest
-        // text, gives the pixels; the columns together keep the rule's width.
+        // Narrower: the amount and the date get their values' width; the texts give the pixels
+        // from their width beyond their values, so nothing is cut; the columns together keep the
+        // rule's width.
         grid.resize(420, 300);
         QVERIFY(grid.ApplyProportionalWidths());
         unit = (420 - 30) / 7;
         QVERIFY(grid.FigureWidth(2) > unit && grid.FigureWidth(3) > unit);
         QCOMPARE(grid.ColumnWidth(2), grid.FigureWidth(2));
         QCOMPARE(grid.ColumnWidth(3), grid.FigureWidth(3));
-        QCOMPARE(grid.ColumnWidth(1), 2 * unit);
         // What the view's spare width (the rule leaves at least 30 px) does not cover.
         const int over = 5 * unit + grid.FigureWidth(2) + grid.FigureWidth(3) - grid.TableView()->viewport()->width();
         QVERIFY(over > 0);
-        QCOMPARE(grid.ColumnWidth(0), 3 * unit - over);
+        QCOMPARE(grid.ColumnWidth(0) + grid.ColumnWidth(1), 5 * unit - over);
+        QVERIFY(grid.ColumnWidth(0) < 3 * unit || grid.ColumnWidth(1) < 2 * unit);
+        QVERIFY(ReadTexts(grid).Elided.isEmpty() && ReadTexts(grid).Broken.isEmpty());
         QTRY_VERIFY(!scroll->isVisible());
         QVERIFY(InsideView(grid));
 
@@ -319,6 +478,225 @@ private slots:
         QVERIFY(grid.ColumnWidth(2) > before);
         QCOMPARE(grid.ColumnWidth(2), grid.FigureWidth(2));
         QTRY_VERIFY(!scroll->isVisible());
+    }
+
+    // A cell's text wraps at spaces (and at its own line breaks), never after a hyphen; a word
+    // alone wider than its cell breaks inside; a text with more lines than the cell holds ends
+    // its last line in "…".
+    void cellTextsWrapAtSpaces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("widthOf");   // the cell is as wide as this text
+        QTest::addColumn<int>("lines");         // that the cell holds
+        QTest::addColumn<QStringList>("drawn");
+        QTest::newRow("whole on one line") << QStringLiteral("ŞAFT KAPAĞI") << QStringLiteral("ŞAFT KAPAĞI") << 2
+                                           << QStringList{QStringLiteral("ŞAFT KAPAĞI")};
+        QTest::newRow("at the space") << QStringLiteral("ŞAFT KAPAĞI") << QStringLiteral("KAPAĞI") << 2
+                                      << QStringList{QStringLiteral("ŞAFT"), QStringLiteral("KAPAĞI")};
+        QTest::newRow("not after a hyphen") << QStringLiteral("CITROEN C-ELYSEE") << QStringLiteral("CITROEN C-E") << 2
+                                            << QStringList{QStringLiteral("CITROEN"), QStringLiteral("C-ELYSEE")};
+        QTest::newRow("own line breaks") << QStringLiteral("SATIR BİR\r\nİKİ") << QStringLiteral("SATIR BİR İKİ") << 2
+                                         << QStringList{QStringLiteral("SATIR BİR"), QStringLiteral("İKİ")};
+        QTest::newRow("a word wider than the cell") << QStringLiteral("MMMMMM") << QStringLiteral("MMM") << 2
+                                                    << QStringList{QStringLiteral("MMM"), QStringLiteral("MMM")};
+        // "…" first: the rest of the text from that line on, elided to the cell's width.
+        QTest::newRow("more lines than room: the last elided")
+            << QStringLiteral("EGZOZ SUSTURUCU VOLKSWAGEN POLO") << QStringLiteral("VOLKSWAGEN") << 2
+            << QStringList{QStringLiteral("EGZOZ"), QStringLiteral("…SUSTURUCU VOLKSWAGEN POLO")};
+    }
+
+    void cellTextsWrapAtSpaces()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, widthOf);
+        QFETCH(int, lines);
+        QFETCH(QStringList, drawn);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(13);
+        const QFontMetrics metrics(font);
+        const QRect cell(0, 0, metrics.horizontalAdvance(widthOf) + 1, lines * metrics.lineSpacing());
+        TDrawnLines device;
+        {
+            QPainter painter(&device);
+            painter.setFont(font);
+            GridText::DrawWrapped(&painter, cell, Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
+        const bool elided = drawn.last().startsWith(QChar(0x2026));
+        if (elided) {
+            drawn.last() = metrics.elidedText(drawn.last().mid(1), Qt::ElideRight, cell.width());
+            QVERIFY(drawn.last().endsWith(QChar(0x2026)));
+        }
+        QCOMPARE(device.Lines(), drawn);
+        if (!elided)
+            QCOMPARE(GridText::LineCount(font, cell.width(), text), drawn.size());
+    }
+
+    // The proportional rule and its mend on a balances-like grid, case by case: the rule's
+    // widths stay where nothing is cut; figures take their pixels first from the width columns
+    // have beyond their content (codes, rates, a figure sized by its caption), then from the
+    // description, which keeps its longest word; a description cut short or a word broken takes
+    // the width others have beyond their content.
+    void widthsOfTheMend_data()
+    {
+        QTest::addColumn<int>("percent");   // the rule's unit in percent of what the amounts need
+        QTest::addColumn<QString>("expect");
+        // Wide: every column has room; nothing moves.
+        QTest::newRow("nothing cut: the rule's widths") << 200 << QStringLiteral("rule");
+        // The amount and the brand need some pixels: the spare width, the code and the rate give
+        // them; the description keeps its share.
+        QTest::newRow("figures take from the codes and rates first") << 75 << QStringLiteral("description keeps");
+        // Far narrower: the description gives too, keeping its words; no word is broken.
+        QTest::newRow("then from the description, keeping its words") << 60 << QStringLiteral("description gives");
+    }
+
+    void widthsOfTheMend()
+    {
+        QFETCH(int, percent);
+        QFETCH(QString, expect);
+        TGridView grid;
+        grid.SetColumns(BalanceColumns());
+        grid.SetDataSet(BalanceTable());
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int amount = grid.FigureWidth(4);
+        QVERIFY(amount > 0 && grid.IsFigureColumn(3) && !grid.IsFigureColumn(1));
+        const int unit = amount * percent / 100;
+        grid.resize(30 + 9 * unit, 300);
+        QTRY_COMPARE(grid.width(), 30 + 9 * unit);
+        QVERIFY(grid.ApplyProportionalWidths());
+        const QVector<int> rule{3 * unit, 2 * unit, unit, 2 * unit, unit};
+        const QVector<int> widths = Widths(grid, 5);
+        const TTextReading reading = ReadTexts(grid);
+        QVERIFY2(reading.Broken.isEmpty(), qPrintable(reading.Broken.join(u',')));
+        QVERIFY(Sum(widths) <= grid.TableView()->viewport()->width());
+        QVERIFY(grid.ColumnWidth(4) >= amount);
+        if (expect == QStringLiteral("rule")) {
+            QCOMPARE(widths, rule);
+        } else if (expect == QStringLiteral("description keeps")) {
+            QVERIFY(widths[0] >= rule[0]);
+            QCOMPARE(widths[4], amount);
+            QVERIFY(widths[1] < rule[1] || widths[3] < rule[3]);
+            QVERIFY(reading.Elided.isEmpty());
+        } else {
+            // The code, the brand and the rate keep what their values and captions need, not more;
+            // the description has given the rest.
+            QVERIFY(widths[0] < rule[0]);
+            QVERIFY2(Roomy(grid).isEmpty() || reading.Elided.isEmpty(), qPrintable(Roomy(grid).join(u',')));
+        }
+    }
+
+    // Whatever the width, what the user reads holds: figures whole; no scrolling unless the
+    // figures alone are wider; no word broken and no text cut short while a column has width
+    // beyond its content; and where the rule's own widths cut nothing, they are what the grid
+    // shows (a caption may only take the view's spare width).
+    void widthsOfTheMendAtEveryWidth()
+    {
+        for (const bool bestFit : {false, true}) {
+            TGridView grid;
+            grid.SetColumns(BalanceColumns());
+            grid.SetDataSet(BalanceTable());
+            grid.SetColumnAutoWidth(bestFit);
+            grid.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&grid));
+            for (int width = 260; width <= 1500; width += 20) {
+                const QByteArray at = QByteArray(bestFit ? "best fit, " : "proportional, ") + QByteArray::number(width);
+                grid.resize(width, 300);
+                QTRY_COMPARE(grid.width(), width);
+                if (bestFit)
+                    grid.BestFit();
+                else
+                    QVERIFY(grid.ApplyProportionalWidths());
+                const QVector<int> widths = Widths(grid, 5);
+                int figures = 0;
+                for (int c : {3, 4}) {
+                    QVERIFY2(grid.ColumnWidth(c) >= grid.FigureWidth(c), at);
+                    figures += grid.FigureWidth(c);
+                }
+                const int viewport = grid.TableView()->viewport()->width();
+                if (figures <= viewport)
+                    QVERIFY2(Sum(widths) <= viewport, at);
+                const TTextReading reading = ReadTexts(grid);
+                const QStringList roomy = Roomy(grid);
+                QVERIFY2(roomy.isEmpty() || (reading.Elided.isEmpty() && reading.Broken.isEmpty()),
+                         at + ": " + roomy.join(u',').toUtf8() + " / " + (reading.Elided + reading.Broken).join(u',').toUtf8());
+                if (bestFit)
+                    continue;
+                // The rule's widths, and whether they cut anything.
+                const int unit = (width - 30) / 9;
+                const QVector<int> rule{3 * unit, 2 * unit, unit, 2 * unit, unit};
+                TGridView plain;
+                plain.SetColumns(BalanceColumns());
+                plain.SetDataSet(BalanceTable());
+                for (int c = 0; c < 5; ++c)
+                    plain.Header()->resizeSection(c, rule[c]);
+                const TTextReading atRule = ReadTexts(plain);
+                const QFontMetrics header(grid.Style().HeaderFont);
+                const int headerLines =
+                    (grid.Style().HeaderHeight - 2 * GridMetrics::CaptionVertical) / header.lineSpacing();
+                bool captionsFit = true;
+                for (int c = 0; c < 5; ++c)
+                    captionsFit = captionsFit
+                                  && GridText::LineCount(grid.Style().HeaderFont,
+                                                         rule[c] - GridMetrics::CaptionLeft - GridMetrics::CaptionRight,
+                                                         grid.Column(c).HeaderText())
+                                         <= headerLines;
+                if (captionsFit && atRule.Elided.isEmpty() && atRule.Broken.isEmpty() && rule[3] >= grid.FigureWidth(3)
+                    && rule[4] >= grid.FigureWidth(4))
+                    for (int c = 0; c < 5; ++c)
+                        QVERIFY2(widths[c] == rule[c] || (widths[c] > rule[c] && grid.Column(c).Kind == TColumnKind::Text
+                                                          && Sum(widths) <= viewport),
+                                 at + " column " + QByteArray::number(c));
+            }
+        }
+    }
+
+    // Where the rule's widths cut nothing, a caption wider than its column keeps its words whole
+    // only with the view's spare width: the other columns keep the rule's widths, figures and
+    // descriptions alike.
+    void captionWordsTakeOnlyTheSpareWidth()
+    {
+        TGridView grid;
+        grid.SetColumns({TGridColumn(QStringLiteral("ADI"), QStringLiteral("Açıklama"), 3).Wrap(),
+                         TGridColumn(QStringLiteral("MIKTAR"), QStringLiteral("KDVDAHILBIRIMFIYATI"), 1),
+                         TGridColumn(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 1)});
+        grid.SetDataSet(MakeTable());
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int unit = qMax(grid.FigureWidth(1), grid.FigureWidth(2)) + 10;
+        grid.resize(30 + 5 * unit, 300);
+        QTRY_COMPARE(grid.width(), 30 + 5 * unit);
+        QVERIFY(grid.ApplyProportionalWidths());
+        const int caption = QFontMetrics(grid.Style().HeaderFont).horizontalAdvance(QStringLiteral("KDVDAHILBIRIMFIYATI"));
+        const int spare = grid.TableView()->viewport()->width() - 5 * unit;
+        QVERIFY(caption > unit + spare);   // the spare width cannot make it whole
+        QCOMPARE(grid.ColumnWidth(0), 3 * unit);
+        QCOMPARE(grid.ColumnWidth(2), unit);
+        QCOMPARE(grid.ColumnWidth(1), unit + spare);
+    }
+
+    // A best fit that the view cannot hold (the invoice's lines): the description gives, the
+    // brands and groups keep their words, the figure sized by its long caption gives its room.
+    void bestFitNarrowerThanItsContent()
+    {
+        TGridView grid;
+        grid.SetColumns(BalanceColumns());
+        grid.SetDataSet(BalanceTable());
+        grid.SetColumnAutoWidth(true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.resize(2000, 300);
+        grid.BestFit();
+        const QVector<int> fitted = Widths(grid, 5);
+        const int needed = Sum(fitted);
+        grid.resize(needed - 80, 300);
+        QTRY_VERIFY(grid.TableView()->viewport()->width() < needed - 60);
+        const QVector<int> widths = Widths(grid, 5);
+        QCOMPARE(Sum(widths), grid.TableView()->viewport()->width());
+        QVERIFY(widths[0] < fitted[0]);                 // the description gave
+        QVERIFY(widths[4] >= grid.FigureWidth(4));      // "Masraf Toplamı" keeps its figures
+        const TTextReading reading = ReadTexts(grid);
+        QVERIFY2(reading.Broken.isEmpty(), qPrintable(reading.Broken.join(u',')));
+        QVERIFY2(reading.Elided.isEmpty(), qPrintable(reading.Elided.join(u',')));
     }
 
     // Many rows: the columns are measured side by side on helper threads, each with a font of
@@ -1137,8 +1515,9 @@ private slots:
             return lines;
         };
         QCOMPARE(inkLines(2, grid->FindColumn(QStringLiteral("ADI"))), 2);      // "ŞAFT KAPAĞI"
-        // Any text wraps within its row; a word wider than its column breaks inside.
-        QCOMPARE(inkLines(2, grid->FindColumn(QStringLiteral("SATICI"))), 2);   // "AHMET"
+        // A name wider than the width set for it takes the view's spare width, whole on one line.
+        QVERIFY(grid->ColumnWidth(grid->FindColumn(QStringLiteral("SATICI"))) > 40);
+        QCOMPARE(inkLines(2, grid->FindColumn(QStringLiteral("SATICI"))), 1);   // "AHMET"
 
         // Alternating rows on the other cells: position 0 even, 1 odd (position 0 is selected).
         const int satici = grid->FindColumn(QStringLiteral("SATICI"));

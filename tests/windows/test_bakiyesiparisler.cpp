@@ -522,7 +522,8 @@ private slots:
             sumTags += g->Column(c).Tag;
         QCOMPARE(unit, (g->width() - 30) / sumTags);
 
-        // Narrower, the order dates and amounts still show whole: the text columns give them room,
+        // Narrower, the order dates and amounts still show whole: the codes, the rate and the
+        // names give them what they have beyond their values, the description keeps its share;
         // the columns together stay inside the view.
         w->resize(1400, 600);
         QTRY_VERIFY(g->width() < 1500);
@@ -533,7 +534,10 @@ private slots:
             total += g->ColumnWidth(c);
         QVERIFY(total >= narrowUnit * sumTags);
         QVERIFY(total <= g->TableView()->viewport()->width());
-        QVERIFY(g->ColumnWidth(g->FindColumn(u"STOKADI")) < 3 * narrowUnit);
+        QVERIFY(g->ColumnWidth(g->FindColumn(u"STOKADI")) >= 3 * narrowUnit);
+        QVERIFY(g->ColumnWidth(g->FindColumn(u"BARKOD")) + g->ColumnWidth(g->FindColumn(u"FINISHKOD"))
+                    + g->ColumnWidth(g->FindColumn(u"OEMNO")) + g->ColumnWidth(g->FindColumn(u"INDIRIMYAZI"))
+                < 8 * narrowUnit);
         const QFontMetrics fm(g->Style().Font);
         for (const char *field : {"VERILISTARIHI", "TUTAR", "NETTUTAR"}) {
             const int column = g->FindColumn(QString::fromLatin1(field));

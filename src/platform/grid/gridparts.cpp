@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionButton>
-#include <QTextLayout>
+#include <climits>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,9 +24,9 @@ namespace {
 // left. The caller waits for the tasks taken; a helper that starts late finds none left, and if
 // none starts, the caller does them all.
 struct TSharedWork {
-    TSharedWork(int count, const std::function<void(int, const QFontMetrics &)> &work) : Count(count), Work(work) {}
+    TSharedWork(int count, const std::function<void(int, const QFont &)> &work) : Count(count), Work(work) {}
     const int Count;
-    const std::function<void(int, const QFontMetrics &)> Work;
+    const std::function<void(int, const QFont &)> Work;
     std::atomic<int> Next{0};
     std::mutex Lock;
     std::condition_variable Finished;
@@ -38,9 +38,8 @@ struct TSharedWork {
         int done = 0;
         std::exception_ptr failure;
         try {
-            const QFontMetrics metrics(font);
             for (int task; (task = Next.fetch_add(1)) < Count; ++done)
-                Work(task, metrics);
+                Work(task, font);
         } catch (...) {
             failure = std::current_exception();
             ++done;   // the failed task
@@ -78,7 +77,7 @@ QThreadPool *MeasuringPool()
     return &pool;
 }
 
-void ShareOut(int count, const QFont &font, const std::function<void(int, const QFontMetrics &)> &work)
+void ShareOut(int count, const QFont &font, const std::function<void(int, const QFont &)> &work)
 {
     const auto job = std::make_shared<TSharedWork>(count, work);
     QThreadPool *pool = MeasuringPool();
@@ -117,62 +116,109 @@ QString Fold(const QString &text)
 }
 
 namespace {
-QTextOption WrapOption()
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    return option;
-}
-
-// A text's own line breaks as the layout knows them.
-QString WithLineSeparators(QString text)
+// A text's own line breaks, as '\n'.
+QString WithLineBreaks(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\n', QChar::LineSeparator);
+    text.replace(QChar::LineSeparator, u'\n');
     return text;
+}
+
+struct TLine {
+    qsizetype Start = 0;
+    qsizetype Length = 0;
+};
+
+// Breaks text (its own line breaks as '\n') into lines no wider than width: at spaces, and inside
+// a word only where the word alone is wider than a line. Stops after maxLines lines.
+QVector<TLine> BreakLines(const QFontMetricsF &fm, qreal width, const QString &text, int maxLines)
+{
+    QVector<TLine> lines;
+    const qreal space = fm.horizontalAdvance(u' ');
+    const auto advance = [&](qsizetype from, qsizetype length) { return fm.horizontalAdvance(text.mid(from, length)); };
+    qsizetype pos = 0;
+    while (pos <= text.size() && lines.size() < maxLines) {
+        qsizetype end = text.indexOf(u'\n', pos);
+        if (end < 0)
+            end = text.size();
+        // Most cells hold a paragraph that fits one line: one measuring.
+        if (const QStringView whole = QStringView(text).sliced(pos, end - pos).trimmed();
+            !whole.isEmpty() && fm.horizontalAdvance(whole.toString()) <= width) {
+            lines.append({whole.data() - text.data(), whole.size()});
+            pos = end + 1;
+            continue;
+        }
+        // The paragraph's words.
+        QVector<TLine> words;
+        for (qsizetype i = pos; i < end;) {
+            while (i < end && text.at(i) == u' ')
+                ++i;
+            const qsizetype start = i;
+            while (i < end && text.at(i) != u' ')
+                ++i;
+            if (i > start)
+                words.append({start, i - start});
+        }
+        if (words.isEmpty())
+            lines.append({pos, 0});
+        for (int j = 0; j < words.size() && lines.size() < maxLines;) {
+            TLine &word = words[j];
+            qreal used = advance(word.Start, word.Length);
+            if (used > width && word.Length > 1) {
+                // Wider than a line: as much of it as fits, at least one letter (never half of one).
+                qsizetype low = 1, high = word.Length;   // low fits (or is the least), high does not
+                while (high - low > 1) {
+                    const qsizetype mid = (low + high) / 2;
+                    (advance(word.Start, mid) <= width ? low : high) = mid;
+                }
+                if (low < word.Length && text.at(word.Start + low).isLowSurrogate())
+                    low = low > 1 ? low - 1 : low + 1;
+                if (low < word.Length) {
+                    lines.append({word.Start, low});
+                    word.Start += low;
+                    word.Length -= low;
+                    continue;
+                }
+            }
+            const qsizetype start = word.Start;
+            qsizetype stop = word.Start + word.Length;
+            for (++j; j < words.size(); ++j) {
+                const qreal next = advance(words[j].Start, words[j].Length);
+                if (used + space + next > width)
+                    break;
+                used += space + next;
+                stop = words[j].Start + words[j].Length;
+            }
+            lines.append({start, stop - start});
+        }
+        pos = end + 1;
+    }
+    return lines;
 }
 }
 
 int LineCount(const QFont &font, int width, const QString &text)
 {
-    QTextLayout layout(WithLineSeparators(text), font);
-    layout.setTextOption(WrapOption());
-    int lines = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        ++lines;
-    }
-    layout.endLayout();
-    return lines;
+    return int(BreakLines(QFontMetricsF(font), width, WithLineBreaks(text), INT_MAX).size());
 }
 
 void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &value)
 {
-    // Broken at words (a word wider than the rectangle inside itself) onto as many lines as the
-    // rectangle holds, in the painter's font; a text with more lines shows the first ones, the
-    // last of them ending in "…".
+    // Broken at spaces (inside a word only where the word alone is wider than the rectangle) onto
+    // as many lines as the rectangle holds, in the painter's font; a text with more lines shows
+    // the first ones, the last of them ending in "…".
     const QFontMetrics fm = painter->fontMetrics();
     if (value.isEmpty() || rect.width() <= 0)
         return;
     const int room = qMax(1, rect.height() / fm.lineSpacing());
     // No more of a long text than its lines could hold is laid out.
-    const QString text = WithLineSeparators(value.left(qsizetype(room) * (rect.width() / 2 + 1)));
-    QTextLayout layout(text, painter->font());
-    layout.setTextOption(WrapOption());
+    const QString text = WithLineBreaks(value.left(qsizetype(room) * (rect.width() / 2 + 1)));
+    const QVector<TLine> broken = BreakLines(QFontMetricsF(painter->font()), rect.width(), text, room + 1);
     QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(rect.width());
-        if (lines.size() == room) {
-            // One line too many: the last line shown takes the rest, elided.
-            lines.last() = fm.elidedText(text.mid(layout.lineAt(room - 1).textStart()).simplified(), Qt::ElideRight,
-                                         rect.width());
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
+    for (int i = 0; i < broken.size() && i < room; ++i)
+        lines << text.mid(broken[i].Start, broken[i].Length);
+    if (broken.size() > room)   // more lines than room: the last line shown takes the rest, elided
+        lines.last() = fm.elidedText(text.mid(broken[room - 1].Start).simplified(), Qt::ElideRight, rect.width());
     const int height = int(lines.size()) * fm.lineSpacing();
     int top = rect.top();
     if (align & Qt::AlignVCenter)

@@ -16,7 +16,16 @@
 #include <climits>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 #include <vector>
+
+namespace {
+// The lines of text a row holds in a cell of a text column (the cell keeps 2 px above and below).
+int RowLines(const TGridStyle &style)
+{
+    return qMax(1, (style.RowHeight - 4) / qMax(1, QFontMetrics(style.Font).lineSpacing()));
+}
+}  // namespace
 
 
 TGridView::TGridView(QWidget *parent) : QWidget(parent), d(new Private)
@@ -261,6 +270,8 @@ void TGridView::EndUpdate()
         return;
     if (--d->UpdateCount == 0) {
         d->Model->SetDeferred(false);
+        if (std::exchange(d->RefitAfterUpdate, false))
+            RefitWidths();   // for the viewport's width now (a scroll bar may have come or gone)
         setUpdatesEnabled(true);
         d->Footer->update();
         d->Table->viewport()->update();
@@ -371,8 +382,12 @@ void TGridView::ApplyStyle()
 
 void TGridView::SetRowHeight(int height)
 {
+    const int lines = RowLines(d->Style);
     d->Style.RowHeight = height;
     d->Indicator->setDefaultSectionSize(height);
+    // Texts wrap onto the lines a row holds: more lines, less width for them to be whole.
+    if (RowLines(d->Style) != lines)
+        RefitWidths();
 }
 
 void TGridView::SetHeaderHeight(int height)
@@ -748,18 +763,18 @@ void TGridView::UpdateFooterGeometry()
 // (the view's width shared in proportion to the columns' own widths). MendWidths then makes sure
 // that a column of figures (amounts, quantities, rates, dates) is never narrower than its widest
 // shown value and its footer figures, and that the columns together are no wider than the view
-// unless the figures alone are: the pixels come from the text columns with the largest share, each
-// down to its longest word (its text wraps onto the row's further lines), then from the figure
-// columns down to their own values, and only then from the texts' words. The view's spare width
-// and the figure columns' room beyond their values widen the columns whose captions do not fit
-// the header's lines.
+// unless the figures alone are. The pixels come first from every column's width beyond its own
+// content (its values, and its caption in the header's lines), then from the text columns with
+// the largest share, each down to its longest word (its text wraps at spaces onto the row's
+// lines). Where nothing has to give, the rule's widths stay; a text that its width would break
+// inside a word or cut short takes the view's spare width and what columns have beyond their
+// content, and a caption keeps its words whole only with what is left of those.
 
 namespace {
 constexpr int MaxMeasuredRows = 1000;
 constexpr int MaxMeasuredLength = 1000;   // of a longer text, no more is shown in a cell
 constexpr int FitPadding = 12;
 constexpr int NarrowestText = 32;   // a text column squeezed past its longest word keeps this much
-constexpr int WholeCaptionWord = 10;  // caption words up to this many letters are not broken
 
 // A value as the grid shows an amount, a quantity, a rate or a date: digits with separators,
 // signs and the time ("1.234,50", "-3", "10+5", "%18", "28.12.2025 14:05").
@@ -809,6 +824,22 @@ int Squeeze(QHash<int, int> &widths, const QHash<int, int> &floors, int excess)
     }
     return int(taken);
 }
+
+// Takes up to amount pixels from the columns' widths beyond their floors, the largest surpluses
+// first, level with one another; returns the pixels taken.
+int GiveSurplus(QHash<int, int> &widths, const QHash<int, int> &floors, int amount)
+{
+    QHash<int, int> surplus, none;
+    for (auto it = floors.constBegin(); it != floors.constEnd(); ++it)
+        if (const int over = widths.value(it.key()) - it.value(); over > 0) {
+            surplus.insert(it.key(), over);
+            none.insert(it.key(), 0);
+        }
+    const int taken = Squeeze(surplus, none, amount);
+    for (auto it = surplus.constBegin(); it != surplus.constEnd(); ++it)
+        widths[it.key()] = floors.value(it.key()) + it.value();
+    return taken;
+}
 }  // namespace
 
 namespace {
@@ -847,41 +878,20 @@ bool HoldsFigures(const TGridModel &model, int column)
            && any;
 }
 
-// The distinct shown values of a text column, or for values that wrap, their distinct words.
-// Columns repeat their values (brands, groups, states), and a measured text costs about a
-// microsecond.
-QStringList MeasuredTexts(const TGridModel &model, int column, bool words)
+// The distinct shown values of a text column. Columns repeat their values (brands, groups,
+// states), and a measured text costs about a microsecond.
+QStringList MeasuredTexts(const TGridModel &model, int column)
 {
     if (model.Column(column).Kind != TColumnKind::Text)
         return {};
-    const int rows = qMin(model.rowCount(), MaxMeasuredRows);
     QSet<QString> distinct;
-    distinct.reserve(rows);
-    if (!words) {
-        EachMeasuredValue(model, column, [&](const QString &text) {
-            distinct.insert(text);
-            return true;
-        });
-        return QStringList(distinct.begin(), distinct.end());
-    }
-    // The words are told apart as views into the values, kept until then; only the distinct ones
-    // become texts of their own.
-    QStringList values;
-    values.reserve(rows);
+    distinct.reserve(qMin(model.rowCount(), MaxMeasuredRows));
     EachMeasuredValue(model, column, [&](const QString &text) {
-        values.append(text);
+        if (!text.isEmpty())
+            distinct.insert(text);
         return true;
     });
-    QSet<QStringView> seen;
-    seen.reserve(rows);
-    QStringList texts;
-    for (const QString &value : std::as_const(values))
-        for (const QStringView word : QStringView(value).split(u' ', Qt::SkipEmptyParts))
-            if (!seen.contains(word)) {
-                seen.insert(word);
-                texts.append(word.toString());
-            }
-    return texts;
+    return QStringList(distinct.begin(), distinct.end());
 }
 
 // The widest footer figure under the column, -1 without one.
@@ -894,43 +904,135 @@ int FooterTextWidth(const TGridModel &model, int column, const QFontMetrics &met
     return width;
 }
 
-// The widest shown value of a text column (or, for values that wrap, their widest word), and
-// room for the footer figures under it; 0 without either.
-int ValuesWidthIn(const TGridModel &model, int column, bool words, const QFontMetrics &metrics)
+// The widest shown value of a text column and room for the footer figures under it; 0 without
+// either.
+int ValuesWidthIn(const TGridModel &model, int column, const QFontMetrics &metrics)
 {
     int width = 0;
-    for (const QString &text : MeasuredTexts(model, column, words))
+    for (const QString &text : MeasuredTexts(model, column))
         width = qMax(width, metrics.horizontalAdvance(text) + FitPadding);
     const int footer = FooterTextWidth(model, column, metrics);
     return footer >= 0 ? qMax(width, footer + FitPadding) : width;
 }
 
+// The values of a text column as a cell lays them out: broken at spaces (and at their own line
+// breaks) onto lines. Each value is kept as the advances of its words; a paragraph ends with
+// EndOfParagraph, a value with EndOfValue.
+struct TWrappedTexts {
+    static constexpr qreal EndOfParagraph = -1;
+    static constexpr qreal EndOfValue = -2;
+    std::vector<qreal> Advances;
+    qreal Space = 0;
+    qreal Word = 0;   // the widest word
+    qreal Line = 0;   // the widest paragraph on one line
+
+    TWrappedTexts(const QStringList &values, const QFontMetricsF &metrics)
+    {
+        Space = metrics.horizontalAdvance(u' ');
+        QHash<QString, qreal> measured;   // words repeat across the values
+        for (const QString &value : values) {
+            QString text = value;
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            text.replace(QChar::LineSeparator, u'\n');
+            for (const QStringView paragraph : QStringView(text).split(u'\n')) {
+                qreal line = -Space;
+                for (const QStringView word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+                    const QString key = word.toString();
+                    auto known = measured.constFind(key);
+                    if (known == measured.constEnd())
+                        known = measured.insert(key, metrics.horizontalAdvance(key));
+                    Advances.push_back(*known);
+                    Word = qMax(Word, *known);
+                    line += Space + *known;
+                }
+                Line = qMax(Line, line);
+                Advances.push_back(EndOfParagraph);
+            }
+            Advances.push_back(EndOfValue);
+        }
+    }
+
+    // Whether every value fits lines of this width, that many, without a word broken.
+    bool Fit(qreal width, int lines) const
+    {
+        int used = 0;
+        qreal line = -1;   // the width of the current line; -1 before its first word
+        for (const qreal advance : Advances) {
+            if (advance == EndOfValue) {
+                used = 0;
+            } else if (advance == EndOfParagraph) {
+                if (++used > lines)
+                    return false;
+                line = -1;
+            } else if (line < 0) {
+                line = advance;
+            } else if (line + Space + advance <= width) {
+                line += Space + advance;
+            } else {
+                if (++used >= lines)
+                    return false;   // and the paragraph's end takes another
+                line = advance;
+            }
+        }
+        return true;
+    }
+};
+
+// What a text column that wraps needs (see TMeasuredColumn), with room for the footer figures.
+TMeasuredColumn MeasureWrappedTexts(const TGridModel &model, int column, int lines, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const TWrappedTexts texts(MeasuredTexts(model, column), metrics);
+    int low = int(std::ceil(texts.Word)), high = qMax(low, int(std::ceil(texts.Line)));
+    // The narrowest whole width at which the values fit: low does not fit (unless it is the
+    // widest word, which any width must hold), high does (or nothing does: more paragraphs than
+    // lines, where more width is no help).
+    if (texts.Fit(low, lines))
+        high = low;
+    else
+        while (high - low > 1) {
+            const int mid = (low + high) / 2;
+            (texts.Fit(mid, lines) ? high : low) = mid;
+        }
+    TMeasuredColumn measured;
+    measured.Column = column;
+    measured.Lines = lines;
+    const int footer = FooterTextWidth(model, column, QFontMetrics(font));
+    const auto padded = [footer](int width) { return qMax(width > 0 ? width + FitPadding : 0, footer >= 0 ? footer + FitPadding : 0); };
+    measured.Width = padded(int(std::ceil(texts.Line)));
+    measured.Word = padded(int(std::ceil(texts.Word)));
+    measured.Fit = qMax(measured.Word, padded(high));
+    return measured;
+}
+
 // Text columns measured side by side (see MeasureColumns): whether each holds figures, and the
-// width of its values as figures or of its words.
+// width of its values as figures, or what its texts need on rows of that many lines.
 std::vector<TMeasuredColumn> MeasureTextColumns(const TGridModel &model, const QVector<int> &columns,
-                                                const QFont &font)
+                                                const QFont &font, int lines)
 {
     // Each task writes its own element only.
     std::vector<TMeasuredColumn> measured(size_t(columns.size()));
-    GridText::ShareOut(int(columns.size()), font, [&](int i, const QFontMetrics &metrics) {
+    GridText::ShareOut(int(columns.size()), font, [&](int i, const QFont &own) {
         const int c = columns.at(i);
-        const bool figure = HoldsFigures(model, c);
-        measured[size_t(i)] = {c, figure, ValuesWidthIn(model, c, !figure, metrics)};
+        if (HoldsFigures(model, c))
+            measured[size_t(i)] = {c, true, ValuesWidthIn(model, c, QFontMetrics(own))};
+        else
+            measured[size_t(i)] = MeasureWrappedTexts(model, c, lines, own);
     });
     return measured;
 }
 
 }  // namespace
 
-int TGridView::ValuesWidth(int column, bool words) const
+int TGridView::ValuesWidth(int column) const
 {
-    return ValuesWidthIn(*d->Model, column, words, QFontMetrics(d->Style.Font));
+    return ValuesWidthIn(*d->Model, column, QFontMetrics(d->Style.Font));
 }
 
 void TGridView::MeasureColumns(const QVector<int> &columns) const
 {
     // The columns not yet measured are measured side by side on helper threads (the figure
-    // columns' values, the text columns' words), the rows and the fonts held still meanwhile:
+    // columns' values, the text columns' words and lines), the rows and the fonts held still meanwhile:
     // the first paint of new rows waits for their widths, and a thousand cells of each column
     // take several milliseconds to read and measure.
     QVector<int> todo;
@@ -943,7 +1045,7 @@ void TGridView::MeasureColumns(const QVector<int> &columns) const
             d->FigureWidths.insert(c, -1);
     }
     if (!todo.isEmpty())
-        KeepMeasured(MeasureTextColumns(*d->Model, todo, d->Style.Font));
+        KeepMeasured(MeasureTextColumns(*d->Model, todo, d->Style.Font, RowLines(d->Style)));
 }
 
 void TGridView::KeepMeasured(const std::vector<TMeasuredColumn> &measured) const
@@ -951,7 +1053,7 @@ void TGridView::KeepMeasured(const std::vector<TMeasuredColumn> &measured) const
     for (const TMeasuredColumn &m : measured) {
         d->FigureWidths.insert(m.Column, m.Figure ? m.Width : -1);
         if (!m.Figure)
-            d->WordWidths.insert(m.Column, qMax(m.Width, CaptionWordsWidth(m.Column)));
+            d->TextWidths.insert(m.Column, m);
     }
 }
 
@@ -977,12 +1079,13 @@ void TGridView::MeasureAhead(const TClientDataSetPtr &table, std::function<void(
     ahead->Records = table ? table->RecordCount() : 0;
     ahead->Settings = d->Model->Settings();
     ahead->Font = d->Style.Font.key();
+    ahead->Lines = RowLines(d->Style);
     QPointer<TGridView> view(this);
     GridText::MeasuringPool()->start(
         [job, ahead, view, ready = std::move(ready), font = GridText::DetachedFont(d->Style.Font)]() mutable {
             try {
                 job->Model.SetDataSet(job->Table);
-                ahead->Widths = MeasureTextColumns(job->Model, job->Columns, font);
+                ahead->Widths = MeasureTextColumns(job->Model, job->Columns, font, ahead->Lines);
                 ahead->Measured = true;
             } catch (...) {
                 // Measured again on attaching, as without this step.
@@ -1003,12 +1106,14 @@ void TGridView::MeasureAhead(const TClientDataSetPtr &table, std::function<void(
 void TGridView::TakeMeasuredAhead()
 {
     // The widths measured ahead for the table now shown serve while nothing they depend on has
-    // changed since (the table's rows, the columns, filters, sort, groups, footer and font).
+    // changed since (the table's rows, the columns, filters, sort, groups, footer, font and the
+    // lines a row holds).
     if (!d->Ahead || !d->Ahead->Measured)
         return;
     const TClientDataSetPtr table = d->Ahead->Table.lock();
     if (table && table == DataSet() && table->RecordCount() == d->Ahead->Records
-        && d->Ahead->Settings == d->Model->Settings() && d->Ahead->Font == d->Style.Font.key())
+        && d->Ahead->Settings == d->Model->Settings() && d->Ahead->Font == d->Style.Font.key()
+        && d->Ahead->Lines == RowLines(d->Style))
         KeepMeasured(d->Ahead->Widths);
 }
 
@@ -1027,25 +1132,14 @@ int TGridView::FigureWidth(int column) const
     return width;
 }
 
-int TGridView::WordWidth(int column) const
+const TMeasuredColumn &TGridView::TextWidths(int column) const
 {
-    // The longest word of the values and of the caption, and the footer figures.
-    const auto known = d->WordWidths.constFind(column);
-    if (known != d->WordWidths.constEnd())
-        return *known;
-    const int width = qMax(ValuesWidth(column, true), CaptionWordsWidth(column));
-    d->WordWidths.insert(column, width);
-    return width;
-}
-
-int TGridView::CaptionWordsWidth(int column) const
-{
-    const QFontMetrics captionMetrics(d->Style.HeaderFont);
-    int width = 0;
-    for (const QStringView word : QStringView(d->Model->Column(column).HeaderText()).split(u' ', Qt::SkipEmptyParts))
-        width = qMax(width, captionMetrics.horizontalAdvance(word.toString()) + GridMetrics::CaptionLeft
-                                + GridMetrics::CaptionRight);
-    return width;
+    // What the values of a text column need on rows of the lines a row holds now.
+    const int lines = RowLines(d->Style);
+    auto known = d->TextWidths.constFind(column);
+    if (known == d->TextWidths.constEnd() || known->Lines != lines)
+        known = d->TextWidths.insert(column, MeasureWrappedTexts(*d->Model, column, lines, d->Style.Font));
+    return *known;
 }
 
 int TGridView::BestFitWidth(int column) const
@@ -1123,15 +1217,18 @@ QHash<int, int> TGridView::RuleWidths(const QVector<int> &visible) const
     QHash<int, int> widths;
     if (d->AutoWidth) {
         // The visible columns share the viewport's width in proportion to their own widths; the
-        // last one takes what the rounding leaves.
+        // last one takes what the rounding leaves. Columns best fitted to a view too narrow for
+        // them keep their fitted widths, and the mending takes the pixels where the content
+        // leaves them (a best fit comes first).
         qint64 total = 0;
         for (int c : visible)
             total += qMax(0, d->Model->Column(c).Width);
         const int available = d->Table->viewport()->width();
+        const bool fitted = d->Rule == TWidthRule::BestFit && total > available;
         int used = 0;
         for (int i = 0; i < visible.size(); ++i) {
             const int own = qMax(0, d->Model->Column(visible[i]).Width);
-            const int w = total <= 0 || available <= 0 ? own
+            const int w = total <= 0 || available <= 0 || fitted ? own
                           : i + 1 == visible.size()  ? qMax(0, available - used)
                                                      : int(own * available / total);
             widths[visible[i]] = own > 0 ? w : 0;   // a column of width 0 stays hidden
@@ -1155,78 +1252,127 @@ QHash<int, int> TGridView::RuleWidths(const QVector<int> &visible) const
 
 void TGridView::MendWidths(const QVector<int> &visible, QHash<int, int> &widths, int room) const
 {
+    const QHash<int, int> rule = widths;
+    MeasureColumns(visible);
+    // What each shown column needs: for its data at the least (a figure whole, the longest word
+    // of a text), for its data whole (every text fitting the row's lines), and for its caption in
+    // the header's lines, broken where it has to be or with its words whole. Pictures and
+    // drawn columns neither give nor take.
+    QHash<int, int> captionsWhole;   // the content with the captions' words whole
+    QHash<int, int> dataWhole;       // the content, the captions broken where they have to be
+    QHash<int, int> textLeast;       // the texts' longest words
+    QVector<int> texts;
+    for (int c : visible) {
+        if (widths[c] <= 0)
+            continue;
+        int least = 0, whole = 0;
+        switch (d->Model->Column(c).Kind) {
+        case TColumnKind::Text:
+            if (FigureWidth(c) >= 0) {
+                least = whole = FigureWidth(c);
+                widths[c] = qMax(widths[c], whole);   // figures whole
+            } else {
+                least = TextWidths(c).Word;
+                whole = TextWidths(c).Fit;
+                texts << c;
+            }
+            break;
+        case TColumnKind::Picture:
+            least = whole = qMin(24, d->Style.RowHeight - 4) + FitPadding;
+            break;
+        case TColumnKind::CheckBox:
+            least = whole = 16 + FitPadding;
+            break;
+        case TColumnKind::Image:
+        case TColumnKind::Custom:
+            continue;
+        }
+        const int caption = CaptionWidth(c, false);
+        captionsWhole[c] = qMax(whole, CaptionWidth(c, true));
+        dataWhole[c] = qMax(whole, caption);
+        if (d->Model->Column(c).Kind == TColumnKind::Text && FigureWidth(c) < 0)
+            textLeast[c] = qMax(least, caption);
+    }
     const auto total = [&] {
         qint64 sum = 0;
         for (int c : visible)
             sum += widths[c];
         return sum;
     };
-    MeasureColumns(visible);
-    // Figures whole.
-    for (int c : visible)
-        if (widths[c] > 0)
-            widths[c] = qMax(widths[c], FigureWidth(c));
-    // No wider than the view: the text columns with the largest share give the excess, keeping
-    // their longest word; then the figure columns, keeping their values; then the texts' words.
-    QHash<int, int> texts, figures;
-    for (int c : visible) {
-        if (widths[c] <= 0)
-            continue;
-        if (FigureWidth(c) >= 0)
-            figures[c] = FigureWidth(c);
-        else if (d->Model->Column(c).Kind == TColumnKind::Text)
-            texts[c] = WordWidth(c);
-    }
+    const auto spare = [&] { return int(qBound(qint64(0), room - total(), qint64(INT_MAX))); };
+
+    // No wider than the view: first what the columns have beyond their content, then the text
+    // columns with the largest share down to their longest word, then below it.
     int excess = int(qBound(qint64(-INT_MAX), total() - room, qint64(INT_MAX)));
     if (excess > 0) {
-        excess -= Squeeze(widths, texts, excess);
-        excess -= Squeeze(widths, figures, excess);
-        QHash<int, int> narrowest = texts;
+        excess -= GiveSurplus(widths, captionsWhole, excess);
+        excess -= GiveSurplus(widths, dataWhole, excess);
+        excess -= Squeeze(widths, textLeast, excess);
+        QHash<int, int> narrowest = textLeast;
         for (int &floor : narrowest)
             floor = qMin(floor, NarrowestText);
         Squeeze(widths, narrowest, excess);
     }
-    // Captions whole where there is room: a column narrower than its caption takes the view's
-    // spare width, then what the figure columns have above their values and caption (a text
-    // keeps its width for its lines); the smallest shortfalls first, so that most captions show
-    // whole. First with words broken where the column needs it, then, with what room is left,
-    // with short words whole.
-    const auto widenForCaptions = [&](bool wholeWords) {
-        QVector<QPair<int, int>> shortBy;   // (pixels, column)
-        for (int c : visible)
-            if (widths[c] > 0 && CaptionWidth(c, wholeWords) > widths[c])
-                shortBy.append({CaptionWidth(c, wholeWords) - widths[c], c});
-        if (shortBy.isEmpty())
+
+    // A column short of what it needs takes the view's spare width, then the width columns have
+    // beyond their content with their captions' words whole (a caption's words only where the
+    // rule's widths have been mended), then (for data and for a caption that does not fit at all)
+    // beyond their content with captions broken; a word, last, from the text columns with the
+    // largest share, which keep their own longest words.
+    enum class TNeed { Word, Data, Caption };
+    bool mended = false;
+    const auto raise = [&](int c, int to, TNeed need) {
+        int want = to - widths[c];
+        if (want <= 0)
             return;
-        std::sort(shortBy.begin(), shortBy.end());
-        const qint64 spare = qMax<qint64>(0, room - total());
-        QHash<int, int> donors = figures;
-        qint64 available = spare;
-        for (auto it = donors.begin(); it != donors.end(); ++it) {
-            it.value() = qMax(it.value(), CaptionWidth(it.key(), wholeWords));
-            available += qMax(0, widths[it.key()] - it.value());
+        const int free = qMin(want, spare());
+        widths[c] += free;
+        want -= free;
+        if (want > 0 && (need != TNeed::Caption || mended)) {
+            const int taken = GiveSurplus(widths, captionsWhole, want);
+            widths[c] += taken;
+            want -= taken;
         }
-        int raised = 0;
-        for (const auto &[pixels, c] : shortBy) {
-            if (pixels > available)
-                break;
-            available -= pixels;
-            raised += pixels;
-            widths[c] += pixels;
+        if (want > 0 && need != TNeed::Caption) {
+            const int taken = GiveSurplus(widths, dataWhole, want);
+            widths[c] += taken;
+            want -= taken;
         }
-        Squeeze(widths, donors, int(raised - qMin<qint64>(spare, raised)));
+        if (want > 0 && need == TNeed::Word)
+            widths[c] += Squeeze(widths, textLeast, want);   // c itself is below its floor
     };
-    widenForCaptions(false);
-    widenForCaptions(true);
+    // The smallest shortfalls first, so that the most columns are mended.
+    const auto raiseAll = [&](const QVector<int> &columns, const QHash<int, int> &to, TNeed need) {
+        QVector<QPair<int, int>> shortBy;   // (pixels, column)
+        for (int c : columns)
+            if (to.contains(c) && widths[c] < to[c])
+                shortBy.append({to[c] - widths[c], c});
+        std::sort(shortBy.begin(), shortBy.end());
+        for (const auto &[pixels, c] : shortBy)
+            raise(c, to[c], need);
+    };
+    QVector<int> shown;
+    for (int c : visible)
+        if (dataWhole.contains(c))
+            shown << c;
+    QHash<int, int> captions;
+    for (int c : shown)
+        captions[c] = CaptionWidth(c, false);
+    raiseAll(texts, textLeast, TNeed::Word);            // no word broken inside
+    raiseAll(shown, captions, TNeed::Data);             // every caption inside the header's lines
+    raiseAll(texts, dataWhole, TNeed::Data);            // every text whole in its row's lines
+    // Where nothing was cut, the rule's widths stay: a caption's words take only the spare width.
+    for (int c : visible)
+        mended = mended || widths[c] != rule.value(c);
+    raiseAll(shown, captionsWhole, TNeed::Caption);     // the captions' words whole
 }
 
 int TGridView::CaptionWidth(int column, bool wholeWords) const
 {
     // The narrowest width at which the caption, broken as the header breaks it, fits into the
     // header's lines, with its margins and the sort mark; 0 without a header or a caption. With
-    // wholeWords its short words ("Merkez", "Miktar") are not broken; long ones may be
-    // ("ALINAN-SIPARIS"). The filter button shows only while the mouse is over the header or the
-    // column is filtered.
+    // wholeWords no word of it is broken ("Miktar", "ALINANSIPARIS"). The filter button shows only
+    // while the mouse is over the header or the column is filtered.
     const QString caption = d->Model->Column(column).HeaderText();
     if (d->Header->isHidden() || caption.isEmpty())
         return 0;
@@ -1238,7 +1384,7 @@ int TGridView::CaptionWidth(int column, bool wholeWords) const
         // The layout measures in fractions of a pixel: a word keeps one pixel more than its advance.
         int low = 0, high = metrics.horizontalAdvance(caption) + 2;   // low does not fit, high does
         for (const QStringView word : QStringView(caption).split(u' ', Qt::SkipEmptyParts))
-            if (wholeWords && word.size() <= WholeCaptionWord)
+            if (wholeWords)
                 low = qMax(low, metrics.horizontalAdvance(word.toString()));
         while (high - low > 1) {
             const int mid = (low + high) / 2;
@@ -1271,7 +1417,7 @@ void TGridView::RefitWidths()
 void TGridView::MeasureAgain()
 {
     d->FigureWidths.clear();
-    d->WordWidths.clear();
+    d->TextWidths.clear();
 }
 
 // ---------------------------------------------------------------- column chooser and popup
@@ -1344,6 +1490,8 @@ void TGridTableView::resizeEvent(QResizeEvent *event)
     // view is held in an update (a load) the widths wait for its end.
     if (!FGrid->IsUpdating())
         FGrid->RefitWidths();
+    else
+        FGrid->d->RefitAfterUpdate = true;
 }
 
 void TGridTableView::keyPressEvent(QKeyEvent *event)

@@ -125,11 +125,14 @@ public:
     // Each rule gives the visible columns their widths; the view then mends them: a column of
     // figures (amounts, quantities, rates, dates) is never narrower than its widest shown value
     // and its footer figures, and the columns together are no wider than the view unless the
-    // figures alone are. The pixels come from the text columns with the largest share, each
-    // keeping its longest word (the text wraps within the row); then from figure columns wider
-    // than their values. The view's spare width and the figure columns' room beyond their values
-    // widen the columns narrower than their captions (in the header's lines). A column of width 0 stays hidden. The widths follow the rows, the fonts
-    // and the view's width; a best fit alone may run past the view, as fitted to the content.
+    // figures alone are. The pixels come first from every column's width beyond its content (its
+    // values, its caption in the header's lines), then from the text columns with the largest
+    // share, each keeping its longest word (texts wrap at spaces within the row). A text cut short
+    // or broken inside a word takes the view's spare width and the other columns' width beyond
+    // their content; a caption keeps its words whole only with what is left, and where the rule's
+    // widths cut nothing only with the spare width. A column of width 0 stays hidden. The widths
+    // follow the rows, the fonts, the row height and the view's width; a best fit alone may run
+    // past the view, as fitted to the content.
     void BestFit();   // every column fitted to its header and (at most 1000 of) its shown cells
     // Each visible column gets Tag x Trunc((width() - 30) / sum of visible Tags); without weights
     // or below 30 px a best fit instead. Returns false when it fell back to the best fit.
@@ -197,7 +200,7 @@ private:
     void MendWidths(const QVector<int> &visible, QHash<int, int> &widths, int room) const;
     void RefitWidths();
     void MeasureAgain();
-    int WordWidth(int column) const;
+    const TMeasuredColumn &TextWidths(int column) const;
     int CaptionWidth(int column, bool wholeWords) const;
     int FirstVisibleColumn() const;
     int SearchColumn() const;
@@ -205,11 +208,10 @@ private:
     bool HandleSearchKey(QKeyEvent *event);
     void UpdateFooterGeometry();
     int BestFitWidth(int column) const;
-    int ValuesWidth(int column, bool words = false) const;
+    int ValuesWidth(int column) const;
     void MeasureColumns(const QVector<int> &columns) const;
     void KeepMeasured(const std::vector<TMeasuredColumn> &measured) const;
     void TakeMeasuredAhead();
-    int CaptionWordsWidth(int column) const;
     void ToggleGroupAt(int row);
 
     struct Private;

@@ -24,12 +24,17 @@ enum class TWidthRule : uint8_t {
     Proportional,   // weight x unit
 };
 
-// A text column as measured: whether it holds figures, and the width of its values as figures
-// (or of its words) with room for its footer figures.
+// A text column as measured, each width with room for its footer figures: whether it holds
+// figures and the width of its widest value; for other texts, which wrap at spaces onto the row's
+// lines, the width of their longest word and the narrowest width at which every value fits the
+// lines that many (Lines) hold.
 struct TMeasuredColumn {
     int Column = -1;
     bool Figure = false;
-    int Width = 0;
+    int Width = 0;   // figures: the widest value; texts: the widest value on one line
+    int Word = 0;
+    int Fit = 0;
+    int Lines = 1;
 };
 
 struct TGridView::Private {
@@ -54,9 +59,10 @@ struct TGridView::Private {
     std::function<int(const TGridColumn &)> Weight;
     int Unit = 0;
     // Measured per column until the rows, the footer or the fonts change: the width a figure
-    // column needs (-1 for others), and the longest word of a text column.
+    // column needs (-1 for others), and what the values of a text column need (their longest
+    // word, and the narrowest width at which each fits the row's lines).
     mutable QHash<int, int> FigureWidths;
-    mutable QHash<int, int> WordWidths;
+    mutable QHash<int, TMeasuredColumn> TextWidths;
     // Widths measured for a table before it was attached (MeasureAhead), and what they were
     // measured under; the next attaching takes them if they still hold.
     struct TMeasuredAhead {
@@ -64,6 +70,7 @@ struct TGridView::Private {
         int Records = 0;
         quint64 Settings = 0;
         QString Font;   // QFont::key()
+        int Lines = 1;  // the lines a row holds
         bool Measured = false;
         std::vector<TMeasuredColumn> Widths;
     };
@@ -72,6 +79,7 @@ struct TGridView::Private {
     // or not); cleared when the header's font or height changes.
     mutable QHash<QString, int> CaptionWidths;
     int UpdateCount = 0;
+    bool RefitAfterUpdate = false;   // the viewport was resized while the view was held in an update
     QString Search;
     bool Searching = false;     // the focus moves because of the incremental search
     bool Resetting = false;     // the model is being rebuilt; focus signals wait
@@ -207,8 +215,9 @@ namespace GridText {
 QString AllItem();     // "(Tümü)"
 QString BlankItem();   // "(Boş)"
 QString Fold(const QString &text);   // case-folded, Turkish i/ı/I/İ alike
-// Text in rect, in the painter's font, broken at words (inside a word wider than rect) onto the
-// lines rect holds; a text with more lines shows the first ones, the last of them elided.
+// Text in rect, in the painter's font, broken at spaces (inside a word only where the word alone
+// is wider than rect) onto the lines rect holds; a text with more lines shows the first ones, the
+// last of them elided.
 void DrawWrapped(QPainter *painter, const QRect &rect, Qt::Alignment align, const QString &text);
 // A copy of font that shares nothing with it, for another thread (a font's engines serve one
 // thread); made on the thread that owns font.
@@ -217,10 +226,10 @@ QFont DetachedFont(const QFont &font);
 // large areas on that one and waits for it, and a paint must not wait for the measuring.
 QThreadPool *MeasuringPool();
 // Runs work(0) to work(count - 1) on this thread and up to three threads of the measuring pool
-// and returns when all have run; this thread measures with metrics of font, each helper with its
-// own copy of it (a font's engines serve one thread). The tasks may only read what the calling
-// thread holds still meanwhile.
-void ShareOut(int count, const QFont &font, const std::function<void(int, const QFontMetrics &)> &work);
+// and returns when all have run; this thread measures with font, each helper with its own copy of
+// it (a font's engines serve one thread). The tasks may only read what the calling thread holds
+// still meanwhile.
+void ShareOut(int count, const QFont &font, const std::function<void(int, const QFont &)> &work);
 // The number of lines DrawWrapped breaks text into at that width.
 int LineCount(const QFont &font, int width, const QString &text);
 // One line of text in rect, in the painter's font; a text wider than rect is elided.
