@@ -51,6 +51,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -101,6 +102,14 @@ void ResetPeak()
         f.write("5");
 }
 
+// CPU time in ms of this thread or of the whole process (every thread).
+double CpuMs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // The window's repaints: each is one sync of its backing store, started by an UpdateRequest (to
 // the window or its platform window), timed from its start to its end, with the widgets it painted.
 class TPaintWatch : public QObject {
@@ -108,6 +117,8 @@ public:
     struct TRepaint {
         double StartMs = 0;
         double EndMs = 0;
+        double EndThreadCpuMs = 0;    // this thread's CPU time at its end
+        double EndProcessCpuMs = 0;   // the process's
         bool RowsPainted = false;   // the stock grid's rows were among what it painted
         bool AfterAttach = false;   // the search's rows were attached when it started
         bool InParts = false;
@@ -143,6 +154,8 @@ protected:
             o->event(e);
             FCurrent = nullptr;
             r.EndMs = NowMs();
+            r.EndThreadCpuMs = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+            r.EndProcessCpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
             if (r.InParts)
                 FRepaints.push_back(r);
             return true;
@@ -180,6 +193,8 @@ struct TSearchFigures {
     int Rows = 0;
     int Repaints = 0;             // repaints of the window after the rows were attached
     double RepaintMs = 0;         // their time together
+    double UiCpuMs = 0;           // CPU time of the user-interface thread from Enter to painted
+    double ProcessCpuMs = 0;      // CPU time of the whole client (every thread) from Enter to painted
     QString Widths;   // the stock grid's visible columns' widths, left to right
     std::vector<TPaintWatch::TRepaint> Trace;
 };
@@ -206,6 +221,7 @@ TSearchFigures SearchInWindow(QApplication &app, TForm1 &form, const QString &wo
     // Whatever the window had still to paint is painted before Enter.
     app.processEvents();
     ResetPeak();
+    const double uiCpu0 = CpuMs(CLOCK_THREAD_CPUTIME_ID), processCpu0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     watch.Start();
     gap.start();
     beat.start();
@@ -232,6 +248,8 @@ TSearchFigures SearchInWindow(QApplication &app, TForm1 &form, const QString &wo
         ++fig.Repaints;
         fig.RepaintMs += r.EndMs - r.StartMs;
         fig.Ms = r.EndMs;
+        fig.UiCpuMs = r.EndThreadCpuMs - uiCpu0;
+        fig.ProcessCpuMs = r.EndProcessCpuMs - processCpu0;
         fig.Trace.push_back(r);
     }
     fig.LongestStallMs = lastLongest;
@@ -264,32 +282,34 @@ TServerTime MeasureServerTime(const QByteArray &request, int calls)
     TServerTime t;
     std::vector<double> raw, transfer;
     QByteArray answer;
-    {
-        TSQLConnection con;
+    // Times the calls on con; the first answer's bytes are kept, and the local server's answers
+    // must be of their size.
+    const auto timeCalls = [&](TSQLConnection &con, std::vector<double> &ms) {
         con.Open();
         for (int i = 0; i < calls; ++i) {
             QElapsedTimer clock;
             clock.start();
             const wire::Payload bytes = con.DBXConnection()->Call(request);
-            raw.push_back(clock.nsecsElapsed() / 1e6);
-            if (i == 0)
+            ms.push_back(clock.nsecsElapsed() / 1e6);
+            if (answer.isEmpty())
                 answer = bytes.ToByteArray();
+            if (&ms == &transfer && bytes.Size() != answer.size())
+                return false;
         }
+        return true;
+    };
+    {
+        TSQLConnection con;
+        if (!timeCalls(con, raw))
+            return {};
     }
     const testwire::Reply reply = testwire::Reply::Answer(answer);
     testwire::Server local(testwire::Calls([&](const wire::Request &) { return reply; }));
     TSQLConnection con;
     con.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
     con.SetParam(QStringLiteral("Port"), QString::number(local.Port()));
-    con.Open();
-    for (int i = 0; i < calls; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        const wire::Payload bytes = con.DBXConnection()->Call(request);
-        transfer.push_back(clock.nsecsElapsed() / 1e6);
-        if (bytes.Size() != answer.size())
-            return {};
-    }
+    if (!timeCalls(con, transfer))
+        return {};
     t.RawCallMs = Median(raw);
     t.TransferMs = Median(transfer);
     return t;
@@ -392,7 +412,7 @@ int main(int argc, char **argv)
     const bool tracePaints = app.arguments().contains(QStringLiteral("--paints"));
     constexpr double kFrameMs = 1000.0 / 60.0;
     for (const auto &[word, expected] : {std::pair{QStringLiteral("ONBIN"), 10000}, std::pair{QStringLiteral("BENCH"), 100000}}) {
-        std::vector<double> enterToPainted, repaintMs;
+        std::vector<double> enterToPainted, repaintMs, uiCpuMs, processCpuMs;
         TServerTime serverTime;
         for (int round = 0; round < 5; ++round) {
             // Each round starts from an empty list, as after "Temizle".
@@ -400,9 +420,9 @@ int main(int argc, char **argv)
             app.processEvents();
             const TSearchFigures fig = SearchInWindow(app, form, word);
             std::printf("window search \"%s\": %6d rows (want %6d) %9.1f ms, %d repaint(s) after attaching (%.1f ms), "
-                        "longest stall %5.1f ms, peak %7ld KiB\n",
+                        "longest stall %5.1f ms, CPU %.1f ms (user-interface thread) %.1f ms (process), peak %7ld KiB\n",
                         qPrintable(word), fig.Rows, expected, fig.Ms, fig.Repaints, fig.RepaintMs, fig.LongestStallMs,
-                        fig.PeakKiB);
+                        fig.UiCpuMs, fig.ProcessCpuMs, fig.PeakKiB);
             if (tracePaints)
                 for (const TPaintWatch::TRepaint &r : fig.Trace)
                     std::printf("    repaint %.1f-%.1f ms%s: %s\n", r.StartMs, r.EndMs, r.RowsPainted ? " (rows)" : "",
@@ -420,6 +440,8 @@ int main(int argc, char **argv)
             }
             enterToPainted.push_back(fig.Ms);
             repaintMs.push_back(fig.RepaintMs);
+            uiCpuMs.push_back(fig.UiCpuMs);
+            processCpuMs.push_back(fig.ProcessCpuMs);
         }
         const double painted = Median(enterToPainted);
         const double share = painted - serverTime.ServerMs();
@@ -431,6 +453,8 @@ int main(int argc, char **argv)
         std::printf("  \"%s\": client's share %.1f ms, limit %.1f ms (one 60 Hz frame %.1f ms + raw transfer %.1f ms): "
                     "%.2fx the limit; repaints after attaching %.1f ms\n",
                     qPrintable(word), share, limit, kFrameMs, serverTime.TransferMs, share / limit, Median(repaintMs));
+        std::printf("  \"%s\": CPU time from Enter to painted: user-interface thread %.1f ms, the whole client %.1f ms\n",
+                    qPrintable(word), Median(uiCpuMs), Median(processCpuMs));
     }
     std::printf("goal: client's share within 1.3x the limit at 10,000 rows; one repaint after attaching\n");
     server.Stop();

@@ -337,6 +337,29 @@ bool SameCells(const TClientDataSet &t, const simdjson_ref::ColumnDecoder &d)
 
 namespace {
 
+// A stock table's frame, answered to every call by a server thread of this process, and a client
+// connection to it. The serving thread makes itself known on its first call, so that its CPU time
+// can be taken out of the process's.
+struct TLoopback {
+    explicit TLoopback(int rows)
+        : Frame(testwire::Result([&](JsonWriter &w) { wire::WriteTable(w, StockTable(rows)); })),
+          Answer(testwire::Reply::Answer(Frame)), Server(testwire::Calls([this](const wire::Request &) {
+              ServerTid.store(gettid());
+              return Answer;
+          }))
+    {
+        Conn.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        Conn.SetParam(QStringLiteral("Port"), QString::number(Server.Port()));
+        Conn.Open();
+    }
+
+    const QByteArray Frame;
+    const testwire::Reply Answer;
+    std::atomic<pid_t> ServerTid{0};
+    testwire::Server Server;
+    TSQLConnection Conn;
+};
+
 void PrintLine(const char *name, const Figures &f, const Figures &client)
 {
     if (f.Median < 0) {
@@ -361,29 +384,15 @@ int main(int argc, char **argv)
     const qsizetype clientOnly = args.indexOf(QStringLiteral("--client"));
     if (clientOnly > 0 && clientOnly + 2 < args.size()) {
         const int rows = args[clientOnly + 1].toInt(), calls = args[clientOnly + 2].toInt();
-        QByteArray frame;
-        {
-            const TClientDataSet table = StockTable(rows);
-            frame = testwire::Result([&](JsonWriter &w) { wire::WriteTable(w, table); });
-        }
-        const testwire::Reply answer = testwire::Reply::Answer(frame);
-        std::atomic<pid_t> serverTid{0};
-        testwire::Server server(testwire::Calls([&](const wire::Request &) {
-            serverTid.store(gettid());
-            return answer;
-        }));
-        TSQLConnection conn;
-        conn.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        conn.SetParam(QStringLiteral("Port"), QString::number(server.Port()));
-        conn.Open();
+        TLoopback loop(rows);
         TSonucBilgisi bilgi;
         ThreadCpu serverCpu;
         std::vector<Sample> samples;
         for (int i = 0; i < calls; ++i) {
-            TServerMethods1Client proxy(conn.DBXConnection());
+            TServerMethods1Client proxy(loop.Conn.DBXConnection());
             std::unique_ptr<TClientDataSet> result;
             samples.push_back(Measure(serverCpu, [&] { result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi); }));
-            serverCpu.Watch(serverTid.load());
+            serverCpu.Watch(loop.ServerTid.load());
             if (result->RecordCount() != rows)
                 return 1;
         }
@@ -395,25 +404,10 @@ int main(int argc, char **argv)
     std::printf("wall: median ms of a call; CPU: median ms of CPU time of the whole process during a call, less "
                 "the server thread's; ratios: client's median against the line's\n");
     for (int rows : {10000, 100000}) {
-        QByteArray frame;
-        {
-            const TClientDataSet table = StockTable(rows);
-            frame = testwire::Result([&](JsonWriter &w) { wire::WriteTable(w, table); });
-        }
+        TLoopback loop(rows);
+        const QByteArray &frame = loop.Frame;
+        TSQLConnection &conn = loop.Conn;
         const double frameMb = double(frame.size()) / (1024.0 * 1024.0);
-        const testwire::Reply answer = testwire::Reply::Answer(frame);
-        // The serving thread makes itself known on its first call, so that its CPU time can be
-        // taken out of the process's.
-        std::atomic<pid_t> serverTid{0};
-        testwire::Server server(testwire::Calls([&](const wire::Request &) {
-            serverTid.store(gettid());
-            return answer;
-        }));
-
-        TSQLConnection conn;
-        conn.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        conn.SetParam(QStringLiteral("Port"), QString::number(server.Port()));
-        conn.Open();
         TSonucBilgisi bilgi;
         const int runs = rows >= 100000 ? 7 : 21;
 
@@ -423,7 +417,7 @@ int main(int argc, char **argv)
         // A first raw transfer outside the figures, which names the serving thread.
         if (conn.DBXConnection()->Call(request).Size() != frame.size())
             return 1;
-        serverCpu.Watch(serverTid.load());
+        serverCpu.Watch(loop.ServerTid.load());
 
         // Timing runs with the allocator as the program has it; the client, the raw transfer and
         // the references take turns, so that a change in the machine's load touches all alike.
