@@ -593,9 +593,7 @@ int main(int argc, char **argv)
     gCheck = &checker;
 
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    testsupport::UseHomeFolder(home.path());
 
     // Messages show as the program shows them; only the exit, the opener and the launcher are held.
     TRecordingUi ui;

@@ -4,6 +4,7 @@
 // without a box.
 #include "beklesinu.h"
 #include "recordingui.h"
+#include "testsupport.h"
 #include "utils.h"
 
 #include <QElapsedTimer>
@@ -68,16 +69,6 @@ private:
     QSemaphore FReady;
 };
 
-// A loopback port on which nothing listens.
-int ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 void PointAt(TSQLConnection &conn, int port)
 {
     conn.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
@@ -123,7 +114,7 @@ private slots:
     {
         TRecordingUi ui;
         TSQLConnection conn;
-        PointAt(conn, ClosedPort());
+        PointAt(conn, testsupport::ClosedPort());
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!OpenConnection(&conn, 0));
@@ -137,7 +128,7 @@ private slots:
     void serverDownFromAWorker()
     {
         TRecordingUi ui;
-        const int port = ClosedPort();
+        const int port = testsupport::ClosedPort();
         std::atomic<int> result{-1};
         CreateAwait([port, &result] {
             TSQLConnection conn;   // created and used on the worker

@@ -1,5 +1,7 @@
 #include "standinprocess.h"
 
+#include "testsupport.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -13,12 +15,6 @@ namespace {
 // Start-up under the sanitizers can take a while on a busy machine.
 constexpr int kStartTimeoutMs = 60000;
 constexpr int kStopTimeoutMs = 30000;
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const char *KindName(StandinFault::Kind k)
 {
@@ -101,7 +97,7 @@ bool StandinServer::Start(const QStringList &extraArgs)
     static const QRegularExpression ready(QStringLiteral("tolvar-standin ready port=(\\d+) web-port=(\\d+)"));
     QDeadlineTimer deadline(kStartTimeoutMs);
     for (;;) {
-        const QRegularExpressionMatch m = ready.match(QString::fromUtf8(ReadAll(FDir->filePath(QStringLiteral("stdout.txt")))));
+        const QRegularExpressionMatch m = ready.match(QString::fromUtf8(testsupport::ReadFile(FDir->filePath(QStringLiteral("stdout.txt")))));
         if (m.hasMatch()) {
             FPort = quint16(m.captured(1).toUInt());
             FWebPort = quint16(m.captured(2).toUInt());
@@ -159,10 +155,18 @@ void StandinServer::ExportClientEnvironment(const QString &computerId) const
     qputenv("TOLVAR_COMPUTER_ID", computerId.toUtf8());
 }
 
+QStringList Operations(const QList<StandinCall> &calls)
+{
+    QStringList names;
+    for (const StandinCall &c : calls)
+        names << c.Operation;
+    return names;
+}
+
 QList<StandinCall> StandinServer::CallLog() const
 {
     QList<StandinCall> calls;
-    const QByteArray text = ReadAll(CallLogPath()).mid(FCallLogOffset);
+    const QByteArray text = testsupport::ReadFile(CallLogPath()).mid(FCallLogOffset);
     qsizetype start = 0;
     for (qsizetype end; (end = text.indexOf('\n', start)) >= 0; start = end + 1) {
         const QJsonObject o = QJsonDocument::fromJson(text.mid(start, end - start)).object();
@@ -180,7 +184,7 @@ QList<StandinCall> StandinServer::Calls(const QString &operation) const
     return calls;
 }
 
-void StandinServer::ClearCallLog() { FCallLogOffset = ReadAll(CallLogPath()).size(); }
+void StandinServer::ClearCallLog() { FCallLogOffset = testsupport::ReadFile(CallLogPath()).size(); }
 
 void StandinServer::SetFault(const StandinFault &fault)
 {
@@ -206,6 +210,12 @@ void StandinServer::ClearFaults()
     WriteFaults();
 }
 
+void StandinServer::ClearFaultsAndCallLog()
+{
+    ClearFaults();
+    ClearCallLog();
+}
+
 void StandinServer::WriteFaults()
 {
     QJsonArray faults;
@@ -224,6 +234,6 @@ QString StandinServer::Output() const
 {
     if (!FDir)
         return QString();
-    return QString::fromUtf8(ReadAll(FDir->filePath(QStringLiteral("stdout.txt")))) +
-           QString::fromUtf8(ReadAll(FDir->filePath(QStringLiteral("stderr.txt"))));
+    return QString::fromUtf8(testsupport::ReadFile(FDir->filePath(QStringLiteral("stdout.txt")))) +
+           QString::fromUtf8(testsupport::ReadFile(FDir->filePath(QStringLiteral("stderr.txt"))));
 }

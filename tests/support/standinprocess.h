@@ -25,6 +25,9 @@ struct StandinCall {
     QJsonArray Inputs;
 };
 
+// The operations' names of calls, in order.
+QStringList Operations(const QList<StandinCall> &calls);
+
 struct StandinFault {
     enum Kind {
         Error,            // answer {"error": Message}
@@ -82,6 +85,8 @@ public:
     void SetFault(const StandinFault &fault);
     void SetFault(const QString &operation, StandinFault::Kind kind, const QString &message = QString(), int delayMs = 0);
     void ClearFaults();
+    // Both: the next test starts with a server that answers normally and a log of its own calls.
+    void ClearFaultsAndCallLog();
 
     // What the server printed (standard output and error) so far, and why Start failed.
     QString Output() const;

@@ -1,6 +1,9 @@
 #include "testsupport.h"
 
+#include <QFile>
+#include <QJsonValue>
 #include <QSemaphore>
+#include <QTcpServer>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -11,6 +14,36 @@ void UseTurkishLocale()
     QLocale l;
     if (l.decimalPoint() != QStringLiteral(",") || l.groupSeparator() != QStringLiteral("."))
         qFatal("Turkish locale did not take effect");
+}
+
+void UseHomeFolder(const QString &folder)
+{
+    qputenv("HOME", folder.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (folder + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (folder + QStringLiteral("/config")).toLocal8Bit());
+}
+
+int ClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList Strings(const QJsonArray &values)
+{
+    QStringList s;
+    for (const QJsonValue &v : values)
+        s << v.toString();
+    return s;
 }
 
 struct TPoolHold::TGates {

@@ -19,7 +19,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -40,16 +39,6 @@ inline QList<TLine> ExampleBasket()
     return {{10001, 1, 100, 10, 1}, {10002, 1, 50, 0, 0}, {10003, 2, 10, 10, 1}};
 }
 
-// A loopback port on which nothing listens.
-inline int ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 class TServerData {
 public:
     // Starts the stand-in on a fresh seeded data file and opens the file for the test.
@@ -58,7 +47,7 @@ public:
 
     bool Start()
     {
-        UseTemporaryHome(FDir.path());
+        testsupport::UseHomeFolder(FDir.path());
         const QString file = FDir.filePath(QStringLiteral("standin.db"));
         QStringList args{QStringLiteral("--db"), file, QStringLiteral("--seed")};
         if (Adverts)
@@ -71,6 +60,14 @@ public:
         return db.open();
     }
     ~TServerData() { QSqlDatabase::removeDatabase(QStringLiteral("basketdata")); }
+
+    // Readies the server for the next test: the client pointed at it again (a test may point it
+    // elsewhere), no faults, an empty call log.
+    void BeginTest()
+    {
+        Server.ExportClientEnvironment();
+        Server.ClearFaultsAndCallLog();
+    }
 
     QSqlQuery Exec(const QString &sql, const QVariantList &binds = {})
     {
@@ -121,13 +118,7 @@ public:
     }
 
     // The calls since the last ClearCallLog, by name.
-    QStringList Operations()
-    {
-        QStringList names;
-        for (const StandinCall &c : Server.CallLog())
-            names << c.Operation;
-        return names;
-    }
+    QStringList Operations() { return ::Operations(Server.CallLog()); }
 
     StandinServer Server;
 

@@ -10,8 +10,10 @@
 #include "main/Unit1.h"
 #include "main/announcementtab.h"
 #include "main/mainbanners.h"
+#include "modaltest.h"
 #include "stock/promotiontab.h"
 #include "stock/stocktab.h"
+#include "tabbadgestyle.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -34,25 +36,6 @@ protected:
     }
 };
 
-// Hands the first visible top-level window of type T to f once it shows (polled, so that it also
-// finds modal windows whose exec() is running). Deleting the returned timer gives up waiting.
-template <class T>
-QPointer<QTimer> WhenShown(std::function<void(T *)> f)
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, f] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                f(t);
-                return;
-            }
-    });
-    timer->start(20);
-    return timer;
-}
-
 // Runs the main window's creation with its login; the login window gets name and password typed
 // and Enter. True when the login went through.
 inline bool LogIn(TForm1 &form, const QString &name, const QString &password)
@@ -67,10 +50,8 @@ inline bool LogIn(TForm1 &form, const QString &name, const QString &password)
     return form.FormCreate();
 }
 
-// Points the settings and data folders at a fresh temporary home.
-inline void UseTemporaryHome(const QString &home)
+// The caption of one of the main window's tabs.
+inline QString TabText(TForm1 &form, QWidget *tab)
 {
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+    return form.sPageControl1->tabText(form.sPageControl1->indexOf(tab));
 }

@@ -59,8 +59,7 @@ private slots:
     }
     void init()
     {
-        FData.Server.ExportClientEnvironment();
-        FData.Server.ClearFaults();
+        FData.BeginTest();
         SetAdverts({{QStringLiteral("Birinci"), QStringLiteral("#KAMPANYA#")},
                     {QStringLiteral("İkinci"), QStringLiteral("FREN")},
                     {QStringLiteral("Üçüncü"), QStringLiteral("  ")}});
@@ -301,7 +300,7 @@ private slots:
         TRecordingUi ui;
         TAdvertForm form;
         QVERIFY(LogInAndShow(form));
-        form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+        form.bagc->SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
         Tacilisreklam w(&form, form.bagc.get(), form.sbilgi.get());
         QVERIFY(WaitLoaded(w));
         QVERIFY(!ui.Messages().isEmpty());

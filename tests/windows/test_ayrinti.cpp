@@ -52,12 +52,7 @@ private slots:
         testsupport::UseTurkishLocale();
         QVERIFY2(FData.Start(), qPrintable(FData.Server.LastError()));
     }
-    void init()
-    {
-        FData.Server.ExportClientEnvironment();
-        FData.Server.ClearFaults();
-        FData.Server.ClearCallLog();
-    }
+    void init() { FData.BeginTest(); }
 
     void orderTotals_data()
     {
@@ -317,7 +312,7 @@ private slots:
         TTestForm1 form;
         QVERIFY(LogInAndShow(form));
         const int idno = FData.Scalar(QStringLiteral("SELECT MIN(SIRANO) FROM siparis WHERE CARINO = 1001")).toInt();
-        form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+        form.bagc->SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
         bool shown = false;
         OnModal<Tayrinti_siparis>([&shown](Tayrinti_siparis *w) { shown = true; w->close(); }, 500);
         form.sonceki->ShowOrder(idno);

@@ -103,11 +103,7 @@ private slots:
         FDealer = Login(QStringLiteral("DEMO-PC"));
         QCOMPARE(FDealer.CARINO(), 1001);
     }
-    void cleanup()
-    {
-        FServer.ClearFaults();
-        FServer.ClearCallLog();
-    }
+    void cleanup() { FServer.ClearFaultsAndCallLog(); }
     void cleanupTestCase() { QVERIFY(FServer.Stop()); }
 
     void totals_data()

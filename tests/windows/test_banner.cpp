@@ -13,11 +13,6 @@ using namespace basket;
 
 namespace {
 
-QString TabText(TForm1 &form, QWidget *tab)
-{
-    return form.sPageControl1->tabText(form.sPageControl1->indexOf(tab));
-}
-
 // A main window whose start-up loads run with extra steps of the test around the real ones.
 class TBannerForm : public TTestForm1 {
 public:
@@ -73,11 +68,9 @@ private slots:
     }
     void init()
     {
-        FData.Server.ExportClientEnvironment();
-        FData.Server.ClearFaults();
+        FData.BeginTest();
         for (const char *key : {"BANNER1", "BANNER2", "BANNER3", "BALON"})
             SetSetting(QString::fromLatin1(key), QVariant());
-        FData.Server.ClearCallLog();
     }
 
     void startupFillsTheDecorationInOrder()

@@ -23,7 +23,7 @@ private slots:
         testsupport::UseTurkishLocale();
         QVERIFY(FHome.isValid());
         // The downloads folder follows HOME when no user-dirs file says otherwise.
-        UseHomeFolder(FHome.path());
+        testsupport::UseHomeFolder(FHome.path());
         FTarget = FHome.path() + "/Downloads/TolvarSetup.exe";
     }
 
@@ -84,7 +84,7 @@ private slots:
         http.Release();
         QTRY_COMPARE(ui.ExitCodes(), QList<int>{0});
         QCOMPARE(w.bilgi->text(), QString("Bilgi: %100,00  İndirilen: 4,00/4,00 Mb"));
-        QCOMPARE(ReadFile(FTarget), http.Body);
+        QCOMPARE(testsupport::ReadFile(FTarget), http.Body);
         QVERIFY(QFile::permissions(FTarget) & QFile::ExeOwner);
         QCOMPARE(ui.Launches().size(), 1);
         QCOMPARE(ui.Launches()[0].Program, FTarget);
@@ -112,7 +112,7 @@ private slots:
         QTRY_COMPARE(ui.ExitCodes(), QList<int>{0});
         QCOMPARE(w.bilgi->text(), QString("bilgi"));
         QCOMPARE(w.ProgressBar1->value(), 0);
-        QCOMPARE(ReadFile(FTarget), http.Body);
+        QCOMPARE(testsupport::ReadFile(FTarget), http.Body);
         QCOMPARE(ui.Launches().size(), 1);
         QCOMPARE(ui.Launches()[0].Arguments, QStringList{"/silent"});
     }
@@ -199,7 +199,7 @@ private slots:
         QTRY_COMPARE(ui.ExitCodes(), QList<int>{0});
         QCOMPARE(http.Requests()[0].Headers.value("accept-encoding"), QByteArray("gzip, deflate"));
         if (saved) {
-            QCOMPARE(ReadFile(FTarget), plain);
+            QCOMPARE(testsupport::ReadFile(FTarget), plain);
             QCOMPARE(ui.Launches().size(), 1);
             QVERIFY(ui.Messages().isEmpty());
         } else {
@@ -263,11 +263,6 @@ private:
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
-    }
-    static QByteArray ReadFile(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QTemporaryDir FHome;

@@ -94,9 +94,7 @@ private slots:
     {
         testsupport::UseTurkishLocale();
         QVERIFY(FHome.isValid());
-        qputenv("HOME", FHome.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (FHome.path() + "/data").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (FHome.path() + "/config").toLocal8Bit());
+        testsupport::UseHomeFolder(FHome.path());
         QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
         FServer.ExportClientEnvironment(QStringLiteral("DEMO-PC-1"));
     }

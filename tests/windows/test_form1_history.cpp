@@ -71,7 +71,7 @@ private slots:
     void initTestCase()
     {
         testsupport::UseTurkishLocale();
-        UseTemporaryHome(FHome.path());
+        testsupport::UseHomeFolder(FHome.path());
         QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
         FServer.ExportClientEnvironment(QStringLiteral("DEMO-PC"));
         FUi = std::make_unique<TRecordingUi>();
@@ -84,8 +84,7 @@ private slots:
     }
     void init()
     {
-        FServer.ClearFaults();
-        FServer.ClearCallLog();
+        FServer.ClearFaultsAndCallLog();
         FUi->ClearMessages();
     }
     void cleanupTestCase()

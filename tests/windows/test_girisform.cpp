@@ -10,6 +10,7 @@
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"
+#include "testsupport.h"
 #include "tolvarconfig.h"
 #include "utils.h"
 #include "windowtests.h"
@@ -57,12 +58,6 @@ struct TLogin {
 };
 
 
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 const QString kWrong = "Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !";
 
 } // namespace
@@ -74,7 +69,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FHome.isValid());
-        UseHomeFolder(FHome.path());
+        testsupport::UseHomeFolder(FHome.path());
         UseFakeWebView();
         FServer = std::make_unique<StandinServer>();
         QVERIFY2(FServer->Start(), qPrintable(FServer->LastError()));
@@ -257,7 +252,7 @@ private slots:
         QCOMPARE(l.Conn.Param("HostName"), QString("127.0.0.1"));
 
         const QString path = Tgirisform::SettingsPath();
-        QCOMPARE(ReadFile(path), QByteArray("[kullanici]\nisim=BAYI\nsifre=BAYI1\nhat\xC4\xB1rla=1\n"));
+        QCOMPARE(testsupport::ReadFile(path), QByteArray("[kullanici]\nisim=BAYI\nsifre=BAYI1\nhat\xC4\xB1rla=1\n"));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0600u);
@@ -276,7 +271,7 @@ private slots:
             QTRY_VERIFY(!l.W->isVisible());
             QCOMPARE(l.W->result(), int(QDialog::Accepted));
         }
-        QCOMPARE(ReadFile(Tgirisform::SettingsPath()), QByteArray("[kullanici]\nisim=BAYI\nsifre=\nhat\xC4\xB1rla=0\n"));
+        QCOMPARE(testsupport::ReadFile(Tgirisform::SettingsPath()), QByteArray("[kullanici]\nisim=BAYI\nsifre=\nhat\xC4\xB1rla=0\n"));
         TLogin next;
         QCOMPARE(next.W->adi->text(), QString());
         QCOMPARE(next.W->sifre->text(), QString());

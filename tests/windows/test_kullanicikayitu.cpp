@@ -1,46 +1,21 @@
 // The request form: the prefill of the password-change mode, the empty new-user mode, the nine
 // checks of "Gönder" in their order, the request as typed, and a connection that does not open.
 #include "baglantiu.h"
+#include "dealerlogin.h"
 #include "forms/kullanicikayitu.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"
+#include "testsupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QtTest>
 
 namespace {
-
-TSonucBilgisi DealerLogin()
-{
-    TSonucBilgisi b;
-    b.SetADI(QStringLiteral("BAYI"));
-    b.SetCariAdi(QStringLiteral("Demir Oto Yedek Parça"));
-    b.SetCARINO(1001);
-    return b;
-}
-
-int ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-QStringList Strings(const QJsonArray &a)
-{
-    QStringList s;
-    for (const QJsonValue &v : a)
-        s << v.toString();
-    return s;
-}
 
 // Every edit of the form in the order of its tab chain.
 QList<QLineEdit *> Edits(const Tkullanicikayit &f)
@@ -63,7 +38,7 @@ class TestKullanicikayit : public QObject {
     Q_OBJECT
     StandinServer FServer;
     std::unique_ptr<TSQLConnection> FBagc;   // made once the server's address is known
-    TSonucBilgisi FLogin = DealerLogin();
+    TSonucBilgisi FLogin = testsupport::DealerLogin();
 
 private slots:
     void initTestCase()
@@ -72,11 +47,7 @@ private slots:
         FServer.ExportClientEnvironment();
         FBagc = std::make_unique<TSQLConnection>();
     }
-    void cleanup()
-    {
-        FServer.ClearFaults();
-        FServer.ClearCallLog();
-    }
+    void cleanup() { FServer.ClearFaultsAndCallLog(); }
 
     // The user and firm names of the login record, the address and tax details of the customer
     // registered for this computer, the other four edits empty.
@@ -204,7 +175,7 @@ private slots:
         QCOMPARE(calls.size(), 1);
         const QStringList expected{"DEMO-PC", subject, "FIRMAADI", "ADRES1", "", "ILCE", "SEHIR", "TELEFON", "",
                                    "", "", "  Ali Veli ", "KULLANICIADI", "SIFRE", "MAIL", ""};
-        QCOMPARE(Strings(calls[0].Inputs), expected);
+        QCOMPARE(testsupport::Strings(calls[0].Inputs), expected);
         QVERIFY(f->isVisible());
         QVERIFY(!f->con->Connected());
         // "Kapat" closes with Cancel.
@@ -235,7 +206,7 @@ private slots:
         TRecordingUi ui;
         TSQLConnection dead;
         dead.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        dead.SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+        dead.SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
         const auto f = Tkullanicikayit::Ac(nullptr, &dead, &FLogin);
         QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
         QCOMPARE(f->kullaniciadi->text(), QStringLiteral("BAYI"));

@@ -1,55 +1,26 @@
 // The mail form: the memo's comma text, the checks of "Gönder", the send on a worker with the
 // registered customer's data, its two answers, and "Kapat" while a send runs.
 #include "baglantiu.h"
+#include "dealerlogin.h"
 #include "forms/mailformu.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"
+#include "testsupport.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QtTest>
-
-namespace {
-
-TSonucBilgisi DealerLogin()
-{
-    TSonucBilgisi b;
-    b.SetADI(QStringLiteral("BAYI"));
-    b.SetCariAdi(QStringLiteral("Demir Oto Yedek Parça"));
-    b.SetCARINO(1001);
-    return b;
-}
-
-int ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-QStringList Strings(const QJsonArray &a)
-{
-    QStringList s;
-    for (const QJsonValue &v : a)
-        s << v.toString();
-    return s;
-}
-
-}  // namespace
 
 class TestMailform : public QObject {
     Q_OBJECT
     StandinServer FServer;
     std::unique_ptr<TSQLConnection> FBagc;   // made once the server's address is known
-    TSonucBilgisi FLogin = DealerLogin();
+    TSonucBilgisi FLogin = testsupport::DealerLogin();
 
     std::unique_ptr<Tmailform> Shown()
     {
@@ -74,11 +45,7 @@ private slots:
         FServer.ExportClientEnvironment();
         FBagc = std::make_unique<TSQLConnection>();
     }
-    void cleanup()
-    {
-        FServer.ClearFaults();
-        FServer.ClearCallLog();
-    }
+    void cleanup() { FServer.ClearFaultsAndCallLog(); }
 
     void commaText_data()
     {
@@ -185,7 +152,7 @@ private slots:
                                    rec->ILCE(), rec->SEHIR(), rec->TEL1(), rec->FAX1(), rec->VERGIDAIRESI(),
                                    rec->VERGINO(), rec->YETKILI(), rec->KULLANICIADI(), rec->SIFRE(), rec->MAIL(),
                                    "", "Merhaba,\"iyi gunler\""};
-        QCOMPARE(Strings(mails[0].Inputs), expected);
+        QCOMPARE(testsupport::Strings(mails[0].Inputs), expected);
         QVERIFY(!rec->CARIADI().isEmpty());
         // The form stays open for another send; its connection was closed.
         QVERIFY(f->isVisible());
@@ -226,7 +193,7 @@ private slots:
         TRecordingUi ui;
         TSQLConnection dead;
         dead.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        dead.SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+        dead.SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
         auto f = Tmailform::Ac(nullptr, &dead, &FLogin);
         f->show();
         QTest::keyClicks(f->baslik, QStringLiteral("Konu"));

@@ -4,12 +4,12 @@
 
 #include "baglantiu.h"
 #include "basket/onaysip.h"
+#include "dealerlogin.h"
 #include "radiogroup.h"
 #include "recordingui.h"
 #include "sqlconnection.h"
 #include "standinprocess.h"
-
-#include <QTcpServer>
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,34 +83,6 @@ bool ShowReadyToSend(TONAYSIP &d)
     return true;
 }
 
-// A loopback port on which nothing listens.
-int ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-TSonucBilgisi DealerLogin()
-{
-    TSonucBilgisi b;
-    b.SetADI(QStringLiteral("BAYI"));
-    b.SetCariAdi(QStringLiteral("Demir Oto Yedek Parça"));
-    b.SetCARINO(1001);
-    b.SetSirano(1);
-    return b;
-}
-
-QStringList Operations(const QList<StandinCall> &calls)
-{
-    QStringList names;
-    for (const StandinCall &c : calls)
-        names << c.Operation;
-    return names;
-}
-
 }  // namespace
 
 class TestOnaysip : public QObject {
@@ -123,11 +95,7 @@ private slots:
         QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
         FServer.ExportClientEnvironment();
     }
-    void cleanup()
-    {
-        FServer.ClearFaults();
-        FServer.ClearCallLog();
-    }
+    void cleanup() { FServer.ClearFaultsAndCallLog(); }
 
     void deliveryPreselection_data()
     {
@@ -359,7 +327,7 @@ private slots:
     {
         TRecordingUi ui;
         TSQLConnection bagc;
-        TSonucBilgisi sbilgi = DealerLogin();
+        TSonucBilgisi sbilgi = testsupport::DealerLogin();
         const auto d = TONAYSIP::Ac(nullptr, &bagc, QStringLiteral("Vadesi geçmiş bakiyeniz var."), &sbilgi,
                                     QStringLiteral("1.234,50"));
         QCOMPARE(d->windowTitle(), QStringLiteral("Sipariş Onay"));
@@ -382,7 +350,7 @@ private slots:
     {
         TRecordingUi ui;
         TSQLConnection bagc;
-        TSonucBilgisi sbilgi = DealerLogin();
+        TSonucBilgisi sbilgi = testsupport::DealerLogin();
         const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
         d->show();
         FServer.ClearCallLog();
@@ -418,7 +386,7 @@ private slots:
     {
         TRecordingUi ui;
         TSQLConnection bagc;
-        TSonucBilgisi sbilgi = DealerLogin();
+        TSonucBilgisi sbilgi = testsupport::DealerLogin();
         const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
         d->show();
         auto click = [](QRadioButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); };
@@ -446,7 +414,7 @@ private slots:
     {
         TRecordingUi ui;
         TSQLConnection bagc;
-        TSonucBilgisi sbilgi = DealerLogin();
+        TSonucBilgisi sbilgi = testsupport::DealerLogin();
         const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
         d->show();
         QTest::mouseClick(d->boxkargo->Button(0), Qt::LeftButton, {}, QPoint(8, d->boxkargo->Button(0)->height() / 2));
@@ -477,7 +445,7 @@ private slots:
     {
         TRecordingUi ui;
         TSQLConnection bagc;
-        TSonucBilgisi sbilgi = DealerLogin();
+        TSonucBilgisi sbilgi = testsupport::DealerLogin();
         const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
         d->show();
         FServer.SetFault(QStringLiteral("KargolarVer"), StandinFault::Error, QStringLiteral("Kargo listesi alınamadı"));
@@ -500,8 +468,8 @@ private slots:
         TRecordingUi ui;
         TSQLConnection bagc;
         bagc.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        bagc.SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
-        TSonucBilgisi sbilgi = DealerLogin();
+        bagc.SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
+        TSonucBilgisi sbilgi = testsupport::DealerLogin();
         const auto d = TONAYSIP::Ac(nullptr, &bagc, QString(), &sbilgi, QStringLiteral("10,00"));
         QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
         QCOMPARE(d->teslimbox->Count(), 0);

@@ -9,6 +9,7 @@
 #include "history/ayrinti_tahsilatu.h"
 #include "history/tumsiparisler.h"
 #include "modaltest.h"
+#include "windowtests.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,14 +21,6 @@ using namespace basket;
 namespace {
 
 using TAmounts = QList<std::pair<QVariant, QVariant>>;
-
-QStringList VisibleCaptions(TGridView *grid)
-{
-    QStringList captions;
-    for (int c : grid->VisibleColumns())
-        captions << grid->Column(c).HeaderText();
-    return captions;
-}
 
 bool ShowTab(TForm1 &form, QWidget *tab)
 {
@@ -98,12 +91,7 @@ private slots:
         testsupport::UseTurkishLocale();
         QVERIFY2(FData.Start(), qPrintable(FData.Server.LastError()));
     }
-    void init()
-    {
-        FData.Server.ExportClientEnvironment();
-        FData.Server.ClearFaults();
-        FData.Server.ClearCallLog();
-    }
+    void init() { FData.BeginTest(); }
 
     void previousOrdersLoadOnEveryShowing()
     {

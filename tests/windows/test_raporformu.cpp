@@ -16,7 +16,6 @@
 #include <QTableView>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -27,15 +26,6 @@ TSonucBilgisi RepresentativeLogin()
     b.SetADI(QStringLiteral("TEMSILCI"));
     b.SetSirano(2);
     return b;
-}
-
-int ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 double Sum(const TClientDataSet &ds, QStringView field)
@@ -86,11 +76,7 @@ private slots:
         QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
         FServer.ExportClientEnvironment(QStringLiteral("DEMO-PC-1"));
     }
-    void cleanup()
-    {
-        FServer.ClearFaults();
-        FServer.ClearCallLog();
-    }
+    void cleanup() { FServer.ClearFaultsAndCallLog(); }
 
     void opensOnTheOrdersTabWithNothingLoaded()
     {
@@ -251,7 +237,7 @@ private slots:
 
         ui.ClearMessages();
         f->bag->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        f->bag->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+        f->bag->SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
         Show(*f);
         QCOMPARE(ui.Texts(), QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"});
         QVERIFY(f->siparis == orders);

@@ -75,11 +75,7 @@ private slots:
         FProxy = std::make_unique<TServerMethods1Client>(FCheck->DBXConnection());
         QVERIFY(GetDocumentsFolder().startsWith(FHome.path()));
     }
-    void cleanup()
-    {
-        FServer.ClearFaults();
-        FServer.ClearCallLog();
-    }
+    void cleanup() { FServer.ClearFaultsAndCallLog(); }
     void cleanupTestCase()
     {
         FProxy.reset();

@@ -7,6 +7,7 @@
 #include "common/busyanimation.h"
 #include "sqlconnection.h"
 #include "tabbadgestyle.h"
+#include "windowtests.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,14 +23,6 @@ using namespace basket;
 
 namespace {
 
-QStringList VisibleCaptions(TGridView *grid)
-{
-    QStringList captions;
-    for (int c : grid->VisibleColumns())
-        captions << grid->Column(c).HeaderText();
-    return captions;
-}
-
 QString Barkod(const TForm1 &form, int record)
 {
     return form.Basket->sepet->DisplayText(record, form.Basket->sepet->ColumnIndex(u"BARKOD"));
@@ -42,7 +35,7 @@ QString TabText(TForm1 &form)
 
 void PointAtNothing(TForm1 &form)
 {
-    form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+    form.bagc->SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
 }
 
 // Ticks of the event loop while a piece of work runs on the user-interface thread.
@@ -99,11 +92,9 @@ private slots:
     }
     void init()
     {
-        FData.Server.ExportClientEnvironment();
-        FData.Server.ClearFaults();
+        FData.BeginTest();
         FLines = FData.SetBasket(ExampleBasket());
         FData.SetWarning(1001, QString());
-        FData.Server.ClearCallLog();
     }
 
     void loadShowsTheLinesTheBadgeAndTheTotals()

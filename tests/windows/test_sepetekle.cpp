@@ -76,14 +76,6 @@ void DoubleClickRecord(TForm1 &form, int record)
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(index).center());
 }
 
-QStringList Operations(const QList<StandinCall> &calls)
-{
-    QStringList ops;
-    for (const StandinCall &c : calls)
-        ops << c.Operation;
-    return ops;
-}
-
 // The inputs of a call after the login record copy, as JSON values.
 QJsonArray AfterRecord(const StandinCall &call)
 {
@@ -155,7 +147,7 @@ private slots:
     void initTestCase()
     {
         testsupport::UseTurkishLocale();
-        UseTemporaryHome(FHome.path());
+        testsupport::UseHomeFolder(FHome.path());
         QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
         FUi = std::make_unique<TRecordingUi>();
         FForm = LoggedIn(FServer, "DEMO-PC", "BAYI", "BAYI1");
@@ -165,8 +157,7 @@ private slots:
     }
     void init()
     {
-        FServer.ClearFaults();
-        FServer.ClearCallLog();
+        FServer.ClearFaultsAndCallLog();
         FUi->ClearMessages();
     }
     void cleanupTestCase()

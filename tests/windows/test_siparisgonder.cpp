@@ -82,11 +82,9 @@ private slots:
     }
     void init()
     {
-        FData.Server.ExportClientEnvironment();
-        FData.Server.ClearFaults();
+        FData.BeginTest();
         FLines = FData.SetBasket(ExampleBasket());
         FData.SetWarning(1001, QString());
-        FData.Server.ClearCallLog();
     }
 
     void nothingSelectedSendsNothing()
@@ -236,7 +234,7 @@ private slots:
         FData.Server.ClearCallLog();
         Send(form, [&form](TONAYSIP *d) {
             Fill(d, {});
-            form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+            form.bagc->SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
             QTest::mouseClick(d->Button1, Qt::LeftButton);
         });
         QCOMPARE(ui.Texts(), (QStringList{"Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!", "Sipariş Göndermede Hata"}));

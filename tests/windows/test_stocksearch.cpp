@@ -143,7 +143,7 @@ private slots:
     void initTestCase()
     {
         testsupport::UseTurkishLocale();
-        UseTemporaryHome(FHome.path());
+        testsupport::UseHomeFolder(FHome.path());
         QVERIFY2(FServer.Start(), qPrintable(FServer.LastError()));
         FUi = std::make_unique<TRecordingUi>();
         FForm = LoggedIn(FServer, "DEMO-PC", "BAYI", "BAYI1");
@@ -152,8 +152,7 @@ private slots:
     }
     void init()
     {
-        FServer.ClearFaults();
-        FServer.ClearCallLog();
+        FServer.ClearFaultsAndCallLog();
         FUi->ClearMessages();
     }
     void cleanupTestCase()

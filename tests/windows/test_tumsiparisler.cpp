@@ -11,6 +11,7 @@
 #include "sqlconnection.h"
 #include "standinprocess.h"
 #include "testsupport.h"
+#include "windowtests.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -23,14 +24,6 @@
 #include <climits>
 
 namespace {
-
-QStringList ShownHeaders(TGridView *g)
-{
-    QStringList headers;
-    for (int c : g->VisibleColumns())
-        headers << g->Column(c).HeaderText();
-    return headers;
-}
 
 QSet<int> StockNumbers(TClientDataSet &ds)
 {
@@ -79,7 +72,7 @@ void SeeLines(TSeenLines &seen)
         seen.Opened = true;
         seen.Title = w->windowTitle();
         seen.Geometry = w->geometry();
-        seen.Headers = ShownHeaders(g);
+        seen.Headers = VisibleCaptions(g);
         seen.Rows = g->ShownRecordCount();
         seen.Stocks = StockNumbers(*w->bakiyesepet());
         seen.EldekiShown = g->ColumnVisible(g->FindColumn(u"ELDEKI"));
@@ -145,11 +138,7 @@ private slots:
         FBag->Close();
         FServer.ClearCallLog();
     }
-    void cleanup()
-    {
-        FServer.ClearFaults();
-        FServer.ClearCallLog();
-    }
+    void cleanup() { FServer.ClearFaultsAndCallLog(); }
     void cleanupTestCase() { QVERIFY(FServer.Stop()); }
 
     void linesOfOneStock()
@@ -301,7 +290,7 @@ private slots:
             TGridView *g = w->cxGrid1DBTableView1;
             QCOMPARE(w->windowTitle(), QStringLiteral("Stok Hareketleri"));
             // The headers are the field names.
-            QCOMPARE(ShownHeaders(g),
+            QCOMPARE(VisibleCaptions(g),
                      (QStringList{"TARIH", "TURU", "EVRAKSERI", "EVRAKSIRA", "MIKTAR", "TLBIRIMFIYAT", "TLVERGI",
                                   "TLTUTAR", "TOPLAMINDIRIM", "NETBIRIMFIYAT", "NETTLTUTAR", "KDVDAHILBIRIMFIYAT",
                                   "KDVDAHILTUTAR"}));

@@ -18,6 +18,7 @@
 #include "stock/promotiontab.h"
 #include "stock/stocktab.h"
 #include "tabbadgestyle.h"
+#include "testsupport.h"
 #include "tolvarconfig.h"
 #include "uiservices.h"
 #include "windowtests.h"
@@ -121,7 +122,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FHome.isValid());
-        UseHomeFolder(FHome.path());
+        testsupport::UseHomeFolder(FHome.path());
         FServer = std::make_unique<StandinServer>();
         QVERIFY2(FServer->Start(), qPrintable(FServer->LastError()));
     }

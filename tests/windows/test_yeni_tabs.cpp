@@ -7,6 +7,7 @@
 #include "currencyedit.h"
 #include "main/acilisreklamu.h"
 #include "sqlconnection.h"
+#include "windowtests.h"
 
 #include <QLabel>
 #include <QSpinBox>
@@ -15,19 +16,6 @@
 using namespace basket;
 
 namespace {
-
-QString TabText(TForm1 &form, QWidget *tab)
-{
-    return form.sPageControl1->tabText(form.sPageControl1->indexOf(tab));
-}
-
-QStringList VisibleCaptions(TGridView *grid)
-{
-    QStringList captions;
-    for (int c : grid->VisibleColumns())
-        captions << grid->Column(c).HeaderText();
-    return captions;
-}
 
 // Shows a tab (again, when it is the current one) and waits until its load has ended.
 bool ShowTab(TForm1 &form, QWidget *tab)
@@ -86,8 +74,7 @@ private slots:
     }
     void init()
     {
-        FData.Server.ExportClientEnvironment();
-        FData.Server.ClearFaults();
+        FData.BeginTest();
         FData.SetBasket({});
         MarkStocks("YENI", 12);
         MarkStocks("KAMPANYA", 0);
@@ -95,7 +82,6 @@ private slots:
                           {QStringLiteral("Yeniler"), QStringLiteral("#YENİ#")},
                           {QStringLiteral(""), QStringLiteral("FREN")},
                           {QStringLiteral("Boş arama"), QStringLiteral(" \t")}});
-        FData.Server.ClearCallLog();
     }
 
     void hexToStream_data()
@@ -180,7 +166,7 @@ private slots:
         QVERIFY(ShowTab(form, form.syeniler));
         QVERIFY(ShowTab(form, form.sTabSheetduyuru));
         QCOMPARE(form.sTabSheetduyuru->cxGridduyuru->rowCount(), 4);
-        form.bagc->SetParam(QStringLiteral("Port"), QString::number(ClosedPort()));
+        form.bagc->SetParam(QStringLiteral("Port"), QString::number(testsupport::ClosedPort()));
         MarkStocks("YENI", 2);
         for (QWidget *tab : std::initializer_list<QWidget *>{form.syeniler, form.skampanyali, form.sTabSheetduyuru}) {
             const int before = int(ui.Messages().size());
