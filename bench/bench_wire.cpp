@@ -3,15 +3,27 @@
 // same frame bytes beside:
 //   raw       the raw loopback transfer of the frame (request out, answer bytes in, no decoding);
 //   fair      simdjson's on-demand parser decoding the frame, in memory, into the kind of column
-//             store the client builds, its parser and storage kept from call to call as the
-//             client keeps its blocks (simdjson_columns.h); the yardstick of the client's call;
+//             store the client builds (simdjson_columns.h), its parser kept from call to call; the
+//             yardstick of the client's call. It runs in two variants, its arrays freed after each
+//             call and allocated afresh by the next ("fresh"), or kept and cleared as the client
+//             keeps its blocks ("kept"); the faster of the two (by median wall time) is the
+//             yardstick every ratio is taken against, and both are printed;
 //   copy      the old reference: simdjson walking the frame and copying every cell (strings into
 //             a std::string each, numbers and booleans into doubles, vectors freed in the clock);
 //   node      JSON.parse of the same bytes in node (when node is on the PATH; the file is read and
 //             decoded to a JS string before the clock starts).
+// Each call is timed twice: wall time, and the CPU time of the whole process during the call (every
+// thread, the client's receiving thread included; from CLOCK_PROCESS_CPUTIME_ID), less the CPU
+// time the in-process server's thread spent meanwhile (its /proc schedstat), which stands in for a
+// server on another machine. Node's CPU time is its process's (process.cpuUsage()).
 // The client's table and the fair store are both dropped after their clocks stop. Prints medians,
-// the ratios client/fair, client/raw and client/copy, and the peak resident memory growth during
-// a call against the frame's size.
+// the client's ratios against each reference in wall and CPU time, and the peak resident memory
+// growth during a call against the frame's size. Run pinned to a few cores, e.g.
+//   taskset -c 4-6 build/rel/bench/bench_wire
+// so that the client's two threads and the server's have a core each.
+//
+// With --client ROWS CALLS, only the client's call is made, CALLS times on a table of ROWS rows, and
+// its median wall and CPU time printed: for a profiler (perf, callgrind) to see the client alone.
 //
 // Build in Release without sanitizers:
 //   cmake -B build/rel -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BUILD_BENCH=ON -DTOLVAR_BUILD_TESTS=OFF
@@ -37,8 +49,11 @@
 #include <cstdio>
 #include <QFile>
 #include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
 #include <string>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -64,6 +79,42 @@ void ResetPeak()
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
 }
+
+// CPU time of the whole process, every thread (those ended meanwhile included), in nanoseconds.
+int64_t ProcessCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// CPU time of one thread of this process, in nanoseconds: the first figure of its schedstat, read
+// again from the start of the file kept open.
+class ThreadCpu {
+public:
+    ~ThreadCpu()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    void Watch(pid_t tid)
+    {
+        if (FFd < 0 && tid > 0)
+            FFd = ::open(("/proc/self/task/" + std::to_string(tid) + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    int64_t Ns() const
+    {
+        char buf[128];
+        const ssize_t n = FFd >= 0 ? ::pread(FFd, buf, sizeof buf - 1, 0) : -1;
+        if (n <= 0)
+            return 0;
+        buf[n] = 0;
+        return std::strtoll(buf, nullptr, 10);
+    }
+
+private:
+    int FFd = -1;
+};
 
 }  // namespace
 
@@ -180,14 +231,42 @@ TClientDataSet StockTable(int rows)
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// One call's wall and CPU time, in milliseconds.
+struct Sample {
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+// Times f: wall clock, and the process's CPU time less the server thread's.
+template <class F>
+Sample Measure(const ThreadCpu &server, F &&f)
+{
+    const int64_t s0 = server.Ns();
+    const int64_t c0 = ProcessCpuNs();
+    const auto t0 = Clock::now();
+    f();
+    const auto t1 = Clock::now();
+    const int64_t c1 = ProcessCpuNs();
+    const int64_t s1 = server.Ns();
+    return {Ms(t1 - t0), double((c1 - c0) - (s1 - s0)) / 1e6};
+}
+
 struct Figures {
     double Best = 1e300;
     double Median = 0;
+    double Cpu = 0;   // median CPU time
 };
-Figures Summarise(std::vector<double> v)
+double MedianOf(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
+    return v[v.size() / 2];
+}
+Figures Summarise(const std::vector<Sample> &samples)
+{
+    std::vector<double> wall, cpu;
+    for (const Sample &s : samples)
+        wall.push_back(s.Wall), cpu.push_back(s.Cpu);
+    return {*std::min_element(wall.begin(), wall.end()), MedianOf(wall), MedianOf(cpu)};
 }
 
 }  // namespace
@@ -197,22 +276,27 @@ Figures Summarise(std::vector<double> v)
 
 namespace {
 
-// Median milliseconds of JSON.parse over the file in node, or a negative number without node.
-double NodeParseMs(const QString &file, int runs)
+// Median wall and CPU milliseconds of JSON.parse over the file in node (CPU: the node process's,
+// all its threads), or a negative wall time without node.
+Figures NodeParse(const QString &file, int runs)
 {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty())
-        return -1;
+        return {-1, -1, -1};
     const QString script = QStringLiteral(
         "const fs=require('fs');const s=fs.readFileSync(process.argv[1],'utf8');const n=+process.argv[2];"
-        "const t=[];let cells=0;for(let i=0;i<n;i++){const a=process.hrtime.bigint();const v=JSON.parse(s);"
-        "t.push(Number(process.hrtime.bigint()-a)/1e6);cells=v.result[0].table.rows.length;}"
-        "t.sort((x,y)=>x-y);console.log(t[t.length>>1].toFixed(3)+' '+cells);");
+        "const t=[],c=[];let cells=0;for(let i=0;i<n;i++){const u=process.cpuUsage();"
+        "const a=process.hrtime.bigint();const v=JSON.parse(s);t.push(Number(process.hrtime.bigint()-a)/1e6);"
+        "const d=process.cpuUsage(u);c.push((d.user+d.system)/1e3);cells=v.result[0].table.rows.length;}"
+        "const m=x=>x.sort((p,q)=>p-q)[x.length>>1];console.log(m(t).toFixed(3)+' '+m(c).toFixed(3)+' '+cells);");
     QProcess p;
     p.start(node, {QStringLiteral("-e"), script, file, QString::number(runs)});
     if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        return -1;
-    return p.readAllStandardOutput().split(' ').first().toDouble();
+        return {-1, -1, -1};
+    const QList<QByteArray> out = p.readAllStandardOutput().split(' ');
+    if (out.size() < 2)
+        return {-1, -1, -1};
+    return {-1, out[0].toDouble(), out[1].toDouble()};
 }
 
 }  // namespace
@@ -251,6 +335,43 @@ bool SameCells(const TClientDataSet &t, const simdjson_ref::ColumnDecoder &d)
 
 }  // namespace
 
+namespace {
+
+// A stock table's frame, answered to every call by a server thread of this process, and a client
+// connection to it. The serving thread makes itself known on its first call, so that its CPU time
+// can be taken out of the process's.
+struct TLoopback {
+    explicit TLoopback(int rows)
+        : Frame(testwire::Result([&](JsonWriter &w) { wire::WriteTable(w, StockTable(rows)); })),
+          Answer(testwire::Reply::Answer(Frame)), Server(testwire::Calls([this](const wire::Request &) {
+              ServerTid.store(gettid());
+              return Answer;
+          }))
+    {
+        Conn.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        Conn.SetParam(QStringLiteral("Port"), QString::number(Server.Port()));
+        Conn.Open();
+    }
+
+    const QByteArray Frame;
+    const testwire::Reply Answer;
+    std::atomic<pid_t> ServerTid{0};
+    testwire::Server Server;
+    TSQLConnection Conn;
+};
+
+void PrintLine(const char *name, const Figures &f, const Figures &client)
+{
+    if (f.Median < 0) {
+        std::printf("  %-22s %9s %9s\n", name, "-", "-");
+        return;
+    }
+    std::printf("  %-22s %9.1f %9.1f %9.2f %9.2f\n", name, f.Median, f.Cpu, client.Median / f.Median,
+                client.Cpu / f.Cpu);
+}
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -259,72 +380,86 @@ int main(int argc, char **argv)
     std::printf("simdjson references built with: %s; on-demand kernel (builtin): %s; structural index kernel "
                 "(get_active_implementation): %s\n",
                 simdjson_ref::Flags(), simdjson_ref::BuiltinKernel(), simdjson_ref::ActiveKernel());
-    std::printf("%-7s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "rows", "frame MB", "raw", "client",
-                "client", "fair", "copy", "node", "client/", "client/", "client/", "client", "copy", "walk");
-    std::printf("%-7s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "", "med ms", "best ms", "med ms",
-                "med ms", "med ms", "med ms", "fair", "raw", "copy", "peak/fr", "peak/fr", "peak/fr");
-    for (int rows : {10000, 100000}) {
-        QByteArray frame;
-        {
-            const TClientDataSet table = StockTable(rows);
-            frame = testwire::Result([&](JsonWriter &w) { wire::WriteTable(w, table); });
+    const QStringList args = app.arguments();
+    const qsizetype clientOnly = args.indexOf(QStringLiteral("--client"));
+    if (clientOnly > 0 && clientOnly + 2 < args.size()) {
+        const int rows = args[clientOnly + 1].toInt(), calls = args[clientOnly + 2].toInt();
+        TLoopback loop(rows);
+        TSonucBilgisi bilgi;
+        ThreadCpu serverCpu;
+        std::vector<Sample> samples;
+        for (int i = 0; i < calls; ++i) {
+            TServerMethods1Client proxy(loop.Conn.DBXConnection());
+            std::unique_ptr<TClientDataSet> result;
+            samples.push_back(Measure(serverCpu, [&] { result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi); }));
+            serverCpu.Watch(loop.ServerTid.load());
+            if (result->RecordCount() != rows)
+                return 1;
         }
+        const Figures f = Summarise(samples);
+        std::printf("client alone, %d rows, %d calls: wall %.2f ms, CPU %.2f ms (medians)\n", rows, calls, f.Median,
+                    f.Cpu);
+        return 0;
+    }
+    std::printf("wall: median ms of a call; CPU: median ms of CPU time of the whole process during a call, less "
+                "the server thread's; ratios: client's median against the line's\n");
+    for (int rows : {10000, 100000}) {
+        TLoopback loop(rows);
+        const QByteArray &frame = loop.Frame;
+        TSQLConnection &conn = loop.Conn;
         const double frameMb = double(frame.size()) / (1024.0 * 1024.0);
-        const testwire::Reply answer = testwire::Reply::Answer(frame);
-        testwire::Server server(testwire::Calls([&](const wire::Request &) { return answer; }));
-
-        TSQLConnection conn;
-        conn.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        conn.SetParam(QStringLiteral("Port"), QString::number(server.Port()));
-        conn.Open();
         TSonucBilgisi bilgi;
         const int runs = rows >= 100000 ? 7 : 21;
+
+        const QByteArray request = "{\"execute\":{\"TServerMethods1.Tolvar\":[\"FREN\",null]}}";
+        const size_t frameSize = size_t(frame.size());
+        ThreadCpu serverCpu;
+        // A first raw transfer outside the figures, which names the serving thread.
+        if (conn.DBXConnection()->Call(request).Size() != frame.size())
+            return 1;
+        serverCpu.Watch(loop.ServerTid.load());
 
         // Timing runs with the allocator as the program has it; the client, the raw transfer and
         // the references take turns, so that a change in the machine's load touches all alike.
         // The frame is copied into a padded buffer once, as a receiver for simdjson would read it.
-        const QByteArray request = "{\"execute\":{\"TServerMethods1.Tolvar\":[\"FREN\",null]}}";
-        const size_t frameSize = size_t(frame.size());
         std::string padded(frameSize + simdjson_ref::Padding, ' ');
         std::memcpy(padded.data(), frame.constData(), frameSize);
-        simdjson_ref::ColumnDecoder fair;
-        std::vector<double> proxyMs, rawMs, fairMs, copyMs;
+        simdjson_ref::ColumnDecoder fresh(simdjson_ref::ColumnDecoder::Arrays::Fresh);
+        simdjson_ref::ColumnDecoder kept(simdjson_ref::ColumnDecoder::Arrays::Kept);
+        std::vector<Sample> proxyS, rawS, freshS, keptS, copyS;
         for (int i = 0; i < runs; ++i) {
             std::unique_ptr<TClientDataSet> result;
             {
                 TServerMethods1Client proxy(conn.DBXConnection());
-                const auto t0 = Clock::now();
-                result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi);
-                proxyMs.push_back(Ms(Clock::now() - t0));
+                proxyS.push_back(Measure(serverCpu, [&] { result = proxy.Tolvar(QStringLiteral("FREN"), &bilgi); }));
                 if (result->RecordCount() != rows || result->ColumnCount() != 40) {
                     std::fprintf(stderr, "wrong table: %d rows\n", result->RecordCount());
                     return 1;
                 }
             }
             {
-                const auto t0 = Clock::now();
-                const wire::Payload bytes = conn.DBXConnection()->Call(request);
-                rawMs.push_back(Ms(Clock::now() - t0));
-                if (bytes.Size() != frame.size())
+                qsizetype got = 0;
+                rawS.push_back(Measure(serverCpu, [&] { got = conn.DBXConnection()->Call(request).Size(); }));
+                if (got != frame.size())
                     return 1;
             }
-            {
-                const auto t0 = Clock::now();
-                const long long cells = fair.Decode(padded.data(), frameSize);
-                fairMs.push_back(Ms(Clock::now() - t0));
-                if (cells != 40LL * rows || (i == 0 && !SameCells(*result, fair))) {
+            for (simdjson_ref::ColumnDecoder *fair : {&fresh, &kept}) {
+                long long cells = 0;
+                (fair == &fresh ? freshS : keptS)
+                    .push_back(Measure(serverCpu, [&] { cells = fair->Decode(padded.data(), frameSize); }));
+                if (cells != 40LL * rows || (i == 0 && !SameCells(*result, *fair))) {
                     std::fprintf(stderr, "fair reference: %lld cells or a cell unlike the client's\n", cells);
                     return 1;
                 }
+                // Dropped outside the clock, as the client's table is: the fresh variant frees its
+                // arrays, the kept one forgets its rows and keeps its memory.
+                fair->Drop();
             }
-            // Both tables are dropped outside the clocks: the client's gives its blocks back to the
-            // pool, the fair store forgets its rows and keeps its memory.
+            // The client's table gives its blocks back to the pool, outside the clocks.
             result.reset();
-            fair.Drop();
             {
-                const auto t0 = Clock::now();
-                const long long cells = simdjson_ref::CopyCells(padded.data(), frameSize);
-                copyMs.push_back(Ms(Clock::now() - t0));
+                long long cells = 0;
+                copyS.push_back(Measure(serverCpu, [&] { cells = simdjson_ref::CopyCells(padded.data(), frameSize); }));
                 if (cells != 40LL * rows) {
                     std::fprintf(stderr, "copy reference: %lld cells\n", cells);
                     return 1;
@@ -357,23 +492,35 @@ int main(int argc, char **argv)
             }
             copyPeak[keep ? 0 : 1] = (StatusKb("VmHWM:") - base) * 1024;
         }
-        double nodeMs = -1;
+        Figures node{-1, -1, -1};
         {
             QFile f(tmp.filePath(QStringLiteral("frame.json")));
             if (f.open(QIODevice::WriteOnly) && f.write(frame) == frame.size()) {
                 f.close();
-                nodeMs = NodeParseMs(f.fileName(), runs);
+                node = NodeParse(f.fileName(), runs);
             }
         }
-        const Figures p = Summarise(proxyMs), r = Summarise(rawMs), f = Summarise(fairMs), c = Summarise(copyMs);
-        char nodeText[32] = "-";
-        if (nodeMs >= 0)
-            std::snprintf(nodeText, sizeof nodeText, "%.1f", nodeMs);
-        std::printf("%-7d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", rows,
-                    frameMb, r.Median, p.Best, p.Median, f.Median, c.Median, nodeText, p.Median / f.Median,
-                    p.Median / r.Median, p.Median / c.Median, double(worstPeak) / double(frame.size()),
-                    double(copyPeak[0]) / double(frame.size()), double(copyPeak[1]) / double(frame.size()));
+        const Figures p = Summarise(proxyS), r = Summarise(rawS), fr = Summarise(freshS), kp = Summarise(keptS),
+                      c = Summarise(copyS);
+        const bool freshFaster = fr.Median <= kp.Median;
+        const Figures &fair = freshFaster ? fr : kp;
+        std::printf("\n%d rows, frame %.1f MB; fair yardstick: the %s arrays variant\n", rows, frameMb,
+                    freshFaster ? "fresh" : "kept");
+        std::printf("  %-22s %9s %9s %9s %9s\n", "", "wall ms", "CPU ms", "client/", "client/");
+        std::printf("  %-22s %9s %9s %9s %9s\n", "", "", "", "wall", "CPU");
+        std::printf("  %-22s %9.1f %9.1f\n", "client", p.Median, p.Cpu);
+        std::printf("  %-22s %9.1f\n", "client best", p.Best);
+        PrintLine("fair (yardstick)", fair, p);
+        PrintLine("raw transfer", r, p);
+        PrintLine("fair, fresh arrays", fr, p);
+        PrintLine("fair, kept arrays", kp, p);
+        PrintLine("copy (old reference)", c, p);
+        PrintLine("node JSON.parse", node, p);
+        std::printf("  peak memory growth against the frame: client %.2fx, copy %.2fx, simdjson walk alone %.2fx\n",
+                    double(worstPeak) / double(frame.size()), double(copyPeak[0]) / double(frame.size()),
+                    double(copyPeak[1]) / double(frame.size()));
     }
-    std::printf("targets: client <= 1.3x fair and <= 2.5x raw at 10,000 and 100,000 rows; peak client memory <= 2x frame\n");
+    std::printf("\ngoals: client CPU <= 1.0x fair at 100,000 rows, client wall <= 1.0x fair with two free cores; "
+                "client wall <= 2.5x raw; peak client memory <= 2x frame\n");
     return 0;
 }

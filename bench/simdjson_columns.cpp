@@ -214,19 +214,26 @@ struct Column {
 }  // namespace
 
 struct ColumnDecoder::State {
+    ColumnDecoder::Arrays arrays;
     ondemand::parser parser;
     std::vector<Column> columns;
     size_t used = 0;  // columns of the current table
     int rows = 0;
 };
 
-ColumnDecoder::ColumnDecoder() : FState(std::make_unique<State>()) {}
+ColumnDecoder::ColumnDecoder(Arrays arrays) : FState(std::make_unique<State>())
+{
+    FState->arrays = arrays;
+}
 ColumnDecoder::~ColumnDecoder() = default;
 
 void ColumnDecoder::Drop()
 {
-    for (size_t c = 0; c < FState->used; ++c)
-        FState->columns[c].Clear();
+    if (FState->arrays == Arrays::Fresh)
+        FState->columns.clear();
+    else
+        for (size_t c = 0; c < FState->used; ++c)
+            FState->columns[c].Clear();
     FState->used = 0;
     FState->rows = 0;
 }
@@ -276,7 +283,7 @@ long long ColumnDecoder::Decode(const char *frame, size_t size)
                 rowsStart = doc.current_location();
             } else if (row == sampleRows) {
                 // Rows of one answer are alike: reserve for the whole table from the first ones
-                // (a no-op once an earlier table of this size has been decoded here).
+                // (a no-op when kept arrays already hold an earlier table of this size).
                 const size_t perRow = size_t(doc.current_location().value() - rowsStart) / sampleRows + 1;
                 const size_t rowsLeft = size_t(frame + size - rowsStart) / perRow;
                 const size_t estimate = rowsLeft + rowsLeft / 10 + sampleRows;

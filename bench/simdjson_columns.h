@@ -34,12 +34,15 @@ long long CopyCells(const char *frame, size_t size, bool keep = true, bool fresh
 // escapes), nulls as bits (1 = null). Each cell is read with the typed getter of its column first,
 // and tested for null only when that fails. Each cell's JSON kind is checked
 // against its column, int32 cells against their range, row lengths against the column count. The
-// parser and the store are kept from call to call, as the client keeps the blocks of dropped tables:
-// from the second call on, no memory is allocated and no page is new. On the first call, the arrays
-// are reserved from the size of the first 64 rows, as the client does.
+// parser is kept from call to call. The arrays are either kept too (cleared by Drop, never freed,
+// as the client keeps the blocks of dropped tables: from the second call on no memory is allocated)
+// or freed by Drop and allocated afresh by the next call, as a program that frees its tables does;
+// on this machine the fresh arrays are the faster of the two. Whenever a call starts with empty
+// arrays, they are reserved from the size of the first 64 rows, as the client does.
 class ColumnDecoder {
 public:
-    ColumnDecoder();
+    enum class Arrays { Kept, Fresh };
+    explicit ColumnDecoder(Arrays arrays);
     ~ColumnDecoder();
     ColumnDecoder(const ColumnDecoder &) = delete;
     ColumnDecoder &operator=(const ColumnDecoder &) = delete;
@@ -47,7 +50,7 @@ public:
     // Decodes a whole frame; returns the number of cells, or -1 when the text is not a table answer
     // of the shape above or a cell does not fit its column.
     long long Decode(const char *frame, size_t size);
-    // Drops the table: its rows are forgotten, its memory is kept for the next Decode.
+    // Drops the table: its rows are forgotten; its arrays are kept for the next Decode or freed.
     void Drop();
 
     int Rows() const;

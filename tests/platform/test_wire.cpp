@@ -5,6 +5,7 @@
 #include "wireframe.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -131,6 +132,34 @@ private slots:
         reader.Feed(p.constData(), p.size());
         QByteArray payload;
         QVERIFY(!reader.Next(payload));
+    }
+
+    // Handing pages back behind a reader never touches a byte at or after the offset, for small
+    // payloads (4 KB pages) and large ones (on 2 MB boundaries, released in whole 2 MB units where
+    // huge pages are offered); what is released reads as zeros, and the whole payload is writable.
+    void payloadReleaseKeepsWhatIsAhead()
+    {
+        const qsizetype mb = 1 << 20;
+        for (qsizetype size : {qsizetype(100000), 4 * mb, 9 * mb + 12345}) {
+            wire::Payload payload(size);
+            QCOMPARE(payload.Size(), size);
+            std::memset(payload.Data(), 'x', size_t(size));
+            qsizetype released = 0;
+            for (qsizetype offset : {qsizetype(5000), mb + 17, 2 * mb, 3 * mb - 1, 7 * mb + 1, size}) {
+                offset = std::min(offset, size);
+                payload.ReleaseBefore(offset);
+                const char *d = payload.Data();
+                // Everything from the offset on is as written.
+                QVERIFY2(std::all_of(d + offset, d + size, [](char c) { return c == 'x'; }),
+                         qPrintable(QStringLiteral("size %1, offset %2").arg(size).arg(offset)));
+                // What was handed back is a run of zeros from the start, then the bytes as written.
+                const qsizetype zeros = std::find(d, d + offset, 'x') - d;
+                QVERIFY(zeros >= released);
+                QVERIFY(std::all_of(d, d + zeros, [](char c) { return c == 0; }));
+                QVERIFY(std::all_of(d + zeros, d + offset, [](char c) { return c == 'x'; }));
+                released = zeros;
+            }
+        }
     }
 
     void tableTextForm()

@@ -79,6 +79,26 @@ std::shared_ptr<TClientDataSet> PriceRow(double liste, double kamp, double net, 
     return ds;
 }
 
+// Calls seen() before each paint of the widget.
+class TPaintCounter : public QObject {
+public:
+    TPaintCounter(QWidget *widget, std::function<void()> seen) : FSeen(std::move(seen))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            FSeen();
+        return false;
+    }
+
+private:
+    std::function<void()> FSeen;
+};
+
 } // namespace
 
 class TestStockSearch : public QObject {
@@ -390,6 +410,42 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
         Search(QStringLiteral("FREN"));
         QVERIFY(FForm->sstoklistesi->stok->RecordCount() > 0);
+    }
+
+    // The rows a search finds are painted once, in their final layout: the scroll bars and the
+    // columns' widths do not change after that paint, so the rows are not painted again.
+    void foundRowsArePaintedOnce()
+    {
+        TGridView *grid = FForm->sstoklistesi->cxGrid1DBTableView1;
+        QWidget *viewport = grid->TableView()->viewport();
+        const auto widths = [grid] {
+            QVector<int> w;
+            for (int c : grid->VisibleColumns())
+                w << grid->ColumnWidth(c);
+            return w;
+        };
+        struct TPaint {
+            QSize Viewport;
+            QVector<int> Widths;
+        };
+        for (const QString &word : {QStringLiteral("FREN"), QStringLiteral("BALATA")}) {
+            FForm->sstoklistesi->EmptyStockList();
+            grid->DetachData();
+            QTest::qWait(50);
+            std::vector<TPaint> paints;
+            TPaintCounter watch(viewport, [&] {
+                if (grid->DataSet() && grid->DataSet()->RecordCount() > 0)
+                    paints.push_back({viewport->size(), widths()});
+            });
+            Search(word);
+            // Whatever else the rows would cause comes within a few turns of the event loop.
+            QTest::qWait(300);
+            const QString label = word;
+            QVERIFY2(FForm->sstoklistesi->stok->RecordCount() > 8, qPrintable(label));   // more than fit: a scroll bar
+            QCOMPARE(paints.size(), size_t(1));
+            QCOMPARE(paints[0].Viewport, viewport->size());
+            QCOMPARE(paints[0].Widths, widths());
+        }
     }
 
     void failedSearchEmptiesTheList()

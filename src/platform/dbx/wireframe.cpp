@@ -47,12 +47,31 @@ Payload::Payload(qsizetype size) : FSize(size)
 {
     if (size <= 0)
         return;
-    void *p = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    static const qsizetype page = qsizetype(::sysconf(_SC_PAGESIZE));
+    constexpr qsizetype huge = qsizetype(2) << 20;
+    const bool big = size >= 2 * huge;
+    // A large payload's mapping is made 2 MB longer, so that a 2 MB boundary can be cut out of it.
+    const size_t mapped = size_t(size + (big ? huge : 0));
+    void *p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
         FSize = 0;
         throw EConnectionError(QStringLiteral("Sunucunun yanıtı için bellek yetersiz (%1 bayt)").arg(size));
     }
     FData = static_cast<char *>(p);
+    FUnit = page;
+    if (big) {
+        char *const start = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(FData) + uintptr_t(huge - 1)) &
+                                                     ~uintptr_t(huge - 1));
+        char *const end = FData + mapped;
+        if (start > FData)
+            ::munmap(FData, size_t(start - FData));
+        if (end > start + size)
+            ::munmap(start + size, size_t(end - (start + size)));
+        FData = start;
+        // Without huge pages (not offered, or none free) the mapping stays one of small pages.
+        if (::madvise(FData, size_t(size), MADV_HUGEPAGE) == 0)
+            FUnit = huge;
+    }
 }
 
 Payload::~Payload()
@@ -63,7 +82,8 @@ Payload::~Payload()
 
 Payload::Payload(Payload &&other) noexcept
     : FData(std::exchange(other.FData, nullptr)), FSize(std::exchange(other.FSize, 0)),
-      FReleased(std::exchange(other.FReleased, 0)), FWanted(std::exchange(other.FWanted, nullptr))
+      FReleased(std::exchange(other.FReleased, 0)), FUnit(std::exchange(other.FUnit, 0)),
+      FWanted(std::exchange(other.FWanted, nullptr))
 {
 }
 
@@ -75,6 +95,7 @@ Payload &Payload::operator=(Payload &&other) noexcept
         FData = std::exchange(other.FData, nullptr);
         FSize = std::exchange(other.FSize, 0);
         FReleased = std::exchange(other.FReleased, 0);
+        FUnit = std::exchange(other.FUnit, 0);
         FWanted = std::exchange(other.FWanted, nullptr);
     }
     return *this;
@@ -94,9 +115,10 @@ void Payload::ReleaseBefore(qsizetype offset)
 
 void Payload::ReleaseNow(qsizetype offset)
 {
-    static const qsizetype page = qsizetype(::sysconf(_SC_PAGESIZE));
-    const qsizetype end = std::min(offset, FSize) / page * page;
-    if (!FData || end <= FReleased)
+    if (!FData || FUnit <= 0)
+        return;
+    const qsizetype end = std::min(offset, FSize) / FUnit * FUnit;
+    if (end <= FReleased)
         return;
     ::madvise(FData + FReleased, size_t(end - FReleased), MADV_DONTNEED);
     FReleased = end;

@@ -28,7 +28,10 @@ uint32_t FrameLength(const char prefix[4]);
 // A received payload in a private anonymous mapping of its announced length: address space is
 // reserved, memory is committed page by page as the bytes arrive. A reader that goes through the
 // text front to back may hand back the pages behind it (ReleaseBefore), so that a large answer
-// and the table parsed from it need not be in memory whole at the same time.
+// and the table parsed from it need not be in memory whole at the same time. A payload of 4 MB or
+// more is placed on 2 MB boundaries and asks for huge pages: the kernel then commits and clears
+// 2 MB at a time instead of taking a fault per 4 KB page, which cost about a sixth of the CPU time
+// of a large call; its pages are then handed back in whole 2 MB units.
 class Payload {
 public:
     Payload() = default;
@@ -56,6 +59,7 @@ private:
     char *FData = nullptr;
     qsizetype FSize = 0;
     qsizetype FReleased = 0;
+    qsizetype FUnit = 0;   // pages are handed back in whole units of this many bytes
     std::atomic<qsizetype> *FWanted = nullptr;
 };
 

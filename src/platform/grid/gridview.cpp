@@ -296,6 +296,24 @@ void TGridView::Rebuilt()
     d->Footer->update();
 }
 
+void TGridView::SettleLayout()
+{
+    // Qt lays out the rows and shows or hides the scroll bars on later turns of the event loop
+    // (a timer, a queued call); each can change the viewport's width and so the widths. They are
+    // run here until the viewport keeps its size (a scroll bar that comes and goes with the widths
+    // settles within two rounds).
+    for (int round = 0; round < 3; ++round) {
+        const QSize before = d->Table->viewport()->size();
+        d->Table->doItemsLayout();
+        QCoreApplication::sendPostedEvents(d->Table, QEvent::MetaCall);
+        RefitWidths();
+        d->Table->doItemsLayout();
+        QCoreApplication::sendPostedEvents(d->Table, QEvent::MetaCall);
+        if (d->Table->viewport()->size() == before)
+            break;
+    }
+}
+
 void TGridView::RestoreFocus(int record, int column, int row)
 {
     const int rows = RowCount();

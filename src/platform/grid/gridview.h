@@ -96,6 +96,9 @@ public:
     void SetFocusedColumn(int column);
     int RowCount() const;          // displayed rows, group rows included
     int ShownRecordCount() const;  // table rows that pass the filters
+    // Lays out the rows, the scroll bars and the widths now rather than on the event loop's next
+    // turns, so that what follows is painted once in its final layout.
+    void SettleLayout();
 
     // --- filters and sorting
     void SetColumnFilter(QStringView field, const QStringList &values);

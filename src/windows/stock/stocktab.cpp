@@ -108,6 +108,12 @@ TStockTab::TStockTab(TTabHost *host)
     Stokhareketleri1->setObjectName(QStringLiteral("Stokhareketleri1"));
     v->SetPopupMenu(popstok);
 
+    // A zero-interval timer, not a queued call: it runs after the timers the grid started while
+    // the rows were attached.
+    FEndTimer.setSingleShot(true);
+    FEndTimer.setInterval(0);
+    connect(&FEndTimer, &QTimer::timeout, this, &TStockTab::EndStockSearch);
+
     connect(S2, &QAction::triggered, this, &TStockTab::S2Click);
     connect(Siparisgoster1, &QAction::triggered, this, &TStockTab::S3Click);
     connect(Stokhareketleri1, &QAction::triggered, this, &TStockTab::ShowStockMovements);
@@ -177,6 +183,7 @@ void TStockTab::StartStockSearch(const QString &text)
 {
     emit ShowWanted();
     FMeasuring = false;   // the rows of a search still being measured are not shown
+    FEndTimer.stop();     // nor does an earlier search end this one
     auto job = std::make_shared<TStockSearchJob>();
     job->Kod = text;
     job->Bilgi = std::make_unique<TSonucBilgisi>();
@@ -220,12 +227,24 @@ void TStockTab::ShowStockSearch(const TClientDataSetPtr &result, bool failed, bo
     const bool show = !failed && !chosenAway;
     if (show)
         stok = result;
+    // The rows are attached and laid out (scroll bars and widths) while the grid still holds its
+    // painting. Resized columns repaint on the event loop's next turn; the search ends after
+    // that turn, so that the window is painted once, with the rows, the caption, the search box
+    // and the busy sign together, rather than again for each of them.
     cxGrid1DBTableView1->SetDataSet(stok);
+    cxGrid1DBTableView1->SettleLayout();
+    FEndShow = show;
+    FEndFailed = failed;
+    FEndTimer.start();
+}
+
+void TStockTab::EndStockSearch()
+{
     FSearch.Finish();
-    if (show)
+    if (FEndShow)
         SetStockTabCaption(QString::number(stok->RecordCount()) + QLatin1Char('=') + kStockTitle);
     emit SearchFocusWanted();
-    if (failed) {
+    if (FEndFailed) {
         if (stok && stok->Active()) {
             stok->EmptyDataSet();
             cxGrid1DBTableView1->DataChanged();

@@ -7,6 +7,8 @@
 #include "gridcolumn.h"
 #include "common/tabsheet.h"
 
+#include <QTimer>
+
 class QAction;
 class QMenu;
 class QPainter;
@@ -31,7 +33,7 @@ public:
     // Searches text in the background (the search box waits meanwhile); the tab asks to be shown
     // first.
     void StartStockSearch(const QString &text);
-    bool StockSearchRunning() const { return FSearch.Running() || FMeasuring; }
+    bool StockSearchRunning() const { return FSearch.Running() || FMeasuring || FEndTimer.isActive(); }
     // The search has answered and its rows are being measured for the columns' widths, before
     // they are shown (part of the search's running).
     bool StockRowsMeasuring() const { return FMeasuring; }
@@ -68,10 +70,16 @@ private:
     void SetStockTabCaption(const QString &caption);
     void StockSearchDone(TStockSearchJob &job);
     void ShowStockSearch(const TClientDataSetPtr &result, bool failed, bool chosenAway);
+    void EndStockSearch();
 
     TTabLoad FSearch;
     // The rows of the newest search are being measured (numbered, so that a later search's
     // completion tells its own measuring from an older one's).
     bool FMeasuring = false;
     int FMeasuringNo = 0;
+    // The search's end (the box, the busy sign, the caption, a failure's message) waits for the
+    // grid to settle the rows it attached (ShowStockSearch).
+    QTimer FEndTimer;
+    bool FEndShow = false;
+    bool FEndFailed = false;
 };
