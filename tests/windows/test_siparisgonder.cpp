@@ -259,7 +259,8 @@ private slots:
             QTest::mouseClick(d->Button1, Qt::LeftButton);
         };
         QVERIFY(Send(form, fillAndConfirm).Shown);
-        QCOMPARE(ui.Texts(), (QStringList{UnknownOutcomeText(), "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"}));
+        // The basket's reload fails with the lost answer's own message.
+        QCOMPARE(ui.Texts(), (QStringList{UnknownOutcomeText(), "Sunucu bağlantısı yanıtın ortasında kesildi"}));
         QCOMPARE(FData.Server.Calls(QStringLiteral("SiparisKaydet")).size(), 1);
         QCOMPARE(FData.Scalar(QStringLiteral("SELECT COUNT(*) FROM siparis WHERE CARINO = 1001")).toInt(), before + 1);
         QCOMPARE(form.ssepet->cxGridDBTableView1->ShownRecordCount(), 0);
